@@ -1,0 +1,32 @@
+# The front door: `make run` builds and starts the program, `make test`
+# builds and runs every test. Both install missing Debian packages first.
+
+PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev
+RELEASE_DIR := build
+TEST_DIR := build-test
+
+.PHONY: run test deps release clean
+
+deps:
+	@scripts/install-deps $(PACKAGES)
+
+release: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINDLEMARK_TESTS=OFF
+	cmake --build $(RELEASE_DIR)
+
+run: release
+	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	  exec $(RELEASE_DIR)/bin/brindlemark; \
+	else \
+	  echo "No display found, so the example site is built with brindlemark-build instead."; \
+	  scripts/build-example $(RELEASE_DIR)/bin; \
+	fi
+
+test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DBRINDLEMARK_SANITIZE=ON -DBRINDLEMARK_WERROR=ON
+	cmake --build $(TEST_DIR)
+	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+
+clean:
+	rm -rf $(RELEASE_DIR) $(TEST_DIR)

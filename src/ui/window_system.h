@@ -1,0 +1,65 @@
+// What the windows need from the window system beyond their own controls:
+// message boxes, the file and folder dialogs, the colour picker, the name
+// dialog for new templates, and opening a folder in the file browser.
+//
+// Every window asks through this one interface, so tests answer with a
+// scripted fake and check what was asked. Requests are plain values.
+#ifndef BRINDLEMARK_UI_WINDOW_SYSTEM_H_
+#define BRINDLEMARK_UI_WINDOW_SYSTEM_H_
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+class QWidget;
+
+namespace bm {
+
+enum class MessageIcon { kInformation, kExclamation, kCritical, kQuestion };
+enum class MessageButtons { kOk, kYesNo, kYesNoCancel };
+enum class MessageButton { kOk, kYes, kNo, kCancel };
+
+struct MessageRequest {
+  QString text;
+  QString title;
+  MessageIcon icon = MessageIcon::kInformation;
+  MessageButtons buttons = MessageButtons::kOk;
+  /// The button Enter presses; the first of `buttons` unless a window names another.
+  MessageButton defaultButton = MessageButton::kOk;
+};
+
+struct FileDialogRequest {
+  QString title;
+  QString initialFolder;
+  QString filterDescription;  // e.g. "Brindlemark Project"
+  QString filterPattern;      // e.g. "*.bkx"
+  QString proposedFile;       // the file name the dialog offers, may be empty
+  bool confirmOverwrite = false;  // Save: ask before replacing an existing file
+  bool mustExist = false;         // Open: accept only a file that exists
+};
+
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+
+  /// A modal message box; returns the button pressed (closing it counts as
+  /// Cancel, or No when there is no Cancel, or OK).
+  virtual MessageButton ShowMessage(QWidget* parent, const MessageRequest& request) = 0;
+  /// The common Open and Save dialogs: the chosen full path, or nothing when cancelled.
+  virtual std::optional<QString> OpenFileDialog(QWidget* parent, const FileDialogRequest& request) = 0;
+  virtual std::optional<QString> SaveFileDialog(QWidget* parent, const FileDialogRequest& request) = 0;
+  /// The folder-browse dialog: file-system folders only, no starting folder.
+  virtual std::optional<QString> BrowseForFolder(QWidget* parent, const QString& title) = 0;
+  /// The colour picker, starting at `current` (0xBBGGRR); the colour chosen, or nothing.
+  virtual std::optional<std::int32_t> PickColor(QWidget* parent, std::int32_t current) = 0;
+  /// The "Create New Template" name dialog, application-modal and centred
+  /// over `parent`: the name as typed, or "" when cancelled or closed.
+  virtual QString AskTemplateName(QWidget* parent) = 0;
+  /// Opens `folder` in the system's file browser. False, with *error set,
+  /// when the file browser could not be started.
+  virtual bool OpenFolder(const QString& folder, QString* error) = 0;
+};
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_UI_WINDOW_SYSTEM_H_

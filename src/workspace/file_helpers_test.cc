@@ -1,0 +1,252 @@
+#include "workspace/file_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/temp_dir.h"
+#include "workspace/startup.h"
+
+namespace bm {
+namespace {
+
+using testing::TempDir;
+
+TEST(FileNameOfTest, TakesWhatFollowsTheLastSeparator) {
+  const struct {
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"/site/projects/shop.bkx", "shop.bkx"},
+      {"site/shop.bkx", "shop.bkx"},
+      {"New Project", "New Project"},
+      {"/shop.bkx", "/shop.bkx"},  // the only separator is the first character
+      {"/site/", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
+}
+
+TEST(PathListTest, Splitting) {
+  EXPECT_TRUE(SplitPathList("").empty());
+  EXPECT_EQ(SplitPathList("/a/x.txt?"), std::vector<std::string>{"/a/x.txt"});
+  EXPECT_EQ(SplitPathList("/site/in/a.txt?/site/in/b.txt?"),
+            (std::vector<std::string>{"/site/in/a.txt", "/site/in/b.txt"}));
+}
+
+TEST(ReadTextFileTest, LineEnds) {
+  const struct {
+    const char* bytes;
+    const char* text;
+  } cases[] = {
+      {"", ""},
+      {"a\r\nb\r\n", "a\r\nb"},
+      {"a\rb", "a\r\nb"},
+      {"a\nb", "a\nb"},        // a lone LF ends no line
+      {"a\r\n\r\n", "a\r\n"},  // only the closing line end is dropped
+      {"a\r", "a"},
+      {"\r\n", ""},
+      {"t\r\n\r\nbody", "t\r\n\r\nbody"},
+      {"x\n\ry", "x\n\r\ny"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    dir.Write("f.txt", c.bytes);
+    EXPECT_EQ(ReadTextFile(dir / "f.txt"), c.text) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(NormalizeLineEnds(c.bytes), c.text);
+  }
+}
+
+TEST(ReadTextFileTest, FailureIsEmptyButTheCheckedReadTellsItApart) {
+  TempDir dir;
+  dir.Write("empty.txt", "");
+  dir.MakeDir("folder.txt");
+  EXPECT_EQ(ReadTextFile(dir / "missing.txt"), "");
+  EXPECT_EQ(ReadTextFile(dir / "folder.txt"), "");
+
+  std::string text = "stale", err;
+  EXPECT_TRUE(ReadTextFile(dir / "empty.txt", &text, &err));
+  EXPECT_EQ(text, "");
+  EXPECT_FALSE(ReadTextFile(dir / "missing.txt", &text, &err));
+  EXPECT_FALSE(err.empty());
+}
+
+TEST(ResolvePathTest, FindsNamesWithoutRegardToCase) {
+  TempDir dir;
+  dir.Write("ArticleTemplates/Plain.html", "p");
+  EXPECT_EQ(ResolvePath(dir / "articletemplates/plain.HTML"), dir / "ArticleTemplates/Plain.html");
+  EXPECT_EQ(ReadTextFile(dir / "ARTICLETEMPLATES/plain.html"), "p");
+  EXPECT_TRUE(PathExists(dir / "articletemplates"));
+  // What matches nothing is kept as given from there on.
+  EXPECT_EQ(ResolvePath(dir / "articletemplates/new/x.html"), dir / "ArticleTemplates/new/x.html");
+  EXPECT_FALSE(PathExists(dir / "articletemplates/new"));
+}
+
+TEST(ResolvePathTest, ExactSpellingFirstThenTheBytesThatSortFirst) {
+  TempDir dir;
+  dir.Write("Input/a.txt", "");
+  dir.Write("input/b.txt", "");
+  dir.Write("INPUT/c.txt", "");
+  EXPECT_EQ(ResolvePath(dir / "Input"), dir / "Input");
+  EXPECT_EQ(ResolvePath(dir / "iNPUT"), dir / "INPUT");  // "I" (0x49) < "i" (0x69)
+}
+
+TEST(WriteTextFileTest, KeepsTheExactNameInsideTheResolvedFolder) {
+  TempDir dir;
+  dir.MakeDir("Output");
+  dir.Write("Output/page.html", "old");
+  std::string err;
+  // A page named in other letters than an existing one is its own file:
+  // links in the index name it exactly.
+  ASSERT_TRUE(WriteTextFile(dir / "output/Page.html", "new", &err)) << err;
+  EXPECT_EQ(dir.Read("Output/Page.html"), "new");
+  EXPECT_EQ(dir.Read("Output/page.html"), "old");
+}
+
+TEST(WriteTextFileTest, ReplaceLeavesTheOldFileWholeOnFailure) {
+  TempDir dir;
+  dir.Write("p.bkx", "old");
+  std::string err;
+  ASSERT_TRUE(ReplaceTextFile(dir / "p.bkx", "new", &err)) << err;
+  EXPECT_EQ(dir.Read("p.bkx"), "new");
+
+  dir.MakeDir("taken.bkx");  // a folder in the way: the rename fails
+  EXPECT_FALSE(ReplaceTextFile(dir / "taken.bkx", "x", &err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_EQ(FindFiles(dir.path(), false, "*.tmp"), "") << "no temporary file is left behind";
+  EXPECT_FALSE(WriteTextFile(dir / "missing/p.bkx", "x", &err));
+}
+
+TEST(MakeFolderTest, CreatesOneFolderAndIgnoresFailures) {
+  TempDir dir;
+  MakeFolder(dir / "Input");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "Input"));
+  MakeFolder(dir / "input");  // exists already, in another case
+  EXPECT_FALSE(dir.Exists("input"));
+  MakeFolder(dir / "no/such/parent");
+  EXPECT_FALSE(dir.Exists("no"));
+}
+
+TEST(DeleteFileTest, DeletesFilesOnly) {
+  TempDir dir;
+  dir.Write("Templates/A.html", "");
+  dir.MakeDir("Templates/sub.html");
+  EXPECT_TRUE(DeleteFile(dir / "templates/a.html"));
+  EXPECT_FALSE(dir.Exists("Templates/A.html"));
+  EXPECT_FALSE(DeleteFile(dir / "Templates/A.html"));
+  std::string err;
+  EXPECT_FALSE(DeleteFile(dir / "Templates/sub.html", &err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_TRUE(dir.Exists("Templates/sub.html"));
+}
+
+TEST(FileExistsTest, AFileThatIsNeitherHiddenNorAFolder) {
+  TempDir dir;
+  dir.Write("T/a.html", "");
+  dir.Write("T/.hidden.html", "");
+  dir.MakeDir("T/dir.html");
+  EXPECT_TRUE(FileExists(dir / "t/A.HTML"));
+  EXPECT_FALSE(FileExists(dir / "T/.hidden.html"));
+  EXPECT_FALSE(FileExists(dir / "T/dir.html"));
+  EXPECT_FALSE(FileExists(dir / "T/none.html"));
+}
+
+class FindFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Written out of order: listings come in one fixed order regardless.
+    dir_.Write("in/b.txt", "");
+    dir_.Write("in/A.TXT", "");
+    dir_.Write("in/.hidden.txt", "");
+    dir_.Write("in/notes.md", "");
+    dir_.Write("in/a.txt~", "");
+    dir_.MakeDir("in/old.txt");
+    dir_.Write("in/old.txt/deep.txt", "");
+  }
+  TempDir dir_;
+};
+
+TEST_F(FindFilesTest, ListsMatchingFilesInOneFixedOrder) {
+  const std::string in = dir_ / "in";
+  const std::string expected = in + "/.hidden.txt?" + in + "/A.TXT?" + in + "/b.txt?";
+  EXPECT_EQ(FindFiles(in, false, "*.txt"), expected);
+  EXPECT_EQ(FindFiles(in + "/", false, "*.txt"), expected);
+  EXPECT_EQ(FindFiles(in, false, "*.xyz"), "");
+  EXPECT_EQ(FindFiles(dir_ / "missing", false, "*.txt"), "");
+}
+
+TEST_F(FindFilesTest, FolderGivenInOtherCaseKeepsTheCallersSpelling) {
+  EXPECT_EQ(FindFiles(dir_ / "IN", false, "b.*"), dir_ / "IN/b.txt?");
+}
+
+TEST_F(FindFilesTest, RecursionAddsSubfoldersAfterTheTopFolder) {
+  const std::string in = dir_ / "in";
+  EXPECT_EQ(FindFiles(in, true, "*.txt"),
+            in + "/.hidden.txt?" + in + "/A.TXT?" + in + "/b.txt?" + in + "/old.txt/deep.txt?");
+}
+
+TEST_F(FindFilesTest, ANameHoldingTheListSeparatorIsLeftOut) {
+  dir_.Write("in/what?.txt", "");
+  EXPECT_EQ(FindFiles(dir_ / "in", false, "w*"), "");
+}
+
+TEST(MatchesPatternTest, Wildcards) {
+  const struct {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  } cases[] = {
+      {"a.html", "*.ht*", true},   {"A.HTML", "*.ht*", true}, {"a.htm", "*.ht*", true},
+      {"a.txt", "*.ht*", false},   {"html", "*.ht*", false},  {".ht", "*.ht*", true},
+      {"a.txt", "*.txt", true},    {"a.txt.bak", "*.txt", false},
+      {"ab", "a?", true},          {"a", "a?", false},        {"", "*", true},
+      {"x.a.b.txt", "*.*.txt", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+}
+
+TEST(ListSubfoldersTest, OwnSubfoldersFirstThenEachOnesCompleteList) {
+  TempDir dir;
+  dir.MakeDir("A/C/F");
+  dir.MakeDir("A/B/D/E");
+  dir.Write("A/file", "");
+  const std::string a = dir / "A";
+  EXPECT_EQ(ListSubfolders(a, true),
+            a + "/B?" + a + "/C?" + a + "/B/D?" + a + "/B/D/E?" + a + "/C/F?");
+  EXPECT_EQ(ListSubfolders(a, false), a + "/B?" + a + "/C?");
+  EXPECT_EQ(ListSubfolders(dir / "none", true), "");
+}
+
+TEST(ListSubfoldersTest, LinksAreNotFollowed) {
+  TempDir dir;
+  dir.MakeDir("A/B");
+  std::filesystem::create_directory_symlink(dir / "A", dir / "A/B/loop");
+  EXPECT_EQ(ListSubfolders(dir / "A", true), dir / "A/B?");
+}
+
+TEST(ListSubfoldersTest, AttributeRule) {
+  for (unsigned listed : {16u, 48u, 17u, 18u, 20u, 128u, 64u, 255u})
+    EXPECT_TRUE(IsSubfolderAttribute(listed)) << listed;
+  for (unsigned not_listed : {0u, 1u, 2u, 4u, 8u, 15u, 32u, 33u, 47u, 256u, 16u + 1024u})
+    EXPECT_FALSE(IsSubfolderAttribute(not_listed)) << not_listed;
+}
+
+TEST(StartupTest, CreatesTheWorkingFoldersOnceInTheAppFolder) {
+  TempDir dir;
+  SetAppFolder(dir.path());
+  EXPECT_EQ(AppFolder(), dir.path() + "/");
+  CreateWorkingFolders();
+  CreateWorkingFolders();  // a second start changes nothing
+  for (const char* name : {"Input", "Output", "ArticleTemplates", "IndexTemplates", "Projects"})
+    EXPECT_TRUE(std::filesystem::is_directory(dir / name)) << name;
+  EXPECT_EQ(SplitPathList(ListSubfolders(dir.path(), false)).size(), 5u);
+  SetAppFolder("");
+  EXPECT_EQ(AppFolder().back(), '/');
+  SetAppFolder("/no/such/place/");
+  CreateWorkingFolders();  // nothing may be created there: still no failure
+  SetAppFolder("");
+}
+
+}  // namespace
+}  // namespace bm

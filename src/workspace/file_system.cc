@@ -1,0 +1,168 @@
+#include "workspace/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace bm {
+namespace {
+
+bool Fail(std::string* err, int error) {
+  if (err) *err = std::strerror(error);
+  return false;
+}
+
+// Writes all of `data` to `fd`, going on after short writes.
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  Kind Stat(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return Kind::kMissing;
+    if (S_ISREG(st.st_mode)) return Kind::kFile;
+    if (S_ISDIR(st.st_mode)) return Kind::kDirectory;
+    return Kind::kOther;
+  }
+
+  bool Attributes(const std::string& path, unsigned* attributes) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    unsigned v = 0;
+    if (S_ISLNK(st.st_mode)) v |= kAttrReparsePoint;
+    if (S_ISDIR(st.st_mode)) v |= kAttrDirectory;
+    if (S_ISREG(st.st_mode)) v |= kAttrArchive;
+    if (!(st.st_mode & S_IWUSR)) v |= kAttrReadOnly;
+    const size_t slash = path.rfind('/');
+    const std::string_view name =
+        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    if (!name.empty() && name[0] == '.') v |= kAttrHidden;
+    *attributes = v;
+    return true;
+  }
+
+  bool ListDir(const std::string& dir, std::vector<DirEntry>* entries,
+               std::string* err) override {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return Fail(err, errno);
+    const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    while (const dirent* e = ::readdir(d)) {
+      const std::string_view name = e->d_name;
+      if (name == "." || name == "..") continue;
+      DirEntry entry;
+      entry.name = std::string(name);
+      unsigned char type = e->d_type;
+      if (type == DT_UNKNOWN || type == DT_LNK) {
+        struct stat st;
+        if (::stat((prefix + entry.name).c_str(), &st) == 0)
+          type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        else
+          type = DT_UNKNOWN;
+      }
+      entry.is_directory = type == DT_DIR;
+      entry.is_file = type == DT_REG;
+      entries->push_back(std::move(entry));
+    }
+    ::closedir(d);
+    return true;
+  }
+
+  bool MakeDir(const std::string& path) override { return ::mkdir(path.c_str(), 0777) == 0; }
+
+  bool ReadFile(const std::string& path, std::string* contents, std::string* err) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Fail(err, errno);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return Fail(err, EISDIR);
+    }
+    contents->clear();
+    if (st.st_size > 0) contents->reserve(static_cast<size_t>(st.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(fd);
+        return Fail(err, error);
+      }
+      contents->append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+  }
+
+  bool WriteFile(const std::string& path, std::string_view contents, std::string* err) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(err, errno);
+    if (!WriteAll(fd, contents)) {
+      const int error = errno;
+      ::close(fd);
+      return Fail(err, error);
+    }
+    if (::close(fd) != 0) return Fail(err, errno);
+    return true;
+  }
+
+  bool ReplaceFile(const std::string& path, std::string_view contents, std::string* err) override {
+    // The temporary file sits in the same folder, so the rename cannot cross
+    // file systems and is atomic.
+    std::random_device random;
+    const std::string temp = DirectoryOf(path) + "/.brindlemark-" + std::to_string(random()) + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(err, errno);
+    int error = 0;
+    if (!WriteAll(fd, contents) || ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    // Keep the permissions of the file being replaced.
+    struct stat old;
+    if (error == 0 && ::stat(path.c_str(), &old) == 0) ::chmod(temp.c_str(), old.st_mode & 07777);
+    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+      ::unlink(temp.c_str());
+      return Fail(err, error);
+    }
+    return true;
+  }
+
+  bool RemoveFile(const std::string& path, std::string* err) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(err, EISDIR);
+    if (::unlink(path.c_str()) != 0) return Fail(err, errno);
+    return true;
+  }
+};
+
+}  // namespace
+
+FileSystem& RealFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+}  // namespace bm

@@ -1,0 +1,98 @@
+// The program's one seam to the operating system's files and folders.
+//
+// Every file operation of the core goes through a FileSystem, so tests can
+// put a wrapper in front of the real one that makes chosen calls fail
+// (a full disk, a read-only folder) and check that nothing is lost.
+#ifndef BRINDLEMARK_WORKSPACE_FILE_SYSTEM_H_
+#define BRINDLEMARK_WORKSPACE_FILE_SYSTEM_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bm {
+
+/// Attribute bits of a folder entry, as the rest of the program knows them.
+enum Attribute : unsigned {
+  kAttrReadOnly = 1,
+  kAttrHidden = 2,
+  kAttrSystem = 4,
+  kAttrDirectory = 16,
+  kAttrArchive = 32,       // an ordinary file
+  kAttrReparsePoint = 1024 // a symbolic link: never followed by listings
+};
+
+struct DirEntry {
+  std::string name;
+  bool is_directory = false;  // after following a link
+  bool is_file = false;       // a regular file, after following a link
+};
+
+class FileSystem {
+ public:
+  enum class Kind { kMissing, kFile, kDirectory, kOther };
+
+  virtual ~FileSystem() = default;
+
+  /// What is at `path` (links followed); kMissing when nothing or unreachable.
+  virtual Kind Stat(const std::string& path) = 0;
+  /// The attribute word of `path` (links not followed). False when the entry
+  /// cannot be examined.
+  virtual bool Attributes(const std::string& path, unsigned* attributes) = 0;
+  /// The entries of `dir` without "." and "..", in no particular order.
+  /// False with *err set when the folder cannot be listed.
+  virtual bool ListDir(const std::string& dir, std::vector<DirEntry>* entries,
+                       std::string* err) = 0;
+  /// Creates one folder; its parent must exist. False when it was not made.
+  virtual bool MakeDir(const std::string& path) = 0;
+  /// Reads the whole file. False with *err set (the system's reason) on failure.
+  virtual bool ReadFile(const std::string& path, std::string* contents, std::string* err) = 0;
+  /// Creates or truncates `path` and writes `contents`.
+  virtual bool WriteFile(const std::string& path, std::string_view contents,
+                         std::string* err) = 0;
+  /// Writes `contents` to a temporary file beside `path` and renames it over
+  /// `path` once complete: a failure leaves any old file whole.
+  virtual bool ReplaceFile(const std::string& path, std::string_view contents,
+                           std::string* err) = 0;
+  /// Removes one file (not a folder).
+  virtual bool RemoveFile(const std::string& path, std::string* err) = 0;
+};
+
+/// The operating system's file system.
+FileSystem& RealFileSystem();
+
+/// Passes every call on to another FileSystem; tests override what they break.
+class FileSystemWrapper : public FileSystem {
+ public:
+  explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
+  Kind Stat(const std::string& path) override { return target_.Stat(path); }
+  bool Attributes(const std::string& path, unsigned* attributes) override {
+    return target_.Attributes(path, attributes);
+  }
+  bool ListDir(const std::string& dir, std::vector<DirEntry>* entries,
+               std::string* err) override {
+    return target_.ListDir(dir, entries, err);
+  }
+  bool MakeDir(const std::string& path) override { return target_.MakeDir(path); }
+  bool ReadFile(const std::string& path, std::string* contents, std::string* err) override {
+    return target_.ReadFile(path, contents, err);
+  }
+  bool WriteFile(const std::string& path, std::string_view contents,
+                 std::string* err) override {
+    return target_.WriteFile(path, contents, err);
+  }
+  bool ReplaceFile(const std::string& path, std::string_view contents,
+                   std::string* err) override {
+    return target_.ReplaceFile(path, contents, err);
+  }
+  bool RemoveFile(const std::string& path, std::string* err) override {
+    return target_.RemoveFile(path, err);
+  }
+
+ protected:
+  FileSystem& target_;
+};
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_WORKSPACE_FILE_SYSTEM_H_

@@ -1,0 +1,41 @@
+// Byte-text helpers shared by every part of the program.
+//
+// Text is 8-bit (Windows-1252 stands in for the ANSI code page) and is kept
+// as bytes: nothing here decodes or re-encodes, so every byte passes through.
+#ifndef BRINDLEMARK_WORKSPACE_TEXT_H_
+#define BRINDLEMARK_WORKSPACE_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace bm {
+
+inline constexpr std::string_view kCrLf = "\r\n";
+
+/// Maps A-Z to a-z and leaves every other byte alone, so UTF-8 survives.
+inline char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+std::string AsciiLower(std::string_view text);
+
+/// True when the two texts are equal once A-Z are lower-cased.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+/// The one order of names in the program (template lists, folder listings,
+/// the alphabetized index): by the lower-cased bytes, ties by the original
+/// bytes. Gives the same order every time, whatever order the input came in.
+bool CaseBlindLess(std::string_view a, std::string_view b);
+
+/// Replaces every occurrence of `from`, scanning from the start; inserted
+/// text is not searched again. An empty `from` changes nothing.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+/// Removes every occurrence of the byte `c`.
+std::string RemoveAll(std::string_view text, char c);
+
+/// The text without leading and trailing spaces.
+std::string_view TrimSpaces(std::string_view text);
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_WORKSPACE_TEXT_H_
