@@ -1,0 +1,61 @@
+// The template editor: a plain-text editor window for one template file,
+// with an Insert menu for the placeholders of its kind. Any number may be
+// open at once, each modeless and living until it is closed.
+#ifndef BRINDLEMARK_TEMPLATES_FRM_TEMPLATE_EDITOR_H_
+#define BRINDLEMARK_TEMPLATES_FRM_TEMPLATE_EDITOR_H_
+
+#include <QMainWindow>
+#include <functional>
+#include <string>
+
+#include "templates/template_kind.h"
+
+class QPlainTextEdit;
+class QMenu;
+
+namespace bm {
+
+class WindowSystem;
+
+class frmTemplateEditor : public QMainWindow {
+  Q_OBJECT
+ public:
+  /// `populate_templates` refills the main window's template lists; the
+  /// editor calls it after a save that created the file. It may be empty.
+  frmTemplateEditor(TemplateKind kind, WindowSystem& window_system,
+                    std::function<void()> populate_templates, QWidget* parent = nullptr);
+
+  /// Full path of the template file. The opener sets it before showing.
+  std::string fileName;
+  /// True while the text has changes that are not saved.
+  bool bDirty = false;
+
+  TemplateKind kind() const { return kind_; }
+
+  /// Replaces the text with the file's bytes (read through Windows-1252).
+  /// False with *error (the system's reason) when the file cannot be read;
+  /// the text is then left as it was.
+  bool LoadFile(const std::string& path, std::string* error);
+  /// Sets the caption to the kind's caption text followed by `name`.
+  void SetCaptionName(const QString& name);
+  /// Hides and disables the other kind's Insert submenu and its shortcuts.
+  void HideOtherKindSubmenu();
+  /// The Save command. False when nothing was written (a message was shown).
+  bool Save();
+  /// The text of rtbTemplate.
+  QString text() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Implementation details are the editor's own.
+  TemplateKind kind_;
+  WindowSystem& window_system_;
+  std::function<void()> populate_templates_;
+};
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_TEMPLATES_FRM_TEMPLATE_EDITOR_H_
