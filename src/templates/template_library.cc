@@ -33,4 +33,33 @@ std::vector<std::string> ListTemplateNames(TemplateKind kind) {
   return names;
 }
 
+std::string NewTemplateFileName(std::string_view typed) {
+  std::string name(typed);
+  if (name.find('.') == std::string::npos) name += ".html";
+  return name;
+}
+
+std::string TemplateNameProblem(std::string_view name) {
+  if (name == "." || name == "..")
+    return "\"" + std::string(name) + "\" names a folder, not a file.";
+  if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos)
+    return "A template name cannot contain \"/\" or \"\\\".";
+  if (name.find('\0') != std::string_view::npos)
+    return "A template name cannot contain a NUL character.";
+  return {};
+}
+
+TemplateLocation LocateTemplate(TemplateKind kind, std::string_view name) {
+  TemplateLocation location;
+  location.path = TemplatePath(kind, name);
+  location.exists = FileExists(location.path);
+  // The existing file in whatever letter case it has on disk.
+  if (location.exists) location.path = ResolvePath(location.path);
+  return location;
+}
+
+bool DeleteTemplate(TemplateKind kind, std::string_view name, std::string* err) {
+  return DeleteFile(TemplatePath(kind, name), err);
+}
+
 }  // namespace bm

@@ -1,9 +1,11 @@
-// The template library's file operations: where each kind's templates live
-// and which of them the lists show.
+// The template library's file operations: where each kind's templates live,
+// which of them the lists show, and the file side of New, Edit and Delete.
+// The windows call these; nothing here shows a message.
 #ifndef BRINDLEMARK_TEMPLATES_TEMPLATE_LIBRARY_H_
 #define BRINDLEMARK_TEMPLATES_TEMPLATE_LIBRARY_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "templates/template_kind.h"
@@ -23,6 +25,30 @@ std::string TemplatePath(TemplateKind kind, std::string_view name);
 /// sorted as the template lists show them (CaseBlindLess). A missing or
 /// unreadable folder gives an empty list.
 std::vector<std::string> ListTemplateNames(TemplateKind kind);
+
+/// The file name New makes of a typed name: the name followed by ".html"
+/// when it holds no "." anywhere, otherwise exactly as typed (spaces kept).
+std::string NewTemplateFileName(std::string_view typed);
+
+/// Why `name` cannot name a file inside a template folder: it holds "/",
+/// "\" or a NUL byte, or it is "." or "..". Empty when the name is usable.
+std::string TemplateNameProblem(std::string_view name);
+
+/// The file a template name leads to.
+struct TemplateLocation {
+  /// The path to open and save. When a template of that name exists in
+  /// another letter case, this is the existing file's path, so the editor
+  /// works on that file rather than making a second one beside it.
+  std::string path;
+  /// True when a file (not a folder) is there that is neither hidden nor a
+  /// system file, found without regard to letter case.
+  bool exists = false;
+};
+TemplateLocation LocateTemplate(TemplateKind kind, std::string_view name);
+
+/// Deletes the template `name` of `kind`. False when it could not be
+/// deleted; then *err holds the system's reason.
+bool DeleteTemplate(TemplateKind kind, std::string_view name, std::string* err);
 
 }  // namespace bm
 
