@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "tests/temp_dir.h"
 #include "workspace/file_helpers.h"
 
