@@ -1,0 +1,167 @@
+// The main window: every setting of the current project, the two template
+// lists with their New, Edit and Delete commands, the File and Output
+// menus, and the button that starts a generation run.
+//
+// The project's settings live in the controls. When the program sets a
+// control's value, that control's own handling runs at once, exactly as for
+// the user; File > New relies on this and clears the changed flag last.
+#ifndef BRINDLEMARK_UI_FRM_MAIN_H_
+#define BRINDLEMARK_UI_FRM_MAIN_H_
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "templates/template_kind.h"
+#include "ui/window_system.h"
+#include "workspace/project_settings.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace bm {
+
+class CheckBox;
+class ColorButton;
+class ComboBox;
+class ListBox;
+class TextBox;
+class frmTemplateEditor;
+
+class frmMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  /// Builds and loads the window: option lists, template lists, and a new
+  /// project, unchanged. Every dialog is asked through `window_system`.
+  explicit frmMain(WindowSystem& window_system, QWidget* parent = nullptr);
+  ~frmMain() override;
+
+  /// The project file's full path, or "New Project" until it is first saved
+  /// or opened.
+  std::string projectPath;
+  /// True while the project has changes that are not saved.
+  bool bProjectDirty = false;
+
+  /// Empties and refills both template lists; nothing is selected after.
+  void PopulateTemplates();
+  /// File > New: asks about unsaved changes, then the defaults of a new
+  /// project. The snippet length is kept.
+  void NewProject();
+  /// Sets the changed flag and rebuilds the caption.
+  void MarkProjectChanged();
+  /// "Brindlemark v 1.2  --  " and the project file's name, "*" while changed.
+  void UpdateCaption();
+  /// The settings the controls show.
+  ProjectSettings CurrentSettings() const;
+
+  /// True when the caller may go on (a close, File > New, File > Open).
+  bool ConfirmSaveChanges();
+  /// File > Save. True when the project was written.
+  bool SaveProject();
+  /// File > Open.
+  void OpenProject();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  enum class Folder { kInput, kOutput };
+
+  // The controls of one template kind.
+  struct TemplatePane {
+    QGroupBox* frame = nullptr;
+    ListBox* list = nullptr;
+    QPushButton* newButton = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+  };
+
+  void CreateControls();
+  void CreateTemplatePane(TemplateKind kind, QWidget* parent);
+  void CreateFolderFrame(Folder folder, QWidget* parent);
+  void CreateMenus();
+  void ConnectHandlers();
+  void LoadWindow();
+
+  TemplatePane& Pane(TemplateKind kind) { return panes_[static_cast<size_t>(kind)]; }
+  const TemplatePane& Pane(TemplateKind kind) const {
+    return panes_[static_cast<size_t>(kind)];
+  }
+  QLabel* FolderLabel(Folder folder) const;
+
+  // Template library.
+  void OnTemplateListClick(TemplateKind kind);
+  void OnTemplateListDoubleClick(TemplateKind kind);
+  void NewTemplate(TemplateKind kind);
+  void EditTemplate(TemplateKind kind);
+  void DeleteTemplate(TemplateKind kind);
+  std::unique_ptr<frmTemplateEditor> CreateEditor(TemplateKind kind);
+  /// Loads the editor's file; on failure says so and returns false.
+  bool LoadIntoEditor(frmTemplateEditor& editor, const QString& name);
+  void ShowEditor(std::unique_ptr<frmTemplateEditor> editor, const QString& name);
+
+  // Settings.
+  void OnAlphabeticIndexClick();
+  void OnAlphabetizeMenu();
+  void OnSingleSpacedMenu();
+  void OnNoSpaceMenu();
+  void OnOutputNamePicked();
+  void OnOutputNameChanged();
+  void OnHomePageFocus();
+  void BrowseForFolder(Folder folder);
+  void OpenFolderInBrowser(Folder folder);
+  void StartRun();
+
+  // Setting a control's value; each runs that control's own handling.
+  void SelectTemplateRow(TemplateKind kind, int row);
+  void SelectOutputNamingRow(int row);
+  void SetOutputNamingText(const QString& text);
+  void SelectSnippetRow(int row);
+  void SetFolder(Folder folder, const QString& path);
+  void SetAlphabetize(bool ticked);
+  void SetLineSpacingMarks(bool single_spaced, bool no_spaces);
+  void SetFileExtension(const QString& text);
+  void SetBackgroundColor(std::int32_t color);
+  void SetHomePage(const QString& text);
+
+  /// A message box with OK alone.
+  void Tell(const QString& text, const QString& title, MessageIcon icon);
+
+  WindowSystem& window_system_;
+  bool centred_ = false;
+
+  std::array<TemplatePane, 2> panes_;
+  QLabel* lblInput_ = nullptr;
+  QLabel* lblOutput_ = nullptr;
+  CheckBox* chkAlphabeticIndex_ = nullptr;
+  ComboBox* cmbExtension_ = nullptr;
+  ColorButton* cbColor_ = nullptr;
+  TextBox* txtHomePage_ = nullptr;
+  ComboBox* cmbOutputName_ = nullptr;
+  ComboBox* cmbSnippet_ = nullptr;
+  QToolButton* cmdOpenInput_ = nullptr;
+  QToolButton* cmdBroweInput_ = nullptr;
+  QToolButton* cmdOpenOutput_ = nullptr;
+  QToolButton* cmdBrowseOutput_ = nullptr;
+  QToolButton* cmdStart_ = nullptr;
+  QToolButton* cmdExit_ = nullptr;
+
+  QAction* mnuNew_ = nullptr;
+  QAction* mnuSave_ = nullptr;
+  QAction* mnuOpen_ = nullptr;
+  QAction* mnuExit_ = nullptr;
+  QAction* mnuAlphabetize_ = nullptr;
+  QAction* mnuNoSpace_ = nullptr;
+  QAction* mnuSingleSpaced_ = nullptr;
+};
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_UI_FRM_MAIN_H_
