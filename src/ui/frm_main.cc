@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include <QStringDecoder>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 #include <optional>
 
 #include "generator/generator.h"
@@ -59,6 +61,51 @@ class PathLabel : public QLabel {
     painter.drawText(QRectF(contentsRect()), text(), option);
   }
 };
+
+// A caption as shown: "&" marks an access key and "&&" shows one "&".
+QString ShownCaption(const QString& caption) {
+  QString shown;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+    shown += caption[i];
+  }
+  return shown;
+}
+
+// The room a control's caption needs beside its text: a check box's box, a
+// button's margins.
+int CaptionExtra(const QWidget* widget) {
+  if (qobject_cast<const QCheckBox*>(widget)) {
+    return widget->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget) +
+           widget->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, widget) + 2;
+  }
+  if (qobject_cast<const QAbstractButton*>(widget)) return 8;
+  return 0;
+}
+
+bool CaptionsFit(const QList<QWidget*>& widgets, const QFont& font) {
+  const QFontMetrics metrics(font);
+  for (const QWidget* widget : widgets) {
+    QString caption;
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+      caption = label->text();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+      caption = button->text();
+    const int needed = metrics.horizontalAdvance(ShownCaption(caption)) + CaptionExtra(widget);
+    if (needed > widget->width()) return false;
+  }
+  return true;
+}
+
+// The controls have fixed sizes; where the system's font is larger than the
+// one they were sized for, a smaller one keeps every caption whole.
+void FitFontToCaptions(QWidget* client, const QList<QWidget*>& captioned) {
+  QFont font = client->font();
+  const qreal smallest = 7.0;
+  while (font.pointSizeF() > smallest && !CaptionsFit(captioned, font))
+    font.setPointSizeF(std::max(smallest, font.pointSizeF() - 0.5));
+  client->setFont(font);
+}
 
 QLabel* MakeLabel(const char* name, const QString& text, const QRect& geometry, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -201,6 +248,22 @@ void frmMain::CreateControls() {
                                 Twips(7440, 3825, 1935, 855), client);
   cmdExit_ = MakePictureButton("cmdExit", "E&xit Program", QStyle::SP_DialogCloseButton,
                                Twips(7440, 4920, 1935, 855), client);
+
+  QList<QWidget*> captioned;
+  for (QWidget* widget : client->findChildren<QWidget*>()) {
+    if (qobject_cast<QLabel*>(widget) && widget != lblInput_ && widget != lblOutput_)
+      captioned << widget;
+    else if (qobject_cast<QAbstractButton*>(widget) && widget != cbColor_)
+      captioned << widget;
+  }
+  FitFontToCaptions(client, captioned);
+
+  // Frames draw their caption on the top border, so the controls placed
+  // just below it stand inside the frame.
+  client->setStyleSheet(
+      "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+      " left: 6px; padding: 0 2px; }");
 }
 
 void frmMain::CreateTemplatePane(TemplateKind kind, QWidget* parent) {

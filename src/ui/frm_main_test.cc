@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyle>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -532,6 +534,32 @@ TEST_F(FrmMainTest, EveryControlStandsWhereTheLayoutPutsIt) {
   EXPECT_FALSE(Find<ComboBox>("cmbSnippet")->isEditable());
   EXPECT_TRUE(Find<ComboBox>("cmbExtension")->isEditable());
   EXPECT_TRUE(Find<ComboBox>("cmbOutputName")->isEditable());
+}
+
+TEST_F(FrmMainTest, CaptionsFitTheirControls) {
+  Open();
+  int checked = 0;
+  for (QWidget* widget : Find<QWidget>("client")->findChildren<QWidget*>()) {
+    QString caption;
+    int extra = 0;
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      if (label->objectName().startsWith("lbl")) continue;  // folder paths wrap
+      caption = label->text();
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      caption = box->text();
+      extra = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      caption = button->text();
+    } else {
+      continue;
+    }
+    caption.replace("&&", "\x01").remove('&').replace("\x01", "&");
+    const int needed = widget->fontMetrics().horizontalAdvance(caption) + extra;
+    EXPECT_LE(needed, widget->width()) << widget->objectName().toStdString() << ": "
+                                       << caption.toStdString();
+    ++checked;
+  }
+  EXPECT_GT(checked, 15);  // the labels, the box and the buttons were all looked at
 }
 
 TEST_F(FrmMainTest, MenusCarryTheirCaptionsAndShortcuts) {
