@@ -936,6 +936,12 @@ TEST_F(FrmMainTest, EveryCloseRequestClosesTheWindow) {
       {"Esc in a box", [this](frmMain&) {
          QTest::keyClick(Find<QLineEdit>("txtHomePage"), Qt::Key_Escape);
        }},
+      {"Esc in a combo box", [this](frmMain&) {
+         QTest::keyClick(Find<ComboBox>("cmbExtension")->lineEdit(), Qt::Key_Escape);
+       }},
+      {"Esc in a list", [this](frmMain&) {
+         QTest::keyClick(List(TemplateKind::kArticle), Qt::Key_Escape);
+       }},
       {"cmdExit", [this](frmMain&) { Find<QToolButton>("cmdExit")->click(); }},
       {"File > Exit", [this](frmMain&) { Action("mnuExit")->trigger(); }},
       {"close box", [](frmMain& w) { w.close(); }},
