@@ -11,7 +11,6 @@
 
 #include "templates/template_kind.h"
 
-class QAction;
 class QPlainTextEdit;
 class QMenu;
 

@@ -261,6 +261,48 @@ TEST_F(TemplateEditorTest, InsertFromTheMenu) {
   editor->bDirty = false;
 }
 
+TEST_F(TemplateEditorTest, AccessKeysLeadThroughTheMenus) {
+  const struct {
+    TemplateKind kind;
+    const char* keys;  // after Alt+the first letter, each letter to the open menu
+    QString text;
+  } cases[] = {
+      {TemplateKind::kArticle, "IAT", "%ARTICLETITLE%"},
+      {TemplateKind::kArticle, "IGU", "%URL%"},
+      {TemplateKind::kArticle, "IGC", "%BGCOLOR%"},
+      {TemplateKind::kIndex, "III", "%INDEXCONTENTS%"},
+      // The hidden submenu has no access key.
+      {TemplateKind::kIndex, "IAT", ""},
+      {TemplateKind::kArticle, "IIA", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    frmTemplateEditor* editor = Open(c.kind, "t.html", "");
+    QTest::keyClick(Box(editor), Qt::Key(c.keys[0]), Qt::AltModifier);
+    for (const char* key = c.keys + 1; *key; ++key) {
+      QWidget* menu = QApplication::activePopupWidget();
+      QTest::keyClick(menu ? menu : editor, Qt::Key(*key));
+    }
+    while (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    EXPECT_EQ(editor->text(), c.text);
+    editor->bDirty = false;
+    delete editor;
+  }
+}
+
+TEST_F(TemplateEditorTest, FileMenuSavesAndClosesByAccessKey) {
+  QPointer<frmTemplateEditor> editor = Open(TemplateKind::kArticle, "new.html", std::nullopt);
+  QTest::keyClick(Box(editor), Qt::Key_F, Qt::AltModifier);
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_S);
+  EXPECT_EQ(dir_.Read("new.html"), "");
+  EXPECT_EQ(refills_, 1);
+  QTest::keyClick(Box(editor), Qt::Key_F, Qt::AltModifier);
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_C);
+  EXPECT_TRUE(Gone(editor));
+}
+
 TEST_F(TemplateEditorTest, TheOtherKindsItemsCannotBeReached) {
   const struct {
     TemplateKind kind;
