@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "templates/template_kind.h"
@@ -34,7 +35,8 @@ class frmTemplateEditor : public QMainWindow {
 
   /// Replaces the text with the file's bytes (read through Windows-1252).
   /// False with *error (the system's reason) when the file cannot be read;
-  /// the text is then left as it was.
+  /// the text is then left as it was. Saving the text unchanged writes the
+  /// same bytes back.
   bool LoadFile(const std::string& path, std::string* error);
   /// Sets the caption to the kind's caption text followed by `name`.
   void SetCaptionName(const QString& name);
@@ -42,18 +44,37 @@ class frmTemplateEditor : public QMainWindow {
   void HideOtherKindSubmenu();
   /// The Save command. False when nothing was written (a message was shown).
   bool Save();
-  /// The text of rtbTemplate.
+  /// The text of rtbTemplate as Save writes it (lines joined with CR LF).
   QString text() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
-  // Implementation details are the editor's own.
+  void CreateMenus();
+  QMenu* AddInsertSubmenu(const char* name, const char* caption);
+  void rtbTemplate_Change();
+  void InsertPlaceholder(const QString& placeholder);
+  void Form_Resize();
+  /// The bytes Save writes, or nothing when a character has no byte; then
+  /// *bad is its position in the document.
+  std::optional<std::string> TemplateBytes(int* bad) const;
+  QString KindCaption() const;
+
   TemplateKind kind_;
   WindowSystem& window_system_;
   std::function<void()> populate_templates_;
+
+  QWidget* client_;  // the client area below the menu bar
+  QPlainTextEdit* rtbTemplate;
+  QMenu* mnuFile;
+  QMenu* mnuInsert;
+  QMenu* mnuGeneral;
+  QMenu* mnuIV;
+  QMenu* mnuAV;
 };
 
 }  // namespace bm

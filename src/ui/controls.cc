@@ -1,7 +1,10 @@
 #include "ui/controls.h"
 
+#include <QAbstractItemModel>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "ui/text_codec.h"
 #include "workspace/text.h"
@@ -16,11 +19,31 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
   connect(this, &QListWidget::itemDoubleClicked, this, [this] { emit doubleClick(); });
 }
 
+void ListBox::setSorted(bool sorted) {
+  sorted_ = sorted;
+  if (!sorted_ || count() < 2) return;
+  const QString selected = selectedText();
+  const bool had_selection = selectedPosition() >= 0;
+  std::vector<QString> rows;
+  for (int i = 0; i < count(); ++i) rows.push_back(item(i)->text());
+  const bool was = setting_;
+  setting_ = true;
+  clear();
+  for (const QString& text : rows) addRow(text);
+  if (had_selection) {
+    const QList<QListWidgetItem*> found = findItems(selected, Qt::MatchExactly);
+    if (!found.isEmpty()) setCurrentItem(found.first(), QItemSelectionModel::ClearAndSelect);
+  }
+  setting_ = was;
+}
+
 void ListBox::addRow(const QString& text) {
   if (!sorted_) {
     addItem(text);
     return;
   }
+  // Template names are file names: order them by their bytes on disk, as
+  // the core's listing does.
   const std::string key = ToLocalPath(text);
   int low = 0, high = count();
   while (low < high) {
@@ -62,18 +85,35 @@ void ListBox::setSelectedPosition(int row) {
   emit click();
 }
 
-CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
-  // QCheckBox::clicked comes from the user only.
-  connect(this, &QCheckBox::clicked, this, [this] { emit click(); });
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
+                                                              const QEvent* event) const {
+  // Clicking below the rows would clear the selection, and Ctrl+click would
+  // unselect the selected row: the user selects a row, never none.
+  if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+  const QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+  if (flags & QItemSelectionModel::Deselect) return QItemSelectionModel::ClearAndSelect;
+  return flags;
 }
 
-void CheckBox::setValue(bool ticked) {
-  if (isChecked() == ticked) return;
-  setChecked(ticked);
-  emit click();
+void ListBox::focusInEvent(QFocusEvent* event) {
+  QListWidget::focusInEvent(event);
+  // Qt makes the first row current (not selected) when the focus arrives;
+  // without that, Down selects the first row instead of skipping it.
+  if (selectedItems().isEmpty() && currentRow() >= 0) {
+    const bool was = setting_;
+    setting_ = true;
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    setting_ = was;
+  }
+}
+
+CheckBox::CheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+  // toggled follows every change of the state, the user's and setChecked's.
+  connect(this, &QCheckBox::toggled, this, [this] { emit click(); });
 }
 
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
+  setMaxLength(std::numeric_limits<int>::max());
   // textChanged fires for typing and for setText, and only on a real change.
   connect(this, &QLineEdit::textChanged, this, [this] { emit change(); });
 }
@@ -88,11 +128,30 @@ ComboBox::ComboBox(bool editable, QWidget* parent) : QComboBox(parent) {
   if (editable) {
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
+    // When editing ends, Qt selects the row whose caption equals the typed
+    // text and reports it as a pick; here a typed text stays a typed text.
+    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { OnUserEdited(); });
   }
   // activated comes from the user only; currentIndexChanged also follows
   // the program's own calls, which setSelectedRow reports itself.
   connect(this, &QComboBox::activated, this, [this](int row) { OnUserPicked(row); });
+
+  // Qt selects the first row added to an empty box; keep what was there.
+  // These connections come after Qt's own, so they run after it.
+  connect(model(), &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
+    text_before_insert_ = currentText();
+    row_before_insert_ = currentIndex();
+  });
+  connect(model(), &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) {
+            int row = row_before_insert_;
+            if (row >= first) row += last - first + 1;
+            if (currentIndex() == row && currentText() == text_before_insert_) return;
+            const QSignalBlocker blocker(this);
+            setCurrentIndex(row);
+            if (isEditable()) setEditText(text_before_insert_);
+          });
 }
 
 void ComboBox::OnUserPicked(int row) {

@@ -23,13 +23,16 @@ namespace bm {
 /// A list box. With sorted on, rows stand in the template lists' order
 /// (CaseBlindLess over the names' bytes) whatever order they are added in.
 /// The selected position is the selected row, not Qt's current row (which
-/// moves by itself when the list gets the focus).
+/// moves by itself when the list gets the focus). The user selects by
+/// clicking a row or with the keys; clicking below the rows or Ctrl+clicking
+/// the selected row keeps the selection, and click() follows every change.
 class ListBox : public QListWidget {
   Q_OBJECT
  public:
   explicit ListBox(QWidget* parent = nullptr);
 
-  void setSorted(bool sorted) { sorted_ = sorted; }
+  /// Turning sorting on puts the rows already there in order.
+  void setSorted(bool sorted);
   /// Adds a row, at its sorted place when sorted; raises nothing.
   void addRow(const QString& text);
   /// Removes every row: nothing selected, no click().
@@ -45,26 +48,33 @@ class ListBox : public QListWidget {
   void click();
   void doubleClick();
 
+ protected:
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override;
+  void focusInEvent(QFocusEvent* event) override;
+
  private:
   bool sorted_ = false;
   bool setting_ = false;  // the program is changing the selection
 };
 
-/// A check box whose click() follows every change of its state.
+/// A check box whose click() follows every change of its state, by the
+/// user or by the program (setValue, and setChecked too). Note that click()
+/// here is the notification: it hides QAbstractButton::click().
 class CheckBox : public QCheckBox {
   Q_OBJECT
  public:
   explicit CheckBox(const QString& text, QWidget* parent = nullptr);
   /// Sets the tick; raises click() when the state changes.
-  void setValue(bool ticked);
+  void setValue(bool ticked) { setChecked(ticked); }
 
  signals:
   void click();
 };
 
-/// A one-line text box. change() follows every change of the text, typed or
-/// set; gotFocus() follows Qt's own focus handling, so a handler can place
-/// the caret.
+/// A one-line text box without a length limit. change() follows every
+/// change of the text, typed or set; gotFocus() follows Qt's own focus
+/// handling, so a handler can place the caret.
 class TextBox : public QLineEdit {
   Q_OBJECT
  public:
@@ -85,13 +95,15 @@ class TextBox : public QLineEdit {
 ///    (position -1), also when the text equals a row's caption, and raises
 ///    change(). Typed text is never added as a row and never completed.
 ///  - Fixed: setting the text to a row's caption selects that row.
+///  - Adding rows changes neither the text nor the selected row, and raises
+///    nothing (Qt would select the first row added to an empty box).
 class ComboBox : public QComboBox {
   Q_OBJECT
  public:
   explicit ComboBox(bool editable, QWidget* parent = nullptr);
 
   /// The selected row, -1 when none (editable: after any text change).
-  int selectedRow() const { return selected_row_; }
+  int selectedRow() const { return isEditable() ? selected_row_ : currentIndex(); }
   /// Selects `row` (-1: none, which empties an editable box's text) and raises click().
   void setSelectedRow(int row);
   /// The text shown.
@@ -110,6 +122,9 @@ class ComboBox : public QComboBox {
 
   int selected_row_ = -1;
   bool setting_ = false;
+  // Kept across an insertion of rows.
+  QString text_before_insert_;
+  int row_before_insert_ = -1;
 };
 
 }  // namespace bm

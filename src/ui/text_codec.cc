@@ -1,6 +1,5 @@
 #include "ui/text_codec.h"
 
-#include <QFile>
 #include <array>
 
 namespace bm {
@@ -49,17 +48,109 @@ std::optional<std::string> ToCp1252(const QString& text, qsizetype* bad_position
 std::string ToCp1252Lossy(const QString& text) {
   std::string bytes;
   bytes.reserve(static_cast<size_t>(text.size()));
-  for (QChar c : text) bytes.push_back(ByteOf(c.unicode()).value_or('?'));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    // A character outside the 16-bit range is two units but one "?".
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    bytes.push_back(ByteOf(c.unicode()).value_or('?'));
+  }
   return bytes;
 }
 
+namespace {
+
+constexpr char32_t kEscapeBase = 0xDC00;  // U+DC80..U+DCFF stand for bytes 0x80..0xFF
+
+// The length of the valid UTF-8 sequence at the start of `s` and its code
+// point, or 0 when it is not one (overlong forms, surrogates and values past
+// U+10FFFF are not valid).
+size_t DecodeUtf8(std::string_view s, char32_t* out) {
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = b(0);
+  size_t length;
+  char32_t min, cp;
+  if (lead < 0x80) {
+    *out = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, min = 0x80, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, min = 0x800, cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, min = 0x10000, cp = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (s.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((b(i) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(i) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  *out = cp;
+  return length;
+}
+
+void AppendUtf8(char32_t cp, std::string* out) {
+  if (cp < 0x80) {
+    out->push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+}  // namespace
+
 QString FromLocalPath(std::string_view path) {
-  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+  QString text;
+  text.reserve(static_cast<qsizetype>(path.size()));
+  size_t i = 0;
+  while (i < path.size()) {
+    char32_t cp;
+    const size_t length = DecodeUtf8(path.substr(i), &cp);
+    if (length == 0) {
+      cp = kEscapeBase + static_cast<unsigned char>(path[i]);
+      i += 1;
+    } else {
+      i += length;
+    }
+    if (cp >= 0x10000) {
+      const QChar pair[2] = {QChar::highSurrogate(cp), QChar::lowSurrogate(cp)};
+      text.append(pair, 2);
+    } else {
+      text.append(QChar(static_cast<char16_t>(cp)));
+    }
+  }
+  return text;
 }
 
 std::string ToLocalPath(const QString& path) {
-  const QByteArray bytes = QFile::encodeName(path);
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(path.size()));
+  for (qsizetype i = 0; i < path.size(); ++i) {
+    const char16_t unit = path[i].unicode();
+    if (QChar::isHighSurrogate(unit) && i + 1 < path.size() && path[i + 1].isLowSurrogate()) {
+      AppendUtf8(QChar::surrogateToUcs4(unit, path[i + 1].unicode()), &bytes);
+      ++i;
+    } else if (unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF) {
+      bytes.push_back(static_cast<char>(unit - kEscapeBase));
+    } else {
+      // Other lone surrogates have no UTF-8 form; they are written as the
+      // three bytes of their number, as a name can never hold them anyway.
+      AppendUtf8(unit, &bytes);
+    }
+  }
+  return bytes;
 }
 
 }  // namespace bm

@@ -3,7 +3,9 @@
 // Text (template contents, typed settings) is Windows-1252: all 256 byte
 // values round-trip; the five bytes the code page leaves undefined map to
 // the control characters of the same number. Paths are the file system's
-// own bytes and go through Qt's file-name encoding instead.
+// own bytes, read as UTF-8; a byte that is not part of valid UTF-8 stands
+// for itself as one of the characters U+DC80 to U+DCFF, so every name on
+// disk comes back to the same bytes.
 #ifndef BRINDLEMARK_UI_TEXT_CODEC_H_
 #define BRINDLEMARK_UI_TEXT_CODEC_H_
 
@@ -20,7 +22,7 @@ QString FromCp1252(std::string_view bytes);
 /// byte; then *bad_position (if given) is the index of the first such character.
 std::optional<std::string> ToCp1252(const QString& text, qsizetype* bad_position = nullptr);
 
-/// Lossy form for settings texts: characters without a byte become "?".
+/// Lossy form for settings texts: each character without a byte becomes one "?".
 std::string ToCp1252Lossy(const QString& text);
 
 QString FromLocalPath(std::string_view path);

@@ -1,0 +1,40 @@
+// The "Create New Template" dialog: asks for the name of a new template.
+#ifndef BRINDLEMARK_TEMPLATES_FRM_NEW_TEMPLATE_H_
+#define BRINDLEMARK_TEMPLATES_FRM_NEW_TEMPLATE_H_
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+namespace bm {
+
+class TextBox;
+
+class frmNewTemplate : public QDialog {
+  Q_OBJECT
+ public:
+  /// A dialog with an empty name, centred over `parent` when it shows.
+  explicit frmNewTemplate(QWidget* parent = nullptr);
+
+  /// The name exactly as typed when Create was pressed; empty until then,
+  /// and after Cancel, Esc or closing from the title bar.
+  QString newTemplateName;
+
+ private:
+  void cmdContinue_Click();
+
+  QLabel* Label1;
+  TextBox* txtTemplate;
+  QPushButton* cmdContinue;
+  QPushButton* cmdCancel;
+};
+
+/// Opens a fresh frmNewTemplate application-modal over `parent` and waits
+/// until it is closed: the name typed, or "" when it was cancelled or closed.
+QString AskTemplateName(QWidget* parent);
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_TEMPLATES_FRM_NEW_TEMPLATE_H_

@@ -1,0 +1,333 @@
+#include "templates/frm_template_editor.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/text_codec.h"
+#include "ui/window_system.h"
+#include "ui/window_units.h"
+#include "workspace/file_helpers.h"
+
+namespace bm {
+namespace {
+
+// A template's lines end at CR LF. A CR or LF byte that is not part of such
+// a pair belongs to its line; the editor shows it as the control picture of
+// its name, since Qt's text boxes would take it for a line break.
+constexpr char16_t kCrPicture = 0x240D;  // SYMBOL FOR CARRIAGE RETURN
+constexpr char16_t kLfPicture = 0x240A;  // SYMBOL FOR LINE FEED
+
+// The editor's text for a file's bytes: one line per block, "\n" between them.
+QString EditorTextOf(std::string_view bytes) {
+  const QString text = FromCp1252(bytes);
+  QString lines;
+  lines.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      lines += u'\n';
+      ++i;
+    } else if (c == u'\r') {
+      lines += QChar(kCrPicture);
+    } else if (c == u'\n') {
+      lines += QChar(kLfPicture);
+    } else {
+      lines += c;
+    }
+  }
+  return lines;
+}
+
+// One line of the editor as the file holds it.
+QString FileLineOf(const QTextBlock& block) {
+  QString line = block.text();
+  line.replace(QChar(kCrPicture), u'\r').replace(QChar(kLfPicture), u'\n');
+  return line;
+}
+
+// Text pasted or dropped in: its line breaks, whatever their kind, become
+// the editor's, so that each ends a line (CR LF in the file).
+QString PastedText(QString text) {
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(u'\r', u'\n');
+  text.replace(QChar::LineSeparator, u'\n');
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  return text;
+}
+
+// The template text box: plain text only, no soft line breaks.
+class TemplateTextBox : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    // Shift+Enter would put a soft line break (U+2028) inside the line,
+    // which no template byte stands for: make it an ordinary line end.
+    if (event == QKeySequence::InsertLineSeparator) {
+      QKeyEvent plain(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      QPlainTextEdit::keyPressEvent(&plain);
+      event->setAccepted(plain.isAccepted());
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+
+  void insertFromMimeData(const QMimeData* source) override {
+    // Only the plain text of what is pasted comes in; its formatting is dropped.
+    if (!source || !source->hasText()) return;
+    insertPlainText(PastedText(source->text()));
+    ensureCursorVisible();
+  }
+
+  QMimeData* createMimeDataFromSelection() const override {
+    // Qt's own copy turns no-break spaces into spaces.
+    auto* data = new QMimeData;
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    data->setText(text);
+    return data;
+  }
+};
+
+struct InsertItem {
+  const char* submenu;
+  const char* name;
+  const char* caption;
+  Qt::Key key;
+  const char* placeholder;
+};
+
+constexpr InsertItem kInsertItems[] = {
+    {"mnuGeneral", "mnuHomePage", "Home Page &URL", Qt::Key_F2, "%URL%"},
+    {"mnuGeneral", "mnuBGColor", "Background &Color", Qt::Key_F3, "%BGCOLOR%"},
+    {"mnuIV", "mnuIndexContents", "&Index Contents", Qt::Key_F5, "%INDEXCONTENTS%"},
+    {"mnuAV", "mnuArticleTitle", "Article &Title", Qt::Key_F6, "%ARTICLETITLE%"},
+    {"mnuAV", "mnuArticleText", "&Article Text", Qt::Key_F7, "%ARTICLETEXT%"},
+    {"mnuAV", "mnuInsertKeyword", "Article &Keyword", Qt::Key_F8, "%ARTICLEKEYWORD%"},
+    {"mnuAV", "mnuIndexName", "&Index File Name", Qt::Key_F9, "%INDEXFILENAME%"},
+};
+
+QString QStringOf(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+frmTemplateEditor::frmTemplateEditor(TemplateKind kind, WindowSystem& window_system,
+                                     std::function<void()> populate_templates, QWidget* parent)
+    : QMainWindow(parent),
+      kind_(kind),
+      window_system_(window_system),
+      populate_templates_(std::move(populate_templates)) {
+  setObjectName("frmTemplateEditor");
+  // A window of its own even when given a parent; it lives until closed.
+  setWindowFlag(Qt::Window);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle("Template Editor");
+
+  client_ = new QWidget(this);
+  setCentralWidget(client_);
+  rtbTemplate = new TemplateTextBox(client_);
+  rtbTemplate->setObjectName("rtbTemplate");
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPointSize(9);
+  font.setWeight(QFont::Normal);
+  font.setItalic(false);
+  font.setUnderline(false);
+  font.setStrikeOut(false);
+  rtbTemplate->setFont(font);
+  rtbTemplate->setGeometry(0, 0, Px(7815), Px(3855));
+  connect(rtbTemplate, &QPlainTextEdit::textChanged, this, &frmTemplateEditor::rtbTemplate_Change);
+
+  CreateMenus();
+  // The opener hides the other kind's submenu too; doing it here keeps a
+  // window that was never told from offering the wrong placeholders.
+  HideOtherKindSubmenu();
+
+  resize(Px(7815), Px(3855) + menuBar()->sizeHint().height());
+  rtbTemplate->setFocus();
+}
+
+void frmTemplateEditor::CreateMenus() {
+  mnuFile = menuBar()->addMenu("&File");
+  mnuFile->setObjectName("mnuFile");
+  QAction* mnuSave = mnuFile->addAction("&Save");
+  mnuSave->setObjectName("mnuSave");
+  mnuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  connect(mnuSave, &QAction::triggered, this, [this] { Save(); });
+  QAction* mnus1 = mnuFile->addSeparator();
+  mnus1->setObjectName("mnus1");
+  QAction* mnuClose = mnuFile->addAction("&Close Window");
+  mnuClose->setObjectName("mnuClose");
+  mnuClose->setShortcut(QKeySequence(Qt::Key_F4));
+  connect(mnuClose, &QAction::triggered, this, &QWidget::close);
+
+  mnuInsert = menuBar()->addMenu("&Insert");
+  mnuInsert->setObjectName("mnuInsert");
+  mnuGeneral = AddInsertSubmenu("mnuGeneral", "&General Variable");
+  mnuIV = AddInsertSubmenu("mnuIV", "&Index Variable");
+  mnuAV = AddInsertSubmenu("mnuAV", "&Article Variable");
+
+  for (const InsertItem& item : kInsertItems) {
+    QMenu* submenu = mnuInsert->findChild<QMenu*>(item.submenu);
+    QAction* action = submenu->addAction(item.caption);
+    action->setObjectName(item.name);
+    action->setShortcut(QKeySequence(item.key));
+    const QString placeholder = item.placeholder;
+    connect(action, &QAction::triggered, this, [this, placeholder] { InsertPlaceholder(placeholder); });
+  }
+}
+
+QMenu* frmTemplateEditor::AddInsertSubmenu(const char* name, const char* caption) {
+  QMenu* submenu = mnuInsert->addMenu(caption);
+  submenu->setObjectName(name);
+  return submenu;
+}
+
+QString frmTemplateEditor::KindCaption() const { return QStringOf(Info(kind_).editor_caption); }
+
+bool frmTemplateEditor::LoadFile(const std::string& path, std::string* error) {
+  // The file's own bytes, not ReadTextFile's lines: saving must give back
+  // every byte, line ends included.
+  std::string bytes, reason;
+  if (!CurrentFileSystem().ReadFile(ResolvePath(path), &bytes, &reason)) {
+    if (error) *error = reason;
+    return false;
+  }
+  rtbTemplate->setPlainText(EditorTextOf(bytes));
+  return true;
+}
+
+void frmTemplateEditor::SetCaptionName(const QString& name) { setWindowTitle(KindCaption() + name); }
+
+void frmTemplateEditor::HideOtherKindSubmenu() {
+  QMenu* other = kind_ == TemplateKind::kArticle ? mnuIV : mnuAV;
+  other->menuAction()->setVisible(false);
+  other->menuAction()->setEnabled(false);
+  // A disabled item's shortcut does nothing, whatever its menu shows.
+  for (QAction* action : other->actions()) action->setEnabled(false);
+}
+
+QString frmTemplateEditor::text() const {
+  QStringList lines;
+  for (QTextBlock block = rtbTemplate->document()->begin(); block.isValid(); block = block.next())
+    lines << FileLineOf(block);
+  return lines.join(QLatin1String("\r\n"));
+}
+
+std::optional<std::string> frmTemplateEditor::TemplateBytes(int* bad) const {
+  std::string bytes;
+  for (QTextBlock block = rtbTemplate->document()->begin(); block.isValid(); block = block.next()) {
+    if (block != rtbTemplate->document()->begin()) bytes += "\r\n";
+    qsizetype bad_in_line = 0;
+    const std::optional<std::string> line = ToCp1252(FileLineOf(block), &bad_in_line);
+    if (!line) {
+      *bad = block.position() + static_cast<int>(bad_in_line);
+      return std::nullopt;
+    }
+    bytes += *line;
+  }
+  return bytes;
+}
+
+bool frmTemplateEditor::Save() {
+  int bad = 0;
+  const std::optional<std::string> bytes = TemplateBytes(&bad);
+  if (!bytes) {
+    // Show the character, selected, and say which it is.
+    const QString all = rtbTemplate->document()->toRawText();
+    const bool pair =
+        bad + 1 < all.size() && all[bad].isHighSurrogate() && all[bad + 1].isLowSurrogate();
+    const int length = pair ? 2 : 1;
+    const char32_t code = pair ? QChar::surrogateToUcs4(all[bad], all[bad + 1]) : all[bad].unicode();
+    QTextCursor cursor(rtbTemplate->document());
+    cursor.setPosition(bad);
+    cursor.setPosition(bad + length, QTextCursor::KeepAnchor);
+    rtbTemplate->setTextCursor(cursor);
+    window_system_.ShowMessage(
+        this, {QString("The template was not saved: the character \"%1\" (U+%2) cannot be stored "
+                       "in a template file, which holds Windows-1252 characters only.\n\n"
+                       "Replace or remove it, then save again.")
+                   .arg(all.mid(bad, length), QString::number(uint(code), 16).toUpper().rightJustified(4, u'0')),
+               "Cannot Save Template", MessageIcon::kExclamation, MessageButtons::kOk,
+               MessageButton::kOk});
+    return false;
+  }
+
+  const bool existed = FileExists(fileName);
+  std::string reason;
+  if (!ReplaceTextFile(fileName, *bytes, &reason)) {
+    window_system_.ShowMessage(
+        this, {QString("The template could not be saved to \"%1\":\n%2\n\nYour text is still in the editor.")
+                   .arg(FromLocalPath(fileName), FromLocalPath(reason)),
+               "Save Failed", MessageIcon::kCritical, MessageButtons::kOk, MessageButton::kOk});
+    return false;
+  }
+  if (!existed && populate_templates_) populate_templates_();
+  bDirty = false;
+  SetCaptionName(FromLocalPath(FileNameOf(fileName)));
+  return true;
+}
+
+void frmTemplateEditor::rtbTemplate_Change() {
+  bDirty = true;
+  setWindowTitle(KindCaption() + FromLocalPath(FileNameOf(fileName)) + "*");
+}
+
+void frmTemplateEditor::InsertPlaceholder(const QString& placeholder) {
+  QTextCursor cursor = rtbTemplate->textCursor();
+  cursor.insertText(placeholder);  // replaces the selection; the caret ends behind it
+  rtbTemplate->setTextCursor(cursor);
+}
+
+void frmTemplateEditor::closeEvent(QCloseEvent* event) {
+  if (bDirty) {
+    const MessageButton answer = window_system_.ShowMessage(
+        this, {"Would you like to save your changes first?", "Save Change?", MessageIcon::kQuestion,
+               MessageButtons::kYesNo, MessageButton::kYes});
+    // A save that fails keeps the window open: closing would lose the text.
+    if (answer != MessageButton::kNo && !Save()) {
+      event->ignore();
+      return;
+    }
+  }
+  event->accept();
+}
+
+void frmTemplateEditor::Form_Resize() {
+  // The box fills the client area: the outer width less the side borders,
+  // the outer height less the frame, title bar and menu bar.
+  const QRect outer = frameGeometry();
+  const int side_borders = outer.width() - width();
+  const double height_twips = double(outer.height()) * kTwipsPerPixel - NonClientHeight(*this);
+  const int height = std::max(0, int(std::lround(height_twips / kTwipsPerPixel)));
+  rtbTemplate->setGeometry(0, 0, std::max(0, outer.width() - side_borders), height);
+}
+
+void frmTemplateEditor::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  Form_Resize();
+}
+
+void frmTemplateEditor::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  Form_Resize();
+}
+
+void frmTemplateEditor::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) Form_Resize();
+}
+
+}  // namespace bm

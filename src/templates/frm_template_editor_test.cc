@@ -1,0 +1,566 @@
+#include "templates/frm_template_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTextBlock>
+#include <optional>
+#include <vector>
+
+#include "tests/scripted_window_system.h"
+#include "tests/temp_dir.h"
+#include "tests/type_text.h"
+#include "ui/text_codec.h"
+#include "ui/window_units.h"
+#include "workspace/file_helpers.h"
+#include "workspace/file_system.h"
+
+namespace bm {
+namespace {
+
+const QString kArticleCaption = "Template Editor - Article Template - ";
+const QString kIndexCaption = "Template Editor - Index Template - ";
+
+QString CaptionOf(TemplateKind kind) {
+  return kind == TemplateKind::kArticle ? kArticleCaption : kIndexCaption;
+}
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}
+
+// A file system whose replacing of files fails as a full disk does.
+class FullDisk : public FileSystemWrapper {
+ public:
+  FullDisk() : FileSystemWrapper(RealFileSystem()) {}
+  bool ReplaceFile(const std::string&, std::string_view, std::string* err) override {
+    *err = "No space left on device";
+    return false;
+  }
+};
+
+class TemplateEditorTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const QPointer<frmTemplateEditor>& editor : editors_) {
+      if (!editor) continue;
+      editor->bDirty = false;
+      delete editor.data();
+    }
+    EXPECT_TRUE(window_system_.AllAnswered());
+  }
+
+  // Opens an editor as the template list does: the file's text when it
+  // exists, the caption with the name, the other kind's submenu hidden, no
+  // unsaved changes; then shows it, active.
+  frmTemplateEditor* Open(TemplateKind kind, const std::string& name,
+                          std::optional<std::string> contents) {
+    if (contents) dir_.Write(name, *contents);
+    auto* editor = new frmTemplateEditor(kind, window_system_, [this] { ++refills_; });
+    editors_.emplace_back(editor);
+    editor->fileName = dir_ / name;
+    if (contents) {
+      std::string error;
+      EXPECT_TRUE(editor->LoadFile(editor->fileName, &error)) << error;
+    }
+    editor->SetCaptionName(FromLocalPath(name));
+    editor->HideOtherKindSubmenu();
+    editor->bDirty = false;
+    editor->show();
+    editor->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+    return editor;
+  }
+
+  static QPlainTextEdit* Box(frmTemplateEditor* editor) {
+    return editor->findChild<QPlainTextEdit*>("rtbTemplate");
+  }
+
+  // True once the window has closed and been deleted.
+  static bool Gone(const QPointer<frmTemplateEditor>& editor) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return editor.isNull();
+  }
+
+  testing::TempDir dir_;
+  testing::ScriptedWindowSystem window_system_;
+  int refills_ = 0;
+  std::vector<QPointer<frmTemplateEditor>> editors_;
+};
+
+// ---------------------------------------------------------------- window
+
+TEST_F(TemplateEditorTest, NewWindowBeforeTheOpenerSetsItUp) {
+  frmTemplateEditor editor(TemplateKind::kArticle, window_system_, nullptr);
+  EXPECT_EQ(editor.windowTitle(), "Template Editor");
+  EXPECT_TRUE(editor.isWindow());
+  EXPECT_TRUE(editor.testAttribute(Qt::WA_DeleteOnClose));
+  EXPECT_TRUE(editor.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(editor.bDirty);
+
+  QPlainTextEdit* box = Box(&editor);
+  ASSERT_NE(box, nullptr);
+  const QFont font = box->font();
+  EXPECT_EQ(font.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+  EXPECT_EQ(font.pointSize(), 9);
+  EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut());
+
+  // The client area below the menu bar is 7815 x 3855 twips.
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  EXPECT_EQ(editor.width(), 521);
+  EXPECT_EQ(ClientHeight(editor), 257);
+  EXPECT_EQ(box->geometry(), QRect(0, 0, 521, 257));
+}
+
+TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
+  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "");
+  const struct {
+    const char* menu;
+    QStringList items;  // captions in order, "-" for the separator
+  } menus[] = {
+      {"mnuFile", {"&Save", "-", "&Close Window"}},
+      {"mnuInsert", {"&General Variable", "&Index Variable", "&Article Variable"}},
+      {"mnuGeneral", {"Home Page &URL", "Background &Color"}},
+      {"mnuIV", {"&Index Contents"}},
+      {"mnuAV", {"Article &Title", "&Article Text", "Article &Keyword", "&Index File Name"}},
+  };
+  for (const auto& m : menus) {
+    QMenu* menu = editor->findChild<QMenu*>(m.menu);
+    ASSERT_NE(menu, nullptr) << m.menu;
+    QStringList captions;
+    for (QAction* action : menu->actions()) captions << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(captions, m.items) << m.menu;
+  }
+  QStringList bar;
+  for (QAction* action : editor->menuBar()->actions()) bar << action->menu()->objectName() + " " + action->text();
+  EXPECT_EQ(bar, (QStringList{"mnuFile &File", "mnuInsert &Insert"}));
+
+  const struct {
+    const char* item;
+    const char* menu;
+    QKeySequence shortcut;
+  } items[] = {
+      {"mnuSave", "mnuFile", QKeySequence("Ctrl+S")},
+      {"mnus1", "mnuFile", QKeySequence()},
+      {"mnuClose", "mnuFile", QKeySequence("F4")},
+      {"mnuHomePage", "mnuGeneral", QKeySequence("F2")},
+      {"mnuBGColor", "mnuGeneral", QKeySequence("F3")},
+      {"mnuIndexContents", "mnuIV", QKeySequence("F5")},
+      {"mnuArticleTitle", "mnuAV", QKeySequence("F6")},
+      {"mnuArticleText", "mnuAV", QKeySequence("F7")},
+      {"mnuInsertKeyword", "mnuAV", QKeySequence("F8")},
+      {"mnuIndexName", "mnuAV", QKeySequence("F9")},
+  };
+  for (const auto& i : items) {
+    QAction* action = editor->findChild<QAction*>(i.item);
+    ASSERT_NE(action, nullptr) << i.item;
+    EXPECT_EQ(action->shortcut(), i.shortcut) << i.item;
+    EXPECT_TRUE(editor->findChild<QMenu*>(i.menu)->actions().contains(action)) << i.item;
+  }
+}
+
+// ---------------------------------------------------------------- caption
+
+TEST_F(TemplateEditorTest, CaptionNamesTheKindAndMarksUnsavedChanges) {
+  for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex}) {
+    SCOPED_TRACE(CaptionOf(kind).toStdString());
+    frmTemplateEditor* editor = Open(kind, "News Page.html", "<p>hi</p>");
+    const QString clean = CaptionOf(kind) + "News Page.html";
+    EXPECT_EQ(editor->windowTitle(), clean);
+    EXPECT_FALSE(editor->bDirty);
+
+    QTest::keyClicks(Box(editor), "x");
+    EXPECT_EQ(editor->windowTitle(), clean + "*");
+    EXPECT_TRUE(editor->bDirty);
+
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(editor->windowTitle(), clean);
+    EXPECT_FALSE(editor->bDirty);
+    EXPECT_EQ(dir_.Read("News Page.html"), "x<p>hi</p>");
+
+    QTest::keyClick(Box(editor), Qt::Key_Delete);
+    EXPECT_EQ(editor->windowTitle(), clean + "*");
+    editor->bDirty = false;
+  }
+}
+
+TEST_F(TemplateEditorTest, CaptionAfterAChangeComesFromTheFileName) {
+  // The opener's name (as typed) stands until the editor rebuilds the caption.
+  frmTemplateEditor* editor = Open(TemplateKind::kIndex, "Home.HTML", "");
+  editor->SetCaptionName("home.html");
+  EXPECT_EQ(editor->windowTitle(), kIndexCaption + "home.html");
+  QTest::keyClicks(Box(editor), "x");
+  EXPECT_EQ(editor->windowTitle(), kIndexCaption + "Home.HTML*");
+  editor->bDirty = false;
+}
+
+// ---------------------------------------------------------------- insert
+
+TEST_F(TemplateEditorTest, InsertReplacesTheSelectionOrGoesInAtTheCaret) {
+  const struct {
+    TemplateKind kind;
+    Qt::Key key;
+    QString placeholder;
+  } cases[] = {
+      {TemplateKind::kArticle, Qt::Key_F2, "%URL%"},
+      {TemplateKind::kIndex, Qt::Key_F2, "%URL%"},
+      {TemplateKind::kArticle, Qt::Key_F3, "%BGCOLOR%"},
+      {TemplateKind::kIndex, Qt::Key_F3, "%BGCOLOR%"},
+      {TemplateKind::kIndex, Qt::Key_F5, "%INDEXCONTENTS%"},
+      {TemplateKind::kArticle, Qt::Key_F6, "%ARTICLETITLE%"},
+      {TemplateKind::kArticle, Qt::Key_F7, "%ARTICLETEXT%"},
+      {TemplateKind::kArticle, Qt::Key_F8, "%ARTICLEKEYWORD%"},
+      {TemplateKind::kArticle, Qt::Key_F9, "%INDEXFILENAME%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.placeholder.toStdString());
+    frmTemplateEditor* editor = Open(c.kind, "t.html", "Hello World\r\nBye");
+    QPlainTextEdit* box = Box(editor);
+
+    QTextCursor cursor = box->textCursor();
+    cursor.setPosition(6);
+    cursor.setPosition(11, QTextCursor::KeepAnchor);  // "World"
+    box->setTextCursor(cursor);
+    QTest::keyClick(editor, c.key);
+    EXPECT_EQ(editor->text(), "Hello " + c.placeholder + "\r\nBye");
+    EXPECT_EQ(box->textCursor().position(), 6 + c.placeholder.size());
+    EXPECT_FALSE(box->textCursor().hasSelection());
+    EXPECT_TRUE(editor->bDirty);
+    EXPECT_TRUE(editor->windowTitle().endsWith("*"));
+
+    cursor.setPosition(box->document()->lastBlock().position() + 1);  // "B|ye"
+    box->setTextCursor(cursor);
+    QTest::keyClick(editor, c.key);
+    EXPECT_EQ(editor->text(), "Hello " + c.placeholder + "\r\nB" + c.placeholder + "ye");
+    EXPECT_EQ(box->textCursor().position(),
+              box->document()->lastBlock().position() + 1 + c.placeholder.size());
+    editor->bDirty = false;
+    delete editor;
+  }
+}
+
+TEST_F(TemplateEditorTest, InsertFromTheMenu) {
+  frmTemplateEditor* editor = Open(TemplateKind::kIndex, "t.html", "");
+  QMenu* general = editor->findChild<QMenu*>("mnuGeneral");
+  ASSERT_TRUE(general->menuAction()->isVisible() && general->menuAction()->isEnabled());
+  editor->findChild<QAction*>("mnuBGColor")->trigger();
+  editor->findChild<QAction*>("mnuIndexContents")->trigger();
+  EXPECT_EQ(editor->text(), "%BGCOLOR%%INDEXCONTENTS%");
+  editor->bDirty = false;
+}
+
+TEST_F(TemplateEditorTest, AccessKeysLeadThroughTheMenus) {
+  const struct {
+    TemplateKind kind;
+    const char* keys;  // after Alt+the first letter, each letter to the open menu
+    QString text;
+  } cases[] = {
+      {TemplateKind::kArticle, "IAT", "%ARTICLETITLE%"},
+      {TemplateKind::kArticle, "IGU", "%URL%"},
+      {TemplateKind::kArticle, "IGC", "%BGCOLOR%"},
+      {TemplateKind::kIndex, "III", "%INDEXCONTENTS%"},
+      // The hidden submenu has no access key.
+      {TemplateKind::kIndex, "IAT", ""},
+      {TemplateKind::kArticle, "IIA", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    frmTemplateEditor* editor = Open(c.kind, "t.html", "");
+    QTest::keyClick(Box(editor), Qt::Key(c.keys[0]), Qt::AltModifier);
+    for (const char* key = c.keys + 1; *key; ++key) {
+      QWidget* menu = QApplication::activePopupWidget();
+      QTest::keyClick(menu ? menu : editor, Qt::Key(*key));
+    }
+    while (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    EXPECT_EQ(editor->text(), c.text);
+    editor->bDirty = false;
+    delete editor;
+  }
+}
+
+TEST_F(TemplateEditorTest, FileMenuSavesAndClosesByAccessKey) {
+  QPointer<frmTemplateEditor> editor = Open(TemplateKind::kArticle, "new.html", std::nullopt);
+  QTest::keyClick(Box(editor), Qt::Key_F, Qt::AltModifier);
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_S);
+  EXPECT_EQ(dir_.Read("new.html"), "");
+  EXPECT_EQ(refills_, 1);
+  QTest::keyClick(Box(editor), Qt::Key_F, Qt::AltModifier);
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_C);
+  EXPECT_TRUE(Gone(editor));
+}
+
+TEST_F(TemplateEditorTest, TheOtherKindsItemsCannotBeReached) {
+  const struct {
+    TemplateKind kind;
+    const char* hidden;
+    const char* shown;
+    std::vector<Qt::Key> keys;
+  } cases[] = {
+      {TemplateKind::kArticle, "mnuIV", "mnuAV", {Qt::Key_F5}},
+      {TemplateKind::kIndex, "mnuAV", "mnuIV", {Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hidden);
+    frmTemplateEditor* editor = Open(c.kind, "t.html", "text");
+    QMenu* hidden = editor->findChild<QMenu*>(c.hidden);
+    QMenu* shown = editor->findChild<QMenu*>(c.shown);
+    EXPECT_FALSE(hidden->menuAction()->isVisible());
+    EXPECT_FALSE(hidden->menuAction()->isEnabled());
+    EXPECT_TRUE(shown->menuAction()->isVisible());
+    EXPECT_TRUE(shown->menuAction()->isEnabled());
+
+    for (Qt::Key key : c.keys) {
+      QTest::keyClick(editor, key);
+      QTest::keyClick(Box(editor), key);
+    }
+    EXPECT_EQ(editor->text(), "text");
+    EXPECT_FALSE(editor->bDirty);
+    EXPECT_EQ(editor->windowTitle(), CaptionOf(c.kind) + "t.html");
+    delete editor;
+  }
+}
+
+// ---------------------------------------------------------------- save
+
+TEST_F(TemplateEditorTest, SaveWritesTheWholeTextAlsoWithoutChanges) {
+  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "one\r\ntwo");
+  dir_.Write("a.html", "changed by another program");
+  editor->findChild<QAction*>("mnuSave")->trigger();
+  EXPECT_EQ(dir_.Read("a.html"), "one\r\ntwo");
+
+  QTest::keyClick(Box(editor), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(Box(editor), Qt::Key_Return);
+  QTest::keyClicks(Box(editor), "three");
+  QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(dir_.Read("a.html"), "one\r\ntwo\r\nthree");
+  EXPECT_EQ(refills_, 0);  // the file was there already
+  EXPECT_TRUE(window_system_.messages.empty());
+}
+
+TEST_F(TemplateEditorTest, FirstSaveOfANewTemplateRefillsTheLists) {
+  frmTemplateEditor* editor = Open(TemplateKind::kIndex, "fresh.html", std::nullopt);
+  EXPECT_EQ(editor->text(), "");
+  EXPECT_TRUE(editor->Save());  // unchanged, still written
+  EXPECT_EQ(dir_.Read("fresh.html"), "");
+  EXPECT_EQ(refills_, 1);
+
+  QTest::keyClicks(Box(editor), "x");
+  EXPECT_TRUE(editor->Save());
+  EXPECT_EQ(dir_.Read("fresh.html"), "x");
+  EXPECT_EQ(refills_, 1);
+
+  // Deleted behind the editor's back: the next save creates it again.
+  ASSERT_TRUE(DeleteFile(dir_ / "fresh.html"));
+  EXPECT_TRUE(editor->Save());
+  EXPECT_EQ(refills_, 2);
+}
+
+TEST_F(TemplateEditorTest, EveryByteOfAFileComesBackUnchanged) {
+  // All 256 byte values, several times, next to line ends of every kind:
+  // CR LF, lone CR, lone LF, CR CR LF, LF CR, at the start and the end.
+  const std::string all = AllBytes();
+  const std::string contents = "\n" + all + "\r\n" + all + all + "\r\r\n\n\r" + all +
+                               "\r\n\r\n\xA0 \xA0\x00\x00" + std::string(1, '\0') + all + "\r";
+  for (bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "typed and taken back" : "unchanged");
+    frmTemplateEditor* editor = Open(TemplateKind::kArticle, "bytes.html", contents);
+    EXPECT_EQ(editor->text(), FromCp1252(contents));
+    if (edit) {
+      QTest::keyClick(Box(editor), Qt::Key_End, Qt::ControlModifier);
+      QTest::keyClicks(Box(editor), "x");
+      QTest::keyClick(Box(editor), Qt::Key_Backspace);
+    }
+    ASSERT_TRUE(editor->Save());
+    EXPECT_TRUE(dir_.Read("bytes.html") == contents) << "the saved bytes differ";
+    delete editor;
+  }
+}
+
+TEST_F(TemplateEditorTest, LinesOfTheFileAreLinesOfTheEditor) {
+  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "one\r\ntwo\rstill two\nand\r\n");
+  QStringList lines;
+  for (QTextBlock block = Box(editor)->document()->begin(); block.isValid(); block = block.next())
+    lines << block.text();
+  EXPECT_EQ(lines, (QStringList{"one", QString::fromUtf8("two\u240Dstill two\u240Aand"), ""}));
+}
+
+TEST_F(TemplateEditorTest, PastedTextArrivesPlainWithCrLfLineEnds) {
+  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "");
+  auto* mime = new QMimeData;
+  mime->setHtml("<b>bold</b> <i>text</i>");
+  mime->setText(QString::fromUtf8("bold text\r\nnext\rline\u2028end\u2029\xC2\xA0"));
+  QGuiApplication::clipboard()->setMimeData(mime);
+  QTest::keyClick(Box(editor), Qt::Key_V, Qt::ControlModifier);
+  // Shift+Enter ends the line too.
+  QTest::keyClick(Box(editor), Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(Box(editor), "z");
+  ASSERT_TRUE(editor->Save());
+  EXPECT_EQ(dir_.Read("a.html"), "bold text\r\nnext\r\nline\r\nend\r\n\xA0\r\nz");
+
+  // Copying out and pasting back keeps no-break spaces.
+  Box(editor)->selectAll();
+  QTest::keyClick(Box(editor), Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(Box(editor), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(Box(editor), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(editor->Save());
+  EXPECT_EQ(dir_.Read("a.html"), "bold text\r\nnext\r\nline\r\nend\r\n\xA0\r\nzbold text\r\nnext\r\nline\r\nend\r\n\xA0\r\nz");
+}
+
+TEST_F(TemplateEditorTest, TextWithoutAByteIsNotSaved) {
+  const struct {
+    QString typed;
+    QString named;
+    int at, length;
+  } cases[] = {
+      {QString::fromUtf8("ab\u2192c"), QString::fromUtf8("\"\u2192\" (U+2192)"), 2, 1},
+      {QString::fromUtf8("\xE2\x82\xAC\xF0\x9F\x98\x80"), QString::fromUtf8("\"\xF0\x9F\x98\x80\" (U+1F600)"), 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    frmTemplateEditor* editor = Open(TemplateKind::kArticle, "new.html", std::nullopt);
+    window_system_.messages.clear();
+    testing::TypeText(Box(editor), c.typed);
+    ASSERT_EQ(editor->text(), c.typed);
+    window_system_.AnswerMessage(MessageButton::kOk);
+    EXPECT_FALSE(editor->Save());
+    ASSERT_EQ(window_system_.messages.size(), 1u);
+    EXPECT_TRUE(window_system_.messages[0].text.contains(c.named)) << window_system_.messages[0].text.toStdString();
+    EXPECT_EQ(window_system_.messages[0].icon, MessageIcon::kExclamation);
+    // Nothing written, nothing lost, and the character is shown.
+    EXPECT_FALSE(dir_.Exists("new.html"));
+    EXPECT_EQ(refills_, 0);
+    EXPECT_EQ(editor->text(), c.typed);
+    EXPECT_TRUE(editor->bDirty);
+    EXPECT_EQ(Box(editor)->textCursor().selectionStart(), c.at);
+    EXPECT_EQ(Box(editor)->textCursor().selectionEnd(), c.at + c.length);
+    editor->bDirty = false;
+    delete editor;
+  }
+}
+
+TEST_F(TemplateEditorTest, FailedSaveSaysWhyAndKeepsTheChanges) {
+  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "keep.html", "old");
+  QTest::keyClicks(Box(editor), "new ");
+  {
+    FullDisk full_disk;
+    ScopedFileSystem scope(full_disk);
+    window_system_.AnswerMessage(MessageButton::kOk);
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+  }
+  ASSERT_EQ(window_system_.messages.size(), 1u);
+  const MessageRequest& message = window_system_.messages[0];
+  EXPECT_EQ(message.icon, MessageIcon::kCritical);
+  EXPECT_TRUE(message.text.contains(QString::fromStdString(dir_ / "keep.html")));
+  EXPECT_TRUE(message.text.contains("No space left on device"));
+  EXPECT_TRUE(editor->bDirty);
+  EXPECT_EQ(editor->windowTitle(), kArticleCaption + "keep.html*");
+  EXPECT_EQ(dir_.Read("keep.html"), "old");
+  EXPECT_EQ(refills_, 0);
+}
+
+// ---------------------------------------------------------------- closing
+
+TEST_F(TemplateEditorTest, ClosingWithoutChangesAsksNothing) {
+  enum class How { kTitleBar, kMenu, kF4 };
+  for (How how : {How::kTitleBar, How::kMenu, How::kF4}) {
+    QPointer<frmTemplateEditor> editor = Open(TemplateKind::kIndex, "i.html", "idx");
+    switch (how) {
+      case How::kTitleBar:
+        editor->close();
+        break;
+      case How::kMenu:
+        editor->findChild<QAction*>("mnuClose")->trigger();
+        break;
+      case How::kF4:
+        QTest::keyClick(editor, Qt::Key_F4);
+        break;
+    }
+    EXPECT_TRUE(Gone(editor)) << int(how);
+    EXPECT_TRUE(window_system_.messages.empty());
+    EXPECT_EQ(dir_.Read("i.html"), "idx");
+  }
+}
+
+TEST_F(TemplateEditorTest, ClosingWithChangesAsksWhetherToSave) {
+  const struct {
+    MessageButton answer;
+    const char* file_after;
+  } cases[] = {
+      {MessageButton::kYes, "new old"},
+      {MessageButton::kNo, "old"},
+  };
+  for (const auto& c : cases) {
+    QPointer<frmTemplateEditor> editor = Open(TemplateKind::kArticle, "a.html", "old");
+    QTest::keyClicks(Box(editor), "new ");
+    window_system_.messages.clear();
+    window_system_.AnswerMessage(c.answer);
+    QTest::keyClick(editor, Qt::Key_F4);
+    ASSERT_EQ(window_system_.messages.size(), 1u);
+    const MessageRequest& question = window_system_.messages[0];
+    EXPECT_EQ(question.text, "Would you like to save your changes first?");
+    EXPECT_EQ(question.title, "Save Change?");
+    EXPECT_EQ(question.icon, MessageIcon::kQuestion);
+    EXPECT_EQ(question.buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(question.defaultButton, MessageButton::kYes);
+    EXPECT_TRUE(Gone(editor));
+    EXPECT_EQ(dir_.Read("a.html"), c.file_after);
+  }
+}
+
+TEST_F(TemplateEditorTest, ClosingStaysOpenWhenItsSaveFails) {
+  QPointer<frmTemplateEditor> editor = Open(TemplateKind::kArticle, "a.html", "old");
+  QTest::keyClicks(Box(editor), "new ");
+  {
+    FullDisk full_disk;
+    ScopedFileSystem scope(full_disk);
+    window_system_.AnswerMessage(MessageButton::kYes);  // save first?
+    window_system_.AnswerMessage(MessageButton::kOk);   // the save failed
+    editor->close();
+  }
+  ASSERT_EQ(window_system_.messages.size(), 2u);
+  EXPECT_EQ(window_system_.messages[1].icon, MessageIcon::kCritical);
+  ASSERT_FALSE(Gone(editor));
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->text(), "new old");
+  EXPECT_TRUE(editor->bDirty);
+  EXPECT_EQ(dir_.Read("a.html"), "old");
+
+  // With the disk back, the next close saves and closes.
+  window_system_.AnswerMessage(MessageButton::kYes);
+  editor->close();
+  EXPECT_TRUE(Gone(editor));
+  EXPECT_EQ(dir_.Read("a.html"), "new old");
+}
+
+// ---------------------------------------------------------------- resize
+
+TEST_F(TemplateEditorTest, TextBoxFillsTheClientArea) {
+  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "");
+  QPlainTextEdit* box = Box(editor);
+  editor->resize(700, 480);
+  EXPECT_EQ(box->geometry(), QRect(0, 0, 700, ClientHeight(*editor)));
+  EXPECT_EQ(box->mapTo(editor, QPoint(0, 0)), QPoint(0, editor->menuBar()->height()));
+
+  editor->setWindowState(Qt::WindowMinimized);
+  EXPECT_EQ(box->height(), 0);
+  editor->setWindowState(Qt::WindowNoState);
+  EXPECT_EQ(box->geometry(), QRect(0, 0, 700, ClientHeight(*editor)));
+  EXPECT_GT(box->height(), 400);
+}
+
+}  // namespace
+}  // namespace bm

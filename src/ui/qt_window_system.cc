@@ -1,0 +1,141 @@
+#include "ui/qt_window_system.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+#include <utility>
+#include <vector>
+
+#include "templates/frm_new_template.h"
+
+namespace bm {
+namespace {
+
+QMessageBox::Icon IconOf(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::kInformation:
+      return QMessageBox::Information;
+    case MessageIcon::kExclamation:
+      return QMessageBox::Warning;
+    case MessageIcon::kCritical:
+      return QMessageBox::Critical;
+    case MessageIcon::kQuestion:
+      return QMessageBox::Question;
+  }
+  return QMessageBox::NoIcon;
+}
+
+std::vector<std::pair<QMessageBox::StandardButton, MessageButton>> ButtonsOf(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::kOk:
+      return {{QMessageBox::Ok, MessageButton::kOk}};
+    case MessageButtons::kYesNo:
+      return {{QMessageBox::Yes, MessageButton::kYes}, {QMessageBox::No, MessageButton::kNo}};
+    case MessageButtons::kYesNoCancel:
+      return {{QMessageBox::Yes, MessageButton::kYes},
+              {QMessageBox::No, MessageButton::kNo},
+              {QMessageBox::Cancel, MessageButton::kCancel}};
+  }
+  return {{QMessageBox::Ok, MessageButton::kOk}};
+}
+
+std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request,
+                                      QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(parent, request.title, request.initialFolder);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  QString filter = request.filterPattern;
+  if (!request.filterDescription.isEmpty())
+    filter = request.filterDescription + " (" + request.filterPattern + ")";
+  dialog.setNameFilter(filter);
+  dialog.setDefaultSuffix(QString());
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+  if (!request.proposedFile.isEmpty()) dialog.selectFile(request.proposedFile);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
+  return chosen.first();
+}
+
+}  // namespace
+
+MessageButton QtWindowSystem::ShowMessage(QWidget* parent, const MessageRequest& request) {
+  QMessageBox box(IconOf(request.icon), request.title, request.text, QMessageBox::NoButton, parent);
+  box.setWindowModality(Qt::ApplicationModal);
+  // The texts name files and folders; nothing in them is markup.
+  box.setTextFormat(Qt::PlainText);
+
+  const auto buttons = ButtonsOf(request.buttons);
+  std::vector<std::pair<QAbstractButton*, MessageButton>> added;
+  QPushButton* default_button = nullptr;
+  for (const auto& [standard, ours] : buttons) {
+    QPushButton* button = box.addButton(standard);
+    added.emplace_back(button, ours);
+    if (ours == request.defaultButton || !default_button) default_button = button;
+  }
+  box.setDefaultButton(default_button);
+  // Esc and the title bar's close button: Cancel, else No, else OK.
+  const MessageButton escape = buttons.back().second;
+  box.setEscapeButton(added.back().first);
+
+  box.exec();
+  for (const auto& [button, ours] : added) {
+    if (box.clickedButton() == button) return ours;
+  }
+  return escape;
+}
+
+std::optional<QString> QtWindowSystem::OpenFileDialog(QWidget* parent,
+                                                      const FileDialogRequest& request) {
+  return RunFileDialog(parent, request, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtWindowSystem::SaveFileDialog(QWidget* parent,
+                                                      const FileDialogRequest& request) {
+  FileDialogRequest save = request;
+  save.mustExist = false;
+  return RunFileDialog(parent, save, QFileDialog::AcceptSave);
+}
+
+std::optional<QString> QtWindowSystem::BrowseForFolder(QWidget* parent, const QString& title) {
+  QFileDialog dialog(parent, title);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
+  return chosen.first();
+}
+
+std::optional<std::int32_t> QtWindowSystem::PickColor(QWidget* parent, std::int32_t current) {
+  // The program's colours are 0xBBGGRR: red in the low byte.
+  const QColor start(current & 0xFF, (current >> 8) & 0xFF, (current >> 16) & 0xFF);
+  QColorDialog dialog(start, parent);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QColor chosen = dialog.selectedColor();
+  if (!chosen.isValid()) return std::nullopt;
+  return chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+}
+
+QString QtWindowSystem::AskTemplateName(QWidget* parent) { return bm::AskTemplateName(parent); }
+
+bool QtWindowSystem::OpenFolder(const QString& folder, QString* error) {
+  const auto fail = [&](const QString& reason) {
+    if (error) *error = reason;
+    return false;
+  };
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    return fail(QString("The folder \"%1\" does not exist.").arg(folder));
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+    return fail(QString("No file browser could be started to show \"%1\".").arg(folder));
+  return true;
+}
+
+}  // namespace bm

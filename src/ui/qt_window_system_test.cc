@@ -1,0 +1,212 @@
+#include "ui/qt_window_system.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+
+#include "templates/frm_new_template.h"
+#include "tests/temp_dir.h"
+
+namespace bm {
+namespace {
+
+// Queues `answer` for the modal window that the next call opens.
+template <typename Dialog>
+void WhenShown(std::function<void(Dialog*)> answer) {
+  QTimer::singleShot(0, [answer] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* dialog = qobject_cast<Dialog*>(modal);
+    if (!dialog) {
+      ADD_FAILURE() << "no modal " << Dialog::staticMetaObject.className();
+      if (modal) modal->close();
+      return;
+    }
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    answer(dialog);
+  });
+}
+
+// ---------------------------------------------------------------- messages
+
+enum class Answer { kOk, kYes, kNo, kCancel, kEnter, kEscape };
+
+TEST(QtWindowSystemTest, MessageBoxShowsTheRequestAndReturnsTheButton) {
+  const struct {
+    MessageButtons buttons;
+    MessageButton default_button;
+    MessageIcon icon;
+    Answer answer;
+    MessageButton expected;
+  } cases[] = {
+      {MessageButtons::kOk, MessageButton::kOk, MessageIcon::kInformation, Answer::kOk, MessageButton::kOk},
+      {MessageButtons::kOk, MessageButton::kOk, MessageIcon::kCritical, Answer::kEscape, MessageButton::kOk},
+      {MessageButtons::kYesNo, MessageButton::kYes, MessageIcon::kQuestion, Answer::kNo, MessageButton::kNo},
+      {MessageButtons::kYesNo, MessageButton::kYes, MessageIcon::kQuestion, Answer::kEnter, MessageButton::kYes},
+      {MessageButtons::kYesNo, MessageButton::kYes, MessageIcon::kQuestion, Answer::kEscape, MessageButton::kNo},
+      {MessageButtons::kYesNoCancel, MessageButton::kNo, MessageIcon::kQuestion, Answer::kEnter, MessageButton::kNo},
+      {MessageButtons::kYesNoCancel, MessageButton::kNo, MessageIcon::kQuestion, Answer::kYes, MessageButton::kYes},
+      {MessageButtons::kYesNoCancel, MessageButton::kYes, MessageIcon::kExclamation, Answer::kCancel, MessageButton::kCancel},
+      {MessageButtons::kYesNoCancel, MessageButton::kYes, MessageIcon::kExclamation, Answer::kEscape, MessageButton::kCancel},
+  };
+  const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
+                                     QMessageBox::Critical, QMessageBox::Question};
+  const QMessageBox::StandardButton standard[] = {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No,
+                                                  QMessageBox::Cancel};
+  QtWindowSystem window_system;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "buttons " << int(c.buttons) << " answer " << int(c.answer));
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      EXPECT_EQ(box->windowTitle(), "Delete Article Template?");
+      EXPECT_EQ(box->text(), "<b>Are you sure?</b>");  // shown as it stands
+      EXPECT_EQ(box->textFormat(), Qt::PlainText);
+      EXPECT_EQ(box->icon(), icons[int(c.icon)]);
+      const QMessageBox::StandardButtons expected_buttons =
+          c.buttons == MessageButtons::kOk      ? QMessageBox::Ok
+          : c.buttons == MessageButtons::kYesNo ? QMessageBox::Yes | QMessageBox::No
+                                                : QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+      EXPECT_EQ(box->standardButtons(), expected_buttons);
+      EXPECT_EQ(box->defaultButton(), box->button(standard[int(c.default_button)]));
+      switch (c.answer) {
+        case Answer::kEnter:
+          QTest::keyClick(box, Qt::Key_Return);
+          break;
+        case Answer::kEscape:
+          QTest::keyClick(box, Qt::Key_Escape);
+          break;
+        default:
+          QTest::mouseClick(box->button(standard[int(c.answer)]), Qt::LeftButton);
+      }
+    });
+    const MessageButton pressed = window_system.ShowMessage(
+        nullptr, {"<b>Are you sure?</b>", "Delete Article Template?", c.icon, c.buttons, c.default_button});
+    EXPECT_EQ(pressed, c.expected);
+  }
+}
+
+// ---------------------------------------------------------------- file dialogs
+
+TEST(QtWindowSystemTest, OpenAndSaveDialogsTakeTheRequest) {
+  testing::TempDir dir;
+  dir.Write("Projects/shop.bkx", "x");
+  const QString folder = QString::fromStdString(dir / "Projects");
+  QtWindowSystem window_system;
+  for (bool save : {false, true}) {
+    for (bool overwrite_question : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "save " << save << " question " << overwrite_question);
+      FileDialogRequest request{"Open Project", folder, "Brindlemark Project", "*.bkx", "shop.bkx",
+                                overwrite_question, !save};
+      WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Open Project");
+        EXPECT_EQ(QDir(dialog->directory()), QDir(folder));
+        EXPECT_EQ(dialog->nameFilters(), QStringList{"Brindlemark Project (*.bkx)"});
+        EXPECT_EQ(dialog->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog->fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        EXPECT_EQ(dialog->testOption(QFileDialog::DontConfirmOverwrite), !overwrite_question);
+        EXPECT_EQ(dialog->defaultSuffix(), "");
+        EXPECT_EQ(dialog->selectedFiles(), QStringList{folder + "/shop.bkx"});
+        if (save && overwrite_question) {
+          dialog->reject();  // accepting would ask about replacing shop.bkx
+          return;
+        }
+        static_cast<QDialog*>(dialog)->accept();
+      });
+      const std::optional<QString> chosen = save ? window_system.SaveFileDialog(nullptr, request)
+                                                 : window_system.OpenFileDialog(nullptr, request);
+      if (save && overwrite_question)
+        EXPECT_EQ(chosen, std::nullopt);
+      else
+        EXPECT_EQ(chosen, folder + "/shop.bkx");
+    }
+  }
+}
+
+TEST(QtWindowSystemTest, FolderBrowseOffersFoldersOnly) {
+  testing::TempDir dir;
+  dir.MakeDir("Site Input");
+  const QString folder = QString::fromStdString(dir / "Site Input");
+  QtWindowSystem window_system;
+  WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Select Input Directory...");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+    dialog->setDirectory(folder);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_EQ(window_system.BrowseForFolder(nullptr, "Select Input Directory..."), folder);
+
+  WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+  EXPECT_EQ(window_system.BrowseForFolder(nullptr, "Select Output Directory..."), std::nullopt);
+}
+
+// ---------------------------------------------------------------- colour
+
+TEST(QtWindowSystemTest, ColourPickerSpeaksRedInTheLowByte) {
+  QtWindowSystem window_system;
+  WhenShown<QColorDialog>([](QColorDialog* dialog) {
+    EXPECT_EQ(dialog->currentColor(), QColor(0x12, 0x34, 0x56));
+    dialog->setCurrentColor(QColor(255, 128, 1));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_EQ(window_system.PickColor(nullptr, 0x563412), 0x0180FF);
+
+  WhenShown<QColorDialog>([](QColorDialog* dialog) { dialog->reject(); });
+  EXPECT_EQ(window_system.PickColor(nullptr, 0xFFFFFF), std::nullopt);
+}
+
+// ---------------------------------------------------------------- name dialog
+
+TEST(QtWindowSystemTest, TemplateNameComesFromTheNameDialog) {
+  QtWindowSystem window_system;
+  WhenShown<frmNewTemplate>([](frmNewTemplate* dialog) {
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("txtTemplate"), "news");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdContinue"), Qt::LeftButton);
+  });
+  EXPECT_EQ(window_system.AskTemplateName(nullptr), "news");
+}
+
+// ---------------------------------------------------------------- folders
+
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened << url; }
+};
+
+TEST(QtWindowSystemTest, OpenFolderHandsAFileUrlToTheDesktop) {
+  testing::TempDir dir;
+  dir.MakeDir("a b#c%d;e 'f'");
+  const QString folder = QString::fromStdString(dir / "a b#c%d;e 'f'");
+  UrlRecorder recorder;
+  QDesktopServices::setUrlHandler("file", &recorder, "Open");
+  QtWindowSystem window_system;
+  QString error;
+  EXPECT_TRUE(window_system.OpenFolder(folder, &error));
+  ASSERT_EQ(recorder.opened.size(), 1);
+  EXPECT_TRUE(recorder.opened[0].isLocalFile());
+  EXPECT_EQ(recorder.opened[0].toLocalFile(), folder);
+
+  for (const QString& missing : {QString::fromStdString(dir / "gone"), QString()}) {
+    error.clear();
+    EXPECT_FALSE(window_system.OpenFolder(missing, &error));
+    EXPECT_TRUE(error.contains("\"" + missing + "\"")) << error.toStdString();
+  }
+  EXPECT_EQ(recorder.opened.size(), 1);
+  QDesktopServices::unsetUrlHandler("file");
+}
+
+}  // namespace
+}  // namespace bm
+
+#include "qt_window_system_test.moc"

@@ -1,0 +1,96 @@
+#include "ui/text_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace bm {
+namespace {
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}
+
+TEST(Cp1252Test, EveryByteRoundTrips) {
+  const std::string bytes = AllBytes() + AllBytes();
+  const QString text = FromCp1252(bytes);
+  ASSERT_EQ(text.size(), 512);
+  EXPECT_EQ(ToCp1252(text), bytes);
+  EXPECT_EQ(ToCp1252Lossy(text), bytes);
+}
+
+TEST(Cp1252Test, CharactersOfTheCodePage) {
+  const struct {
+    unsigned char byte;
+    char16_t character;
+  } cases[] = {
+      {0x00, 0x0000}, {0x41, u'A'},    {0x7F, 0x007F}, {0x80, 0x20AC},  // euro sign
+      {0x81, 0x0081},  // undefined in the code page: the control of that number
+      {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D},
+      {0x85, 0x2026},  // ellipsis
+      {0x92, 0x2019},  // right single quote
+      {0x9F, 0x0178},  // Y with diaeresis
+      {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF},
+  };
+  for (const auto& c : cases) {
+    const std::string byte(1, static_cast<char>(c.byte));
+    const QString text = FromCp1252(byte);
+    ASSERT_EQ(text.size(), 1) << int(c.byte);
+    EXPECT_EQ(text[0].unicode(), c.character) << "byte " << int(c.byte);
+    EXPECT_EQ(ToCp1252(QString(QChar(c.character))), byte) << "byte " << int(c.byte);
+  }
+}
+
+TEST(Cp1252Test, CharacterWithoutAByteIsReportedWhereItStands) {
+  const struct {
+    QString text;
+    qsizetype bad;
+    std::string lossy;
+  } cases[] = {
+      {QString::fromUtf8("ab\u2192c"), 2, "ab?c"},          // arrow
+      {QString::fromUtf8("\u0100"), 0, "?"},                 // A with macron
+      {QString::fromUtf8("x\u2028y"), 1, "x?y"},             // line separator
+      {QString::fromUtf8("\xE2\x82\xAC\xF0\x9F\x98\x80!"), 1, "\x80?!"},  // euro, then an emoji
+  };
+  for (const auto& c : cases) {
+    qsizetype bad = -1;
+    EXPECT_EQ(ToCp1252(c.text, &bad), std::nullopt) << c.text.toStdString();
+    EXPECT_EQ(bad, c.bad) << c.text.toStdString();
+    EXPECT_EQ(ToCp1252Lossy(c.text), c.lossy) << c.text.toStdString();
+  }
+}
+
+TEST(LocalPathTest, NamesOnDiskComeBackToTheSameBytes) {
+  const std::string cases[] = {
+      "",
+      "/tmp/plain.html",
+      "/tmp/caf\xC3\xA9.html",                // UTF-8
+      "/tmp/\xF0\x9F\x98\x80.htm",            // outside the 16-bit range
+      "/tmp/caf\xE9.html",                    // a Latin-1 byte: not UTF-8
+      "/tmp/\xC3",                            // a cut sequence at the end
+      "/tmp/\xC0\xAF\xE0\x80\xAF",            // overlong forms
+      "/tmp/\xED\xA0\x80\xED\xB2\x80",        // encoded surrogates
+      "/tmp/\xF4\x90\x80\x80\xFF\xFE",        // past U+10FFFF, and bytes never in UTF-8
+      AllBytes().substr(1),                   // every byte but NUL
+  };
+  for (const std::string& path : cases) {
+    EXPECT_EQ(ToLocalPath(FromLocalPath(path)), path) << path;
+  }
+}
+
+TEST(LocalPathTest, ValidUtf8ReadsAsItsCharacters) {
+  EXPECT_EQ(FromLocalPath("caf\xC3\xA9"), QString::fromUtf8("caf\xC3\xA9"));
+  EXPECT_EQ(FromLocalPath("\xF0\x9F\x98\x80"), QString::fromUtf8("\xF0\x9F\x98\x80"));
+  EXPECT_EQ(ToLocalPath(QString::fromUtf8("\xC3\xA9t\xC3\xA9")), "\xC3\xA9t\xC3\xA9");
+  // A stray byte shows as one character of its own, the rest is read normally.
+  const QString mixed = FromLocalPath("a\xE9" "b");
+  ASSERT_EQ(mixed.size(), 3);
+  EXPECT_EQ(mixed[0], u'a');
+  EXPECT_EQ(mixed[1].unicode(), 0xDCE9);
+  EXPECT_EQ(mixed[2], u'b');
+}
+
+}  // namespace
+}  // namespace bm
