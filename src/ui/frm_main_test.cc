@@ -26,9 +26,6 @@
 #include "workspace/file_helpers.h"
 #include "workspace/startup.h"
 
-// Failures show texts as text.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace bm {
 namespace {
 
@@ -697,6 +694,7 @@ TEST_F(FrmMainTest, PickingAnExtensionRowMarksTheProject) {
   frmMain& window = Open();
   ComboBox* extension = Find<ComboBox>("cmbExtension");
   extension->setFocus();
+  extension->setCurrentIndex(0);
   QTest::keyClick(extension, Qt::Key_Down);  // the user picks "htm"
   EXPECT_EQ(extension->text(), "htm");
   EXPECT_EQ(window.windowTitle(), kCaption + "*");

@@ -1,19 +1,23 @@
-// The program's entry: make the working folders, then show the main window.
+// The program's entry: the working folders, then the main window. The
+// program runs until the main window and every template editor are closed.
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
+#include "ui/frm_main.h"
+#include "ui/qt_window_system.h"
 #include "workspace/startup.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  bm::CreateWorkingFolders();
+namespace bm {
 
-  // Stand-in until the main window lands.
-  QMainWindow window;
-  window.setWindowTitle("Brindlemark v 1.2  --  New Project");
-  window.setCentralWidget(new QLabel("Brindlemark"));
-  window.resize(633, 474);
+int Main(int argc, char** argv) {
+  // Outlives the application, and so every window that asks through it.
+  QtWindowSystem window_system;
+  QApplication app(argc, argv);
+  CreateWorkingFolders();
+  frmMain window(window_system);
   window.show();
   return app.exec();
 }
+
+}  // namespace bm
+
+int main(int argc, char** argv) { return bm::Main(argc, argv); }
