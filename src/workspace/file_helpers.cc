@@ -118,6 +118,11 @@ bool WriteTextFile(const std::string& path, std::string_view text, std::string* 
   return CurrentFileSystem().WriteFile(ResolveForCreate(path), text, err);
 }
 
+bool WriteTextFilePieces(const std::string& path, std::span<const std::string_view> pieces,
+                         std::string* err) {
+  return CurrentFileSystem().WriteFilePieces(ResolveForCreate(path), pieces, err);
+}
+
 bool ReplaceTextFile(const std::string& path, std::string_view text, std::string* err) {
   return CurrentFileSystem().ReplaceFile(ResolveForCreate(path), text, err);
 }

@@ -129,6 +129,37 @@ class PosixFileSystem : public FileSystem {
     return true;
   }
 
+  bool WriteFilePieces(const std::string& path, std::span<const std::string_view> pieces,
+                       std::string* err) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(err, errno);
+    // Small pieces are gathered so the file goes out in large writes.
+    constexpr size_t kBufferSize = 256 * 1024;
+    std::string buffer;
+    buffer.reserve(kBufferSize);
+    bool ok = true;
+    for (std::string_view piece : pieces) {
+      if (buffer.size() + piece.size() > kBufferSize) {
+        ok = WriteAll(fd, buffer);
+        buffer.clear();
+        if (!ok) break;
+      }
+      if (piece.size() >= kBufferSize) {
+        if (!(ok = WriteAll(fd, piece))) break;
+      } else {
+        buffer.append(piece);
+      }
+    }
+    if (ok) ok = WriteAll(fd, buffer);
+    if (!ok) {
+      const int error = errno;
+      ::close(fd);
+      return Fail(err, error);
+    }
+    if (::close(fd) != 0) return Fail(err, errno);
+    return true;
+  }
+
   bool ReplaceFile(const std::string& path, std::string_view contents, std::string* err) override {
     // The temporary file sits in the same folder, so the rename cannot cross
     // file systems and is atomic.
@@ -159,6 +190,13 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+bool FileSystem::WriteFilePieces(const std::string& path,
+                                 std::span<const std::string_view> pieces, std::string* err) {
+  std::string contents;
+  for (std::string_view piece : pieces) contents.append(piece);
+  return WriteFile(path, contents, err);
+}
 
 FileSystem& RealFileSystem() {
   static PosixFileSystem fs;
