@@ -110,7 +110,7 @@ TEST_F(RunTest, NamingSchemes) {
   } cases[] = {
       {PickOutputNaming(0), "html", {"my-top-ten-list.html", "what s-new .html", "rd -2024 25.html"}},
       {PickOutputNaming(1), "html", {"my_top_ten_list.html", "what s_new .html", "rd _2024 25.html"}},
-      {PickOutputNaming(2), "htm", {"mytoptenlist.htm", "what snew .htm", "rd2024 25.htm"}},
+      {PickOutputNaming(2), "htm", {"mytoptenlist.htm", "what snew .htm", "rd 2024 25.htm"}},
       {TypeOutputNaming("Article"), "html", {"Article1.html", "Article2.html", "Article3.html"}},
       {TypeOutputNaming("My Page#"), "php", {"My Page1.php", "My Page2.php", "My Page3.php"}},
       {TypeOutputNaming(""), "HTML", {"1.HTML", "2.HTML", "3.HTML"}},
