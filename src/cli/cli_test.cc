@@ -41,7 +41,8 @@ Result RunCommand(const TempDir& dir, std::vector<std::string> args) {
   Result result;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+      result.exit_code = WEXITSTATUS(status);
   }
   posix_spawn_file_actions_destroy(&actions);
   result.out = dir.Read("stdout.log");
@@ -52,7 +53,8 @@ Result RunCommand(const TempDir& dir, std::vector<std::string> args) {
 }
 
 std::string ProjectFile(const std::string& input, const std::string& output,
-                        const char* article = " 0 ", const char* naming = "Hyphenated (sample-keyword.html)") {
+                        const char* article = " 0 ",
+                        const char* naming = "Hyphenated (sample-keyword.html)") {
   return std::string(article) + "\r\n 0 \r\n" + input + "\r\n" + output +
          "\r\n 0 \r\nhtml\r\n 16777215 \r\nhttp://\r\nFalse\r\nTrue\r\n" + naming +
          "\r\nNo Snippets\r\n";
@@ -62,8 +64,7 @@ std::string ProjectFile(const std::string& input, const std::string& output,
 std::map<std::string, std::string> Snapshot(const TempDir& dir, const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / folder)) {
-    const std::string relative =
-        std::filesystem::relative(entry.path(), dir.path()).string();
+    const std::string relative = std::filesystem::relative(entry.path(), dir.path()).string();
     files[relative] = entry.is_regular_file() ? dir.Read(relative) : "<folder>";
   }
   return files;
@@ -211,14 +212,16 @@ TEST(ExampleSiteTest, EveryLinkNamesAWrittenFile) {
   const int article_templates = 2, index_templates = 2;
   for (int a = 0; a < article_templates; ++a) {
     for (int i = 0; i < index_templates; ++i) {
-      for (const char* naming : {"Hyphenated (sample-keyword.html)", "Joined (samplekeyword.html)", "Article"}) {
+      for (const char* naming :
+           {"Hyphenated (sample-keyword.html)", "Joined (samplekeyword.html)", "Article"}) {
         std::filesystem::remove_all(dir / "Output");
         dir.MakeDir("Output");
         std::string project = ProjectFile(dir / "Input", dir / "Output", a ? " 1 " : " 0 ", naming);
         project.replace(project.find(" 0 \r\n/"), 3, i ? " 1 " : " 0 ");
         project.replace(project.find("No Snippets"), 11, "300 Characters");
         dir.Write("Projects/example.bkx", project);
-        const Result r = RunCommand(dir, {"--app-folder", dir.path(), dir / "Projects/example.bkx"});
+        const Result r =
+            RunCommand(dir, {"--app-folder", dir.path(), dir / "Projects/example.bkx"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.out, "6 article pages and 1 index page created!\n");
 

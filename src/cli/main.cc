@@ -25,8 +25,7 @@ constexpr int kBuilt = 0;
 constexpr int kRunFailed = 1;
 constexpr int kUsageError = 2;
 
-constexpr const char* kUsage =
-    "Usage: brindlemark-build [--app-folder DIR] PROJECT_FILE\n";
+constexpr const char* kUsage = "Usage: brindlemark-build [--app-folder DIR] PROJECT_FILE\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -93,7 +92,8 @@ int Main(int argc, char** argv) {
     }
   }
   if (files.empty()) return UsageError("no project file given");
-  if (files.size() > 1) return UsageError("one project file only, not " + std::to_string(files.size()));
+  if (files.size() > 1)
+    return UsageError("one project file only, not " + std::to_string(files.size()));
   if (app_folder && app_folder->empty()) return UsageError("the application folder is empty");
   const std::string& project = files.front();
 
@@ -108,8 +108,8 @@ int Main(int argc, char** argv) {
 
   const std::vector<std::string> articles = ListTemplateNames(TemplateKind::kArticle);
   const std::vector<std::string> indexes = ListTemplateNames(TemplateKind::kIndex);
-  auto parsed = ParseProjectFile(text, static_cast<int>(articles.size()),
-                                 static_cast<int>(indexes.size()));
+  auto parsed =
+      ParseProjectFile(text, static_cast<int>(articles.size()), static_cast<int>(indexes.size()));
   if (const auto* bad = std::get_if<ProjectFileError>(&parsed))
     return ProjectError(project, "line " + std::to_string(bad->line) + ": " + bad->reason);
   const ProjectSettings& settings = std::get<ProjectSettings>(parsed);

@@ -81,9 +81,9 @@ RunOutcome CreateArticlesAndIndex(const ProjectSettings& settings,
   std::string list_error;
   const std::string articles = FindFiles(settings.inputFolder, false, kArticlePattern, &list_error);
   if (articles.empty() && !list_error.empty())
-    return Critical("The selected input directory could not be read (" + list_error +
-                        "), process cancelled!",
-                    "Invalid Folder!");
+    return Critical(
+        "The selected input directory could not be read (" + list_error + "), process cancelled!",
+        "Invalid Folder!");
   if (articles.empty())
     return Critical("No text files were found in the input directory, process cancelled!",
                     "No Data!");

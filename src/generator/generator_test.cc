@@ -42,7 +42,8 @@ class RunTest : public ::testing::Test {
     Files files;
     for (const auto& entry : std::filesystem::directory_iterator(dir_ / "out"))
       if (entry.is_regular_file())
-        files[entry.path().filename().string()] = dir_.Read("out/" + entry.path().filename().string());
+        files[entry.path().filename().string()] =
+            dir_.Read("out/" + entry.path().filename().string());
     return files;
   }
 
@@ -68,34 +69,35 @@ TEST_F(RunTest, WholePageAndIndexBytes) {
              "<body bgcolor=\"#%BGCOLOR%\"><a href=\"%URL%\">Home</a>\r\n"
              "%INDEXCONTENTS%%ARTICLETITLE% %INDEXFILENAME%</body>");
   dir_.Write("in/a.txt", "Green Tea\r\nSteep it %URL% briefly.\r\nThen %BGCOLOR% sip.\r\n");
-  dir_.Write("in/b.txt", "Only a title line\r\n");   // one line: no page
-  dir_.Write("in/c.txt", "LF title\nLF body\n");     // LF alone ends no line: no page
+  dir_.Write("in/b.txt", "Only a title line\r\n");  // one line: no page
+  dir_.Write("in/c.txt", "LF title\nLF body\n");    // LF alone ends no line: no page
   dir_.Write("in/d.txt", "Bold %ARTICLETEXT% Title\rLone CR body");
-  dir_.Write("in/e.TXT", "Upper Case Name\r\n");     // matches "*.txt" too
+  dir_.Write("in/e.TXT", "Upper Case Name\r\n");  // matches "*.txt" too
   dir_.Write("in/notes.md", "Not\r\nan article");
   settings_.backgroundColor = 255;
   settings_.homePageUrl = "http://example.com/";
 
   ExpectComplete(Run(), 2);
-  EXPECT_EQ(Output(), (Files{
-      {"green-tea.html",
-       "<html style=\"background:#ff0000\"><title>Green Tea</title>\r\n"
-       "<meta name=\"keywords\" content=\"green tea\">\r\n"
-       "<p>Steep it http://example.com/ briefly.<br>\r\nThen ff0000 sip.</p>"
-       "<a href=\"index.html\">Index</a> <a href=\"http://example.com/\">Home</a> %url% "
-       "%INDEXCONTENTS%\r\n"},
-      // The title's placeholder is filled with the body; the body stays in place.
-      {"bold-articletext-title.html",
-       "<html style=\"background:#ff0000\"><title>Bold Lone CR body Title</title>\r\n"
-       "<meta name=\"keywords\" content=\"bold %articletext% title\">\r\n"
-       "<p>Lone CR body</p><a href=\"index.html\">Index</a> "
-       "<a href=\"http://example.com/\">Home</a> %url% %INDEXCONTENTS%\r\n"},
-      {"index.html",
-       "<body bgcolor=\"#ff0000\"><a href=\"http://example.com/\">Home</a>\r\n"
-       "<a href=\"green-tea.html\">Green Tea</a><br>\r\n"
-       "<a href=\"bold-articletext-title.html\">Bold %ARTICLETEXT% Title</a><br>\r\n"
-       "%ARTICLETITLE% %INDEXFILENAME%</body>\r\n"},
-  }));
+  EXPECT_EQ(Output(),
+            (Files{
+                {"green-tea.html",
+                 "<html style=\"background:#ff0000\"><title>Green Tea</title>\r\n"
+                 "<meta name=\"keywords\" content=\"green tea\">\r\n"
+                 "<p>Steep it http://example.com/ briefly.<br>\r\nThen ff0000 sip.</p>"
+                 "<a href=\"index.html\">Index</a> <a href=\"http://example.com/\">Home</a> %url% "
+                 "%INDEXCONTENTS%\r\n"},
+                // The title's placeholder is filled with the body; the body stays in place.
+                {"bold-articletext-title.html",
+                 "<html style=\"background:#ff0000\"><title>Bold Lone CR body Title</title>\r\n"
+                 "<meta name=\"keywords\" content=\"bold %articletext% title\">\r\n"
+                 "<p>Lone CR body</p><a href=\"index.html\">Index</a> "
+                 "<a href=\"http://example.com/\">Home</a> %url% %INDEXCONTENTS%\r\n"},
+                {"index.html",
+                 "<body bgcolor=\"#ff0000\"><a href=\"http://example.com/\">Home</a>\r\n"
+                 "<a href=\"green-tea.html\">Green Tea</a><br>\r\n"
+                 "<a href=\"bold-articletext-title.html\">Bold %ARTICLETEXT% Title</a><br>\r\n"
+                 "%ARTICLETITLE% %INDEXFILENAME%</body>\r\n"},
+            }));
 }
 
 TEST_F(RunTest, NamingSchemes) {
@@ -108,14 +110,19 @@ TEST_F(RunTest, NamingSchemes) {
     const char* extension;
     std::vector<std::string> names;
   } cases[] = {
-      {PickOutputNaming(0), "html", {"my-top-ten-list.html", "what s-new .html", "rd -2024 25.html"}},
-      {PickOutputNaming(1), "html", {"my_top_ten_list.html", "what s_new .html", "rd _2024 25.html"}},
+      {PickOutputNaming(0),
+       "html",
+       {"my-top-ten-list.html", "what s-new .html", "rd -2024 25.html"}},
+      {PickOutputNaming(1),
+       "html",
+       {"my_top_ten_list.html", "what s_new .html", "rd _2024 25.html"}},
       {PickOutputNaming(2), "htm", {"mytoptenlist.htm", "what snew .htm", "rd 2024 25.htm"}},
       {TypeOutputNaming("Article"), "html", {"Article1.html", "Article2.html", "Article3.html"}},
       {TypeOutputNaming("My Page#"), "php", {"My Page1.php", "My Page2.php", "My Page3.php"}},
       {TypeOutputNaming(""), "HTML", {"1.HTML", "2.HTML", "3.HTML"}},
       // A prefix that happens to equal a caption is still a prefix.
-      {TypeOutputNaming("Joined (samplekeyword.html)"), "html",
+      {TypeOutputNaming("Joined (samplekeyword.html)"),
+       "html",
        {"Joined samplekeyword.html1.html", "Joined samplekeyword.html2.html",
         "Joined samplekeyword.html3.html"}},
   };
@@ -169,8 +176,7 @@ TEST_F(RunTest, SnippetsAlphabetizeAndSpacing) {
            "Red.. . ." + br + d + br + std::string(97, 'x') + ". . ." + br},
       {3, 0, true,
        b + br + "Yellow and long.Second line.. . ." + br + "<br>" + c + br + "Red.. . ." + br +
-           "<br>" + a + br + ". . ." + br + "<br>" + d + br + std::string(297, 'x') + ". . ." +
-           br},
+           "<br>" + a + br + ". . ." + br + "<br>" + d + br + std::string(297, 'x') + ". . ." + br},
       {9, 0, false,
        b + br + "Yellow and long.Second line.. . ." + br + c + br + "Red.. . ." + br + a + br +
            ". . ." + br + d + br + long_body + ". . ." + br},
@@ -221,8 +227,8 @@ TEST_F(RunTest, FoldersAndTemplatesFoundWithoutRegardToCase) {
   settings_.inputFolder = dir_ / "IN";
   settings_.outputFolder = dir_ / "Out";
   ExpectComplete(Run("PAGE.HTML", "Index.Html"), 1);
-  EXPECT_EQ(Output(), (Files{{"a.html", "[A]\r\nb\r\n"}, {"index.html",
-                              "<ul>\r\n<a href=\"a.html\">A</a><br>\r\n</ul>\r\n"}}));
+  EXPECT_EQ(Output(), (Files{{"a.html", "[A]\r\nb\r\n"},
+                             {"index.html", "<ul>\r\n<a href=\"a.html\">A</a><br>\r\n</ul>\r\n"}}));
 }
 
 TEST_F(RunTest, OtherFilesInTheOutputFolderAreLeftAlone) {
@@ -276,8 +282,8 @@ TEST_F(RunTest, FailedChecksWriteNothing) {
        "The file extension \"x/../../y\" holds a character that a file name cannot hold "
        "(\"/\" or \"\\\"), please choose another extension to continue!",
        "Invalid Extension!"},
-      {"extension with \\", "page.html", "index.html", dir_ / "in", dir_ / "out", "a\\b",
-       nullptr, "Invalid Extension!"},
+      {"extension with \\", "page.html", "index.html", dir_ / "in", dir_ / "out", "a\\b", nullptr,
+       "Invalid Extension!"},
       {"extension with NUL", "page.html", "index.html", dir_ / "in", dir_ / "out",
        std::string("ht\0ml", 5), nullptr, "Invalid Extension!"},
       {"article template missing", "gone.html", "index.html", dir_ / "in", dir_ / "out", "html",

@@ -18,12 +18,12 @@ TEST(TextBetweenTest, Delimiters) {
   } cases[] = {
       {"a<b>c", "<", ">", true, false, "<b"},
       {"a<b>c", "<", ">", false, false, "b"},
-      {"x<>y", "<", ">", true, false, ""},         // the character after "<" is skipped
+      {"x<>y", "<", ">", true, false, ""},  // the character after "<" is skipped
       {"x<>y>", "<", ">", true, false, "<>y"},
       {"no tags", "<", ">", true, false, ""},
       {"<open only", "<", ">", true, false, ""},
       {"> then <", "<", ">", true, false, ""},
-      {"a <", "<", ">", true, false, ""},          // the search would start past the end
+      {"a <", "<", ">", true, false, ""},  // the search would start past the end
       {"[START]mid[END]", "[start]", "[end]", false, false, "mid"},
       {"[START]mid[END]", "[start]", "[end]", false, true, ""},
       {"[START]Mid[end]", "[START]", "[end]", true, true, "[START]Mid"},
@@ -44,11 +44,11 @@ TEST(StripTagsTest, Fragments) {
   } cases[] = {
       {"plain", "plain"},
       {"<b>bold</b> text", "bold text"},
-      {"<p>x<pre>y", "xrey"},        // removing every "<p" also cuts "<pre"
-      {"a < b and c > d", "a  d"},   // "<" in running text takes all up to ">"
-      {"x<>y", "x<y"},               // ">" right after "<" does not end it
+      {"<p>x<pre>y", "xrey"},       // removing every "<p" also cuts "<pre"
+      {"a < b and c > d", "a  d"},  // "<" in running text takes all up to ">"
+      {"x<>y", "x<y"},              // ">" right after "<" does not end it
       {"one<br>\r\ntwo<br>\r\n", "onetwo"},
-      {"<BR>A<br>B<Br>", "AB"},      // each spelling is its own fragment
+      {"<BR>A<br>B<Br>", "AB"},  // each spelling is its own fragment
       {"line\nbreaks\r\rgone", "linebreaksgone"},
       {"trailing > alone", "trailing  alone"},
       {"Hi <a href", "Hi <a href"},  // a tag cut short keeps its beginning
@@ -113,11 +113,11 @@ TEST(IndexListTest, AlphabetizeComparesWholeLinkItemsLowered) {
       "<br><a href=\"Article1.html\">First</a>",  // "<br>" sorts after "<a"
       "<a href=\"Article10.html\">Tenth</a>",
       "<a href=\"article1.html\">zeta</a>",
-      "<a href=\"ARTICLE1.html\">ZETA</a>",       // equal to the one above once lowered
+      "<a href=\"ARTICLE1.html\">ZETA</a>",  // equal to the one above once lowered
       "<a href=\"Article1.html\">First</a>",
-      "<a href=\"Article1.html\">First</a>",      // a duplicate keeps its place
+      "<a href=\"Article1.html\">First</a>",  // a duplicate keeps its place
       "<a href=\"_x.html\">X</a>",
-      "<a href=\"\xE9.html\">E</a>",               // bytes above 127 sort last
+      "<a href=\"\xE9.html\">E</a>",  // bytes above 127 sort last
   };
   for (const char* link : links) list.Add(Entry(link));
   const std::vector<std::string_view> texts = list.EntryTexts(true);

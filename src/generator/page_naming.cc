@@ -68,9 +68,14 @@ std::string CleanFileName(std::string_view name) {
   clean.reserve(name.size());
   for (char c : name) {
     switch (kFates.fate[static_cast<unsigned char>(c)]) {
-      case Fate::kKeep: clean.push_back(c); break;
-      case Fate::kSpace: clean.push_back(' '); break;
-      case Fate::kDrop: break;
+      case Fate::kKeep:
+        clean.push_back(c);
+        break;
+      case Fate::kSpace:
+        clean.push_back(' ');
+        break;
+      case Fate::kDrop:
+        break;
     }
   }
   return clean;

@@ -71,7 +71,7 @@ TEST(CleanFileNameTest, ReplacesAndRemoves) {
       {"My Page#1.html", "My Page1.html"},
       {"<b>\"x\"|#&%()!=;~.htm", "bx.htm"},
       {"caf\xC9-\xE9t\xE9.html", "caf-t.html"},  // every byte outside ASCII goes
-      {"A+B_C.D-E 9", "A+B_C.D-E 9"},              // all allowed characters stay
+      {"A+B_C.D-E 9", "A+B_C.D-E 9"},            // all allowed characters stay
       {"\x01tab\there\x7F", "tabhere"},
       {"", ""},
   };
@@ -102,8 +102,9 @@ TEST(FillPlaceholdersTest, StepsRunInOrderOnTheGrowingText) {
   } cases[] = {
       {"", ""},
       {"no placeholders", "no placeholders"},
-      {"%ARTICLETITLE%|%ARTICLETITLE%", "T body http://x/ff0000 %ARTICLETITLE% ff0000|"
-                                         "T body http://x/ff0000 %ARTICLETITLE% ff0000"},
+      {"%ARTICLETITLE%|%ARTICLETITLE%",
+       "T body http://x/ff0000 %ARTICLETITLE% ff0000|"
+       "T body http://x/ff0000 %ARTICLETITLE% ff0000"},
       // Matching is exact and case-sensitive.
       {"%url% %Url% %URL", "%url% %Url% %URL"},
       {"%ARTICLEKEYWORD%", "t %articletext%"},

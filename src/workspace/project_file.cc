@@ -117,8 +117,8 @@ std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(std::string_vie
 
   ProjectSettings s;
   if (!present(1)) return missing;
-  if (auto bad = ReadTemplatePosition(1, lines[0], article_templates, "article",
-                                      &s.articleTemplate))
+  if (auto bad =
+          ReadTemplatePosition(1, lines[0], article_templates, "article", &s.articleTemplate))
     return *bad;
   if (!present(2)) return missing;
   if (auto bad = ReadTemplatePosition(2, lines[1], index_templates, "index", &s.indexTemplate))
@@ -138,8 +138,8 @@ std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(std::string_vie
 
   const std::optional<long long> color = ParseNumber(lines[6]);
   if (!color || *color < 0 || *color > kMaxColor)
-    return Bad(7, "the color must be a number from 0 to 16777215, not \"" +
-                      std::string(lines[6]) + "\"");
+    return Bad(
+        7, "the color must be a number from 0 to 16777215, not \"" + std::string(lines[6]) + "\"");
   s.backgroundColor = static_cast<std::int32_t>(*color);
 
   if (!present(8)) return missing;
@@ -149,8 +149,8 @@ std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(std::string_vie
     if (!present(line)) return missing;
     const std::optional<bool> value = ParseBoolean(lines[line - 1]);
     if (!value)
-      return Bad(line, "must be True, False or a number, not \"" +
-                           std::string(lines[line - 1]) + "\"");
+      return Bad(line,
+                 "must be True, False or a number, not \"" + std::string(lines[line - 1]) + "\"");
     (line == 9 ? s.singleSpaced : s.noSpaces) = *value;
   }
 
@@ -164,7 +164,8 @@ std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(std::string_vie
     } else {
       s.outputNaming = TypeOutputNaming(std::string(text));
       for (std::size_t row = 0; row < kOutputNamingCaptions.size(); ++row)
-        if (text == kOutputNamingCaptions[row]) s.outputNaming = PickOutputNaming(static_cast<int>(row));
+        if (text == kOutputNamingCaptions[row])
+          s.outputNaming = PickOutputNaming(static_cast<int>(row));
     }
   }
 

@@ -91,8 +91,9 @@ TEST(ProjectFileTest, ReadsEveryKindOfLineEnd) {
   expected.snippetLength = 2;
 
   std::initializer_list<std::string_view> twelve = {
-      " 1 ", " 0 ", "/site/in", "/site/out", " 1 ", "htm", " 255 ", "http://x/", "True",
-      "False", "Underscored (sample_keyword.html)", "200 Characters"};
+      " 1 ",  " 0 ",       "/site/in",  "/site/out",
+      " 1 ",  "htm",       " 255 ",     "http://x/",
+      "True", "False",     "Underscored (sample_keyword.html)", "200 Characters"};
   const std::string crlf = Lines(twelve);
   const struct {
     const char* what;
@@ -103,8 +104,9 @@ TEST(ProjectFileTest, ReadsEveryKindOfLineEnd) {
       {"CR", Lines(twelve, "\r")},
       {"no end after the last line", crlf.substr(0, crlf.size() - 2)},
       {"lines after the twelfth", crlf + "extra\r\n\r\nmore"},
-      {"mixed", " 1 \n 0 \r/site/in\r\n/site/out\n 1 \rhtm\n 255 \r\nhttp://x/\nTrue\rFalse\n"
-                "Underscored (sample_keyword.html)\r\n200 Characters"},
+      {"mixed",
+       " 1 \n 0 \r/site/in\r\n/site/out\n 1 \rhtm\n 255 \r\nhttp://x/\nTrue\rFalse\n"
+       "Underscored (sample_keyword.html)\r\n200 Characters"},
   };
   for (const auto& c : cases) EXPECT_EQ(Parsed(c.bytes), expected) << c.what;
 }
@@ -157,8 +159,8 @@ TEST(ProjectFileTest, NumbersAndBooleans) {
       {" 0", "7 ", "99999999999999999999999", " 0 ", 0, 7, true, false},
   };
   for (const auto& c : cases) {
-    const ProjectSettings s = Parsed(
-        Lines({c.line1, "0", "/i", "/o", "0", "html", c.line7, "u", c.line9, c.line10}));
+    const ProjectSettings s =
+        Parsed(Lines({c.line1, "0", "/i", "/o", "0", "html", c.line7, "u", c.line9, c.line10}));
     EXPECT_EQ(s.articleTemplate, c.article) << c.line1;
     EXPECT_EQ(s.backgroundColor, c.color) << c.line7;
     EXPECT_EQ(s.singleSpaced, c.single) << c.line9;
@@ -167,9 +169,9 @@ TEST(ProjectFileTest, NumbersAndBooleans) {
 }
 
 TEST(ProjectFileTest, TheFirstBadLineAndWhy) {
-  const std::vector<std::string> good = {" 1 ", " 0 ", "/site/in", "/site/out", " 1 ",
-                                         "htm", " 255 ", "http://x/", "True", "False",
-                                         "Hyphenated (sample-keyword.html)", "No Snippets"};
+  const std::vector<std::string> good = {
+      " 1 ",  " 0 ",   "/site/in", "/site/out", " 1 ", "htm", " 255 ", "http://x/",
+      "True", "False", "Hyphenated (sample-keyword.html)", "No Snippets"};
   const struct {
     int line;
     const char* text;
