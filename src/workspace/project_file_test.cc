@@ -91,9 +91,8 @@ TEST(ProjectFileTest, ReadsEveryKindOfLineEnd) {
   expected.snippetLength = 2;
 
   std::initializer_list<std::string_view> twelve = {
-      " 1 ",  " 0 ",       "/site/in",  "/site/out",
-      " 1 ",  "htm",       " 255 ",     "http://x/",
-      "True", "False",     "Underscored (sample_keyword.html)", "200 Characters"};
+      " 1 ", " 0 ", "/site/in", "/site/out", " 1 ", "htm", " 255 ", "http://x/", "True",
+      "False", "Underscored (sample_keyword.html)", "200 Characters"};
   const std::string crlf = Lines(twelve);
   const struct {
     const char* what;
@@ -170,8 +169,8 @@ TEST(ProjectFileTest, NumbersAndBooleans) {
 
 TEST(ProjectFileTest, TheFirstBadLineAndWhy) {
   const std::vector<std::string> good = {
-      " 1 ",  " 0 ",   "/site/in", "/site/out", " 1 ", "htm", " 255 ", "http://x/",
-      "True", "False", "Hyphenated (sample-keyword.html)", "No Snippets"};
+      " 1 ", " 0 ", "/site/in", "/site/out", " 1 ", "htm", " 255 ", "http://x/", "True",
+      "False", "Hyphenated (sample-keyword.html)", "No Snippets"};
   const struct {
     int line;
     const char* text;
