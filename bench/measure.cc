@@ -2,7 +2,8 @@
 //
 //   bench_measure COMMAND [ARG...]
 //
-// Prints "SECONDS MAX_RSS_KIB" on stderr; the command's own output is
+// Prints "WALL_SECONDS CPU_SECONDS MAX_RSS_KIB" on stderr (CPU is user plus
+// system time); the command's own output is
 // discarded. The exit status is the command's.
 #include <fcntl.h>
 #include <spawn.h>
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return 127;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  std::fprintf(stderr, "%.3f %ld\n", elapsed.count(), usage.ru_maxrss);
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::fprintf(stderr, "%.3f %.3f %ld\n", elapsed.count(), cpu, usage.ru_maxrss);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }

@@ -155,8 +155,13 @@ std::string IndexPage::Text() const {
 
 std::string MakeSnippet(std::string_view body, int cut_length) {
   std::string cut(body.substr(0, static_cast<std::size_t>(std::max(cut_length, 0))));
-  const std::size_t br = AsciiLower(cut).find(kItemEnd);
-  if (br != std::string::npos) cut.erase(br, kItemEnd.size());
+  // The first "<br>" CR LF in any letter case; "<", ">", CR and LF have no case.
+  for (std::size_t at = cut.find('<'); at != std::string::npos; at = cut.find('<', at + 1)) {
+    if (EqualsIgnoreCase(std::string_view(cut).substr(at, kItemEnd.size()), kItemEnd)) {
+      cut.erase(at, kItemEnd.size());
+      break;
+    }
+  }
   std::string snippet = StripTags(cut);
   snippet += ". . .";
   return snippet;
@@ -169,9 +174,12 @@ std::string StripTags(std::string_view text) {
     if (fragment.empty()) break;
     stripped = ReplaceAll(stripped, fragment, "");
   }
-  stripped = RemoveAll(stripped, '>');
-  stripped = RemoveAll(stripped, '\n');
-  return RemoveAll(stripped, '\r');
+  // Every ">", LF and CR goes, in one pass.
+  std::size_t kept = 0;
+  for (char c : stripped)
+    if (c != '>' && c != '\n' && c != '\r') stripped[kept++] = c;
+  stripped.resize(kept);
+  return stripped;
 }
 
 std::string TextBetween(std::string_view text, std::string_view open, std::string_view close,

@@ -94,13 +94,9 @@ class PosixFileSystem : public FileSystem {
   bool ReadFile(const std::string& path, std::string* contents, std::string* err) override {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Fail(err, errno);
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      return Fail(err, EISDIR);
-    }
+    // No fstat first: reading a folder fails by itself (EISDIR), and a run
+    // that reads many small files feels every extra call.
     contents->clear();
-    if (st.st_size > 0) contents->reserve(static_cast<size_t>(st.st_size));
     char buffer[64 * 1024];
     for (;;) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
