@@ -78,8 +78,13 @@ RunOutcome CreateArticlesAndIndex(const ProjectSettings& settings,
   const std::string color = HtmlColorText(settings.backgroundColor);
   const std::string index_name = "index." + extension;
 
+  // Both folders are found once, whatever the case of their names, so no
+  // article and no page has to look for them again.
+  const std::string input_folder = ResolvePath(settings.inputFolder);
+  const std::string output_folder = ResolvePath(settings.outputFolder);
+
   std::string list_error;
-  const std::string articles = FindFiles(settings.inputFolder, false, kArticlePattern, &list_error);
+  const std::string articles = FindFiles(input_folder, false, kArticlePattern, &list_error);
   if (articles.empty() && !list_error.empty())
     return Critical(
         "The selected input directory could not be read (" + list_error + "), process cancelled!",
@@ -123,7 +128,7 @@ RunOutcome CreateArticlesAndIndex(const ProjectSettings& settings,
 
     const std::string name =
         CleanFileName(PageFileName(title, settings.outputNaming, extension, pages + 1));
-    const std::string page_path = JoinPath(settings.outputFolder, name);
+    const std::string page_path = JoinPath(output_folder, name);
     if (!WriteTextFile(page_path, page, &err))
       return WriteFailed("The page", page_path, err, pages);
 
@@ -136,7 +141,7 @@ RunOutcome CreateArticlesAndIndex(const ProjectSettings& settings,
     ++pages;
   }
 
-  const std::string index_path = JoinPath(settings.outputFolder, index_name);
+  const std::string index_path = JoinPath(output_folder, index_name);
   {
     const IndexPage page(index_template, index, settings.alphabetize != 0, settings.homePageUrl,
                          color);
