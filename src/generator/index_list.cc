@@ -1,6 +1,7 @@
 #include "generator/index_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "generator/placeholders.h"
@@ -12,20 +13,57 @@ namespace {
 constexpr std::string_view kItemEnd = "<br>\r\n";
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-// Byte order of two link items once A-Z are lower-cased.
-bool LoweredLess(std::string_view a, std::string_view b) {
+// Byte order of two link items once A-Z are lower-cased: below zero, zero or
+// above zero as `a` sorts before, with or after `b`.
+int LoweredCompare(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     const auto x = static_cast<unsigned char>(AsciiLower(a[i]));
     const auto y = static_cast<unsigned char>(AsciiLower(b[i]));
-    if (x != y) return x < y;
+    if (x != y) return x < y ? -1 : 1;
   }
-  return a.size() < b.size();
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// Eight lowered bytes of `text` from `offset` as one number that orders as
+// the bytes do; bytes past the end count as 0.
+std::uint64_t LoweredKey(std::string_view text, std::size_t offset) {
+  std::uint64_t key = 0;
+  for (std::size_t i = offset; i < offset + 8; ++i) {
+    const auto byte = i < text.size() ? static_cast<unsigned char>(AsciiLower(text[i])) : 0u;
+    key = (key << 8) | byte;
+  }
+  return key;
 }
 
 bool HasLetter(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+// TextBetween as a view into `text`.
+std::string_view Between(std::string_view text, std::string_view open, std::string_view close,
+                         bool include_open, bool case_sensitive) {
+  // Lower-casing moves no character, so positions found in the lowered copy
+  // hold in the text. Delimiters without letters match the same either way.
+  std::string lowered_text, lowered_open, lowered_close;
+  std::string_view search = text;
+  if (!case_sensitive && (HasLetter(open) || HasLetter(close))) {
+    lowered_text = AsciiLower(text);
+    lowered_open = AsciiLower(open);
+    lowered_close = AsciiLower(close);
+    search = lowered_text;
+    open = lowered_open;
+    close = lowered_close;
+  }
+  const std::size_t start = search.find(open);
+  if (start == std::string_view::npos) return {};
+  const std::size_t from = start + open.size() + 1;
+  if (from > search.size()) return {};
+  const std::size_t end = search.find(close, from);
+  if (end == std::string_view::npos) return {};
+  const std::size_t first = include_open ? start : start + open.size();
+  return text.substr(first, end - first);
 }
 
 }  // namespace
@@ -90,13 +128,36 @@ std::vector<std::string_view> IndexList::EntryTexts(bool alphabetize) const {
     for (const Slot& slot : slots_) texts.emplace_back(slot.text, slot.size);
     return texts;
   }
-  std::vector<const Slot*> order;
+  // Comparing link items in place would reach all over the blocks; each
+  // item instead carries sixteen of its lowered bytes, taken after the
+  // prefix that all items share, and the texts are read only on a tie.
+  // Equal items keep the order they came in through their index.
+  auto link = [this](std::size_t i) {
+    return std::string_view(slots_[i].text, slots_[i].link_size);
+  };
+  std::size_t shared = slots_.empty() ? 0 : link(0).size();
+  for (std::size_t i = 1; i < slots_.size() && shared > 0; ++i) {
+    const std::string_view a = link(0), b = link(i);
+    std::size_t n = 0;
+    while (n < shared && n < b.size() && AsciiLower(a[n]) == AsciiLower(b[n])) ++n;
+    shared = n;
+  }
+  struct Item {
+    std::uint64_t key[2];
+    std::size_t index;
+  };
+  std::vector<Item> order;
   order.reserve(slots_.size());
-  for (const Slot& slot : slots_) order.push_back(&slot);
-  std::stable_sort(order.begin(), order.end(), [](const Slot* a, const Slot* b) {
-    return LoweredLess({a->text, a->link_size}, {b->text, b->link_size});
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    order.push_back({{LoweredKey(link(i), shared), LoweredKey(link(i), shared + 8)}, i});
+  std::sort(order.begin(), order.end(), [&link](const Item& a, const Item& b) {
+    if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
+    if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
+    const int order = LoweredCompare(link(a.index), link(b.index));
+    return order != 0 ? order < 0 : a.index < b.index;
   });
-  for (const Slot* slot : order) texts.emplace_back(slot->text, slot->size);
+  for (const Item& item : order)
+    texts.emplace_back(slots_[item.index].text, slots_[item.index].size);
   return texts;
 }
 
@@ -170,7 +231,8 @@ std::string MakeSnippet(std::string_view body, int cut_length) {
 std::string StripTags(std::string_view text) {
   std::string stripped(text);
   for (;;) {
-    const std::string fragment = TextBetween(stripped, "<", ">", true, false);
+    // The fragment points into the text, which stays whole until replaced.
+    const std::string_view fragment = Between(stripped, "<", ">", true, false);
     if (fragment.empty()) break;
     stripped = ReplaceAll(stripped, fragment, "");
   }
@@ -184,26 +246,7 @@ std::string StripTags(std::string_view text) {
 
 std::string TextBetween(std::string_view text, std::string_view open, std::string_view close,
                         bool include_open, bool case_sensitive) {
-  // Lower-casing moves no character, so positions found in the lowered copy
-  // hold in the text. Delimiters without letters match the same either way.
-  std::string lowered_text, lowered_open, lowered_close;
-  std::string_view search = text;
-  if (!case_sensitive && (HasLetter(open) || HasLetter(close))) {
-    lowered_text = AsciiLower(text);
-    lowered_open = AsciiLower(open);
-    lowered_close = AsciiLower(close);
-    search = lowered_text;
-    open = lowered_open;
-    close = lowered_close;
-  }
-  const std::size_t start = search.find(open);
-  if (start == std::string_view::npos) return {};
-  const std::size_t from = start + open.size() + 1;
-  if (from > search.size()) return {};
-  const std::size_t end = search.find(close, from);
-  if (end == std::string_view::npos) return {};
-  const std::size_t first = include_open ? start : start + open.size();
-  return std::string(text.substr(first, end - first));
+  return std::string(Between(text, open, close, include_open, case_sensitive));
 }
 
 }  // namespace bm

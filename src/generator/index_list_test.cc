@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+
+#include "workspace/text.h"
 
 namespace bm {
 namespace {
@@ -134,6 +138,35 @@ TEST(IndexListTest, AlphabetizeComparesWholeLinkItemsLowered) {
                        "<a href=\"\xE9.html\">E</a>",
                        "<br><a href=\"Article1.html\">First</a>",
                    }));
+}
+
+TEST(IndexListTest, AlphabetizeAgreesWithAStableSortOfLoweredItems) {
+  // Items that share long prefixes, differ only in case, hold NUL and
+  // high bytes, and end within the bytes the sort looks at first.
+  const std::string_view alphabet("aAbB<\0z\xE9", 8);
+  for (const std::string prefix : {"", "<a href=\"", "<a href=\"article-number-"}) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    IndexList list;
+    std::vector<IndexEntry> entries;
+    for (int i = 0; i < 2000; ++i) {
+      std::string link = prefix;
+      const std::uint32_t length = next(24);
+      for (std::uint32_t k = 0; k < length; ++k) link += alphabet[next(alphabet.size())];
+      entries.push_back(Entry(link, std::to_string(i)));  // the snippet tells equal links apart
+      list.Add(entries.back());
+    }
+    std::vector<IndexEntry> expected = entries;
+    std::stable_sort(expected.begin(), expected.end(), [](const IndexEntry& a, const IndexEntry& b) {
+      return AsciiLower(a.linkItem) < AsciiLower(b.linkItem);  // std::string compares unsigned
+    });
+    std::string want;
+    for (const IndexEntry& e : expected) want += e.linkItem + "<br>\r\n" + *e.snippetItem + "<br>\r\n";
+    EXPECT_TRUE(list.Contents(true) == want) << "prefix " << prefix;
+  }
 }
 
 TEST(IndexListTest, ManyAndLargeEntriesSurvive) {
