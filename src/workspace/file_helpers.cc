@@ -52,6 +52,17 @@ std::string ResolveForCreate(const std::string& path) {
   return ResolvePath(std::string_view(path).substr(0, slash + 1)) + path.substr(slash + 1);
 }
 
+// Creates or replaces a file through `write`, trying the path as given first:
+// when its folder exists in that spelling, that is the folder ResolvePath
+// finds, and a long run saves a look-up per file. Only when the folder is
+// spelt otherwise on disk is the write made again in the resolved folder.
+template <typename Write>
+bool WriteThroughResolvedFolder(const std::string& path, Write write) {
+  if (write(path)) return true;
+  const std::string resolved = ResolveForCreate(path);
+  return resolved != path && write(resolved);
+}
+
 }  // namespace
 
 FileSystem& CurrentFileSystem() { return g_file_system ? *g_file_system : RealFileSystem(); }
@@ -101,9 +112,15 @@ std::string NormalizeLineEnds(std::string_view bytes) {
 }
 
 bool ReadTextFile(const std::string& path, std::string* text, std::string* err) {
+  // The exact spelling first: when it exists it is what ResolvePath finds,
+  // and reading it straight away saves a look-up per file in a long run.
+  FileSystem& fs = CurrentFileSystem();
   std::string bytes;
-  const std::string resolved = ResolvePath(path);
-  if (!CurrentFileSystem().ReadFile(resolved, &bytes, err)) return false;
+  if (!fs.ReadFile(path, &bytes, err)) {
+    if (fs.Stat(path) != FileSystem::Kind::kMissing) return false;
+    const std::string resolved = ResolvePath(path);
+    if (resolved == path || !fs.ReadFile(resolved, &bytes, err)) return false;
+  }
   *text = NormalizeLineEnds(bytes);
   return true;
 }
@@ -115,7 +132,15 @@ std::string ReadTextFile(const std::string& path) {
 }
 
 bool WriteTextFile(const std::string& path, std::string_view text, std::string* err) {
-  return CurrentFileSystem().WriteFile(ResolveForCreate(path), text, err);
+  return WriteThroughResolvedFolder(
+      path, [&](const std::string& p) { return CurrentFileSystem().WriteFile(p, text, err); });
+}
+
+bool WriteTextFilePieces(const std::string& path, std::span<const std::string_view> pieces,
+                         std::string* err) {
+  return WriteThroughResolvedFolder(path, [&](const std::string& p) {
+    return CurrentFileSystem().WriteFilePieces(p, pieces, err);
+  });
 }
 
 bool ReplaceTextFile(const std::string& path, std::string_view text, std::string* err) {

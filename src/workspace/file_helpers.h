@@ -13,6 +13,7 @@
 #ifndef BRINDLEMARK_WORKSPACE_FILE_HELPERS_H_
 #define BRINDLEMARK_WORKSPACE_FILE_HELPERS_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,9 @@ std::string NormalizeLineEnds(std::string_view bytes);
 /// Creates or replaces the file `path` (its folder found without regard to
 /// case, its name kept exactly) and writes `text` as it stands.
 bool WriteTextFile(const std::string& path, std::string_view text, std::string* err);
+/// As WriteTextFile, with the text given as pieces written one after another.
+bool WriteTextFilePieces(const std::string& path, std::span<const std::string_view> pieces,
+                         std::string* err);
 /// As WriteTextFile, but through a temporary file renamed over the old one
 /// once complete, so a failure leaves the old file whole.
 bool ReplaceTextFile(const std::string& path, std::string_view text, std::string* err);

@@ -117,6 +117,53 @@ TEST(WriteTextFileTest, ReplaceLeavesTheOldFileWholeOnFailure) {
   EXPECT_FALSE(WriteTextFile(dir / "missing/p.bkx", "x", &err));
 }
 
+TEST(WriteTextFileTest, PiecesMakeTheSameFileAsTheirJoin) {
+  const std::string big(256 * 1024, 'b'), bigger(300 * 1024, 'c');
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"", "a", ""},
+      {"head", big, "tail"},
+      {big.substr(1), "xy", big},
+      {bigger, bigger},
+      std::vector<std::string>(5000, "item<br>\r\n"),
+  };
+  TempDir dir;
+  dir.MakeDir("Out");
+  for (const auto& pieces : cases) {
+    const std::vector<std::string_view> views(pieces.begin(), pieces.end());
+    std::string joined, err;
+    for (const std::string& piece : pieces) joined += piece;
+    dir.Write("Out/index.html", "an older and longer file than some of the cases");
+    ASSERT_TRUE(WriteTextFilePieces(dir / "out/index.html", views, &err)) << err;
+    EXPECT_TRUE(dir.Read("Out/index.html") == joined) << pieces.size() << " pieces";
+  }
+  std::string err;
+  const std::string_view one[] = {"x"};
+  EXPECT_FALSE(WriteTextFilePieces(dir / "missing/index.html", one, &err));
+  EXPECT_FALSE(err.empty());
+}
+
+// A file system whose every WriteFile fails: piece writes fail with it.
+class NoWrites : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  bool WriteFile(const std::string&, std::string_view, std::string* err) override {
+    *err = "No space left on device";
+    return false;
+  }
+};
+
+TEST(WriteTextFileTest, AWrapperThatBreaksWritesBreaksPieceWrites) {
+  TempDir dir;
+  NoWrites fs(RealFileSystem());
+  ScopedFileSystem scoped(fs);
+  const std::string_view pieces[] = {"a", "b"};
+  std::string err;
+  EXPECT_FALSE(WriteTextFilePieces(dir / "index.html", pieces, &err));
+  EXPECT_EQ(err, "No space left on device");
+  EXPECT_FALSE(dir.Exists("index.html"));
+}
+
 TEST(MakeFolderTest, CreatesOneFolderAndIgnoresFailures) {
   TempDir dir;
   MakeFolder(dir / "Input");

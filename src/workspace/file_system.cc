@@ -94,13 +94,9 @@ class PosixFileSystem : public FileSystem {
   bool ReadFile(const std::string& path, std::string* contents, std::string* err) override {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Fail(err, errno);
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      return Fail(err, EISDIR);
-    }
+    // No fstat first: reading a folder fails by itself (EISDIR), and a run
+    // that reads many small files feels every extra call.
     contents->clear();
-    if (st.st_size > 0) contents->reserve(static_cast<size_t>(st.st_size));
     char buffer[64 * 1024];
     for (;;) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -121,6 +117,37 @@ class PosixFileSystem : public FileSystem {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return Fail(err, errno);
     if (!WriteAll(fd, contents)) {
+      const int error = errno;
+      ::close(fd);
+      return Fail(err, error);
+    }
+    if (::close(fd) != 0) return Fail(err, errno);
+    return true;
+  }
+
+  bool WriteFilePieces(const std::string& path, std::span<const std::string_view> pieces,
+                       std::string* err) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(err, errno);
+    // Small pieces are gathered so the file goes out in large writes.
+    constexpr size_t kBufferSize = 256 * 1024;
+    std::string buffer;
+    buffer.reserve(kBufferSize);
+    bool ok = true;
+    for (std::string_view piece : pieces) {
+      if (buffer.size() + piece.size() > kBufferSize) {
+        ok = WriteAll(fd, buffer);
+        buffer.clear();
+        if (!ok) break;
+      }
+      if (piece.size() >= kBufferSize) {
+        if (!(ok = WriteAll(fd, piece))) break;
+      } else {
+        buffer.append(piece);
+      }
+    }
+    if (ok) ok = WriteAll(fd, buffer);
+    if (!ok) {
       const int error = errno;
       ::close(fd);
       return Fail(err, error);
@@ -159,6 +186,13 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+bool FileSystem::WriteFilePieces(const std::string& path,
+                                 std::span<const std::string_view> pieces, std::string* err) {
+  std::string contents;
+  for (std::string_view piece : pieces) contents.append(piece);
+  return WriteFile(path, contents, err);
+}
 
 FileSystem& RealFileSystem() {
   static PosixFileSystem fs;

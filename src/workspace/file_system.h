@@ -6,6 +6,7 @@
 #ifndef BRINDLEMARK_WORKSPACE_FILE_SYSTEM_H_
 #define BRINDLEMARK_WORKSPACE_FILE_SYSTEM_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,12 @@ class FileSystem {
   /// Creates or truncates `path` and writes `contents`.
   virtual bool WriteFile(const std::string& path, std::string_view contents,
                          std::string* err) = 0;
+  /// As WriteFile with the contents given as pieces, written one after
+  /// another, so a large file need not be joined in memory first. By default
+  /// joins them and calls WriteFile (so a wrapper that breaks WriteFile
+  /// breaks this too).
+  virtual bool WriteFilePieces(const std::string& path, std::span<const std::string_view> pieces,
+                               std::string* err);
   /// Writes `contents` to a temporary file beside `path` and renames it over
   /// `path` once complete: a failure leaves any old file whole.
   virtual bool ReplaceFile(const std::string& path, std::string_view contents,

@@ -1,0 +1,102 @@
+// Writes a deterministic corpus of articles for the benchmark:
+//
+//   bench_make_corpus DIR COUNT
+//
+// DIR/article-000001.txt ... each a title line and a body of a few
+// paragraphs (about 2.5 KB on average), CR LF line ends, ASCII only. The
+// same COUNT always gives the same bytes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr const char* kWords[] = {
+    "amber",   "harbour", "lantern", "meadow",  "copper",  "river",   "garden",  "winter",
+    "morning", "bread",   "window",  "quiet",   "stone",   "orchard", "little",  "journey",
+    "kettle",  "summer",  "bright",  "valley",  "thread",  "market",  "cloud",   "evening",
+    "paper",   "silver",  "autumn",  "bridge",  "lighthouse", "cedar", "hollow", "wander",
+    "field",   "letter",  "honey",   "shore",   "pine",    "slow",    "warm",    "corner",
+    "story",   "basket",  "village", "candle",  "glass",   "harvest", "road",    "spring",
+    "tea",     "walk",    "notes",   "garden",  "linen",   "salt",    "rain",    "willow",
+    "the",     "a",       "of",      "and",     "in",      "with",    "on",      "for",
+};
+constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
+
+// A small generator with fixed arithmetic, so every platform gives the same corpus.
+struct Random {
+  std::uint64_t state;
+  std::uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<std::uint32_t>(state >> 11);
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
+};
+
+std::string Title(Random& r, int number) {
+  std::string title;
+  const int words = 3 + r.Below(4);
+  for (int i = 0; i < words; ++i) {
+    std::string word = kWords[r.Below(kWordCount)];
+    word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    title += word + " ";
+  }
+  return title + std::to_string(number);
+}
+
+std::string Sentence(Random& r) {
+  std::string s;
+  const int words = 6 + r.Below(12);
+  for (int i = 0; i < words; ++i) {
+    std::string word = kWords[r.Below(kWordCount)];
+    if (i == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    if (r.Below(40) == 0) word = "<em>" + word + "</em>";
+    s += word;
+    s += i + 1 < words ? (r.Below(9) == 0 ? ", " : " ") : ". ";
+  }
+  return s;
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: bench_make_corpus DIR COUNT\n", stderr);
+    return 2;
+  }
+  const std::string dir = argv[1];
+  const int count = std::atoi(argv[2]);
+  ::mkdir(dir.c_str(), 0755);
+  Random r{0x9E3779B97F4A7C15ull};
+  char name[32];
+  for (int n = 1; n <= count; ++n) {
+    std::string text = Title(r, n) + "\r\n";
+    const int paragraphs = 3 + r.Below(5);
+    for (int p = 0; p < paragraphs; ++p) {
+      const int sentences = 2 + r.Below(5);
+      for (int s = 0; s < sentences; ++s) text += Sentence(r);
+      text.pop_back();  // the space after the last sentence
+      text += p + 1 < paragraphs ? "\r\n\r\n" : "\r\n";
+    }
+    std::snprintf(name, sizeof name, "/article-%06d.txt", n);
+    if (!WriteFile(dir + name, text)) {
+      std::perror((dir + name).c_str());
+      return 1;
+    }
+  }
+  return 0;
+}

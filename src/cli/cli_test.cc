@@ -1,0 +1,250 @@
+// Runs the built brindlemark-build command on temporary folders.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/temp_dir.h"
+
+extern char** environ;
+
+namespace bm {
+namespace {
+
+using testing::TempDir;
+
+struct Result {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the command with `args`, its output caught in files of `dir`.
+Result RunCommand(const TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), BRINDLEMARK_BUILD_COMMAND);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  const std::string out = dir / "stdout.log", err = dir / "stderr.log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  Result result;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+      result.exit_code = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = dir.Read("stdout.log");
+  result.err = dir.Read("stderr.log");
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return result;
+}
+
+std::string ProjectFile(const std::string& input, const std::string& output,
+                        const char* article = " 0 ",
+                        const char* naming = "Hyphenated (sample-keyword.html)") {
+  return std::string(article) + "\r\n 0 \r\n" + input + "\r\n" + output +
+         "\r\n 0 \r\nhtml\r\n 16777215 \r\nhttp://\r\nFalse\r\nTrue\r\n" + naming +
+         "\r\nNo Snippets\r\n";
+}
+
+// Every file below `folder` with its bytes.
+std::map<std::string, std::string> Snapshot(const TempDir& dir, const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / folder)) {
+    const std::string relative = std::filesystem::relative(entry.path(), dir.path()).string();
+    files[relative] = entry.is_regular_file() ? dir.Read(relative) : "<folder>";
+  }
+  return files;
+}
+
+class CommandTest : public ::testing::Test {
+ protected:
+  CommandTest() {
+    dir_.Write("app/ArticleTemplates/a.html", "<h1>%ARTICLETITLE%</h1>%ARTICLETEXT%");
+    dir_.Write("app/IndexTemplates/i.html", "%INDEXCONTENTS%");
+    dir_.Write("in/one.txt", "First Page\r\nbody");
+    dir_.Write("out/keep.txt", "keep");
+    dir_.Write("p.bkx", ProjectFile(dir_ / "in", dir_ / "out"));
+  }
+  TempDir dir_;
+};
+
+TEST_F(CommandTest, BuildsTheSite) {
+  const Result r = RunCommand(dir_, {"--app-folder", dir_ / "app", dir_ / "p.bkx"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "1 article pages and 1 index page created!\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Snapshot(dir_, "out"),
+            (std::map<std::string, std::string>{
+                {"out/first-page.html", "<h1>First Page</h1>body\r\n"},
+                {"out/index.html", "<a href=\"first-page.html\">First Page</a><br>\r\n\r\n"},
+                {"out/keep.txt", "keep"}}));
+
+  // The other spelling of the option, and a project whose line ends were converted.
+  std::string lf = ProjectFile(dir_ / "in", dir_ / "out", " 0 ", "Page");
+  std::erase(lf, '\r');
+  dir_.Write("lf.bkx", lf);
+  const Result again = RunCommand(dir_, {"--app-folder=" + (dir_ / "app"), dir_ / "lf.bkx"});
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(dir_.Read("out/Page1.html"), "<h1>First Page</h1>body\r\n");
+}
+
+TEST_F(CommandTest, HelpVersionAndUsage) {
+  const Result version = RunCommand(dir_, {"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "brindlemark-build 1.2\n");
+  EXPECT_EQ(version.err, "");
+
+  for (const char* help : {"--help", "-h"}) {
+    const Result r = RunCommand(dir_, {help});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.rfind("Usage: brindlemark-build [--app-folder DIR] PROJECT_FILE\n", 0), 0u);
+    EXPECT_EQ(r.err, "");
+  }
+
+  const std::vector<std::vector<std::string>> wrong = {
+      {},
+      {"--bogus", dir_ / "p.bkx"},
+      {"-x"},
+      {dir_ / "p.bkx", dir_ / "p.bkx"},
+      {dir_ / "p.bkx", "--app-folder"},
+      {"--app-folder=", dir_ / "p.bkx"},
+  };
+  for (const auto& args : wrong) {
+    const Result r = RunCommand(dir_, args);
+    EXPECT_EQ(r.exit_code, 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Usage: brindlemark-build"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Snapshot(dir_, "out").size(), 1u);
+}
+
+TEST_F(CommandTest, ProjectFileProblemsWriteNothing) {
+  const auto before = Snapshot(dir_, "out");
+  dir_.Write("bad-color.bkx", " 0 \r\n 0 \r\n" + (dir_ / "in") + "\r\n" + (dir_ / "out") +
+                                  "\r\n 0 \r\nhtml\r\n 16777216 \r\nhttp://\r\nFalse\r\nTrue\r\n");
+  dir_.Write("bad-template.bkx", ProjectFile(dir_ / "in", dir_ / "out", " 1 "));
+  dir_.Write("short.bkx", " 0 \r\n 0 \r\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--app-folder", dir_ / "app", dir_ / "bad-color.bkx"},
+       "brindlemark-build: " + (dir_ / "bad-color.bkx") +
+           ": line 7: the color must be a number from 0 to 16777215, not \" 16777216 \"\n"},
+      {{"--app-folder", dir_ / "app", dir_ / "bad-template.bkx"},
+       "brindlemark-build: " + (dir_ / "bad-template.bkx") +
+           ": line 1: article template position 1 is outside the list of 1 article templates\n"},
+      {{"--app-folder", dir_ / "app", dir_ / "short.bkx"},
+       "brindlemark-build: " + (dir_ / "short.bkx") + ": line 3: the line is missing\n"},
+      {{"--app-folder", dir_ / "app", dir_ / "missing.bkx"},
+       "brindlemark-build: " + (dir_ / "missing.bkx") +
+           ": cannot be read: No such file or directory\n"},
+      {{"--app-folder", dir_ / "app", dir_.path()},
+       "brindlemark-build: " + dir_.path() + ": cannot be read: Is a directory\n"},
+      // An application folder without templates.
+      {{"--app-folder", dir_ / "in", dir_ / "p.bkx"},
+       "brindlemark-build: " + (dir_ / "p.bkx") +
+           ": line 1: article template position 0 is outside the list of 0 article templates\n"},
+      {{"--app-folder", dir_ / "nowhere", dir_ / "p.bkx"},
+       "brindlemark-build: " + (dir_ / "nowhere") + ": the application folder does not exist\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunCommand(dir_, c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(Snapshot(dir_, "out"), before) << c.err;
+  }
+  EXPECT_FALSE(dir_.Exists("nowhere"));
+}
+
+TEST_F(CommandTest, RunFailuresPrintTheirMessage) {
+  dir_.Write("no-template.bkx", ProjectFile(dir_ / "in", dir_ / "out", "-1"));
+  dir_.Write("no-output.bkx", ProjectFile(dir_ / "in", dir_ / "gone"));
+  dir_.Write("no-articles.bkx", ProjectFile(dir_ / "app", dir_ / "out"));
+  const auto before = Snapshot(dir_, "out");
+  const struct {
+    const char* project;
+    const char* err;
+  } cases[] = {
+      {"no-template.bkx", "Please choose an article template to continue!\n"},
+      {"no-output.bkx",
+       "The selected output directory doesn't appear to exist anymore, please choose a valid "
+       "output folder to continue!\n"},
+      {"no-articles.bkx", "No text files were found in the input directory, process cancelled!\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunCommand(dir_, {"--app-folder", dir_ / "app", dir_ / c.project});
+    EXPECT_EQ(r.exit_code, 1) << c.project;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(Snapshot(dir_, "out"), before);
+  }
+  EXPECT_FALSE(dir_.Exists("gone"));
+
+  // A page that cannot be written.
+  dir_.MakeDir("out/first-page.html");
+  const Result r = RunCommand(dir_, {"--app-folder", dir_ / "app", dir_ / "p.bkx"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("could not be written (Is a directory)"), std::string::npos) << r.err;
+  EXPECT_FALSE(dir_.Exists("out/index.html"));
+}
+
+TEST(ExampleSiteTest, EveryLinkNamesAWrittenFile) {
+  TempDir dir;
+  for (const char* folder : {"Input", "ArticleTemplates", "IndexTemplates"})
+    std::filesystem::copy(std::string(BRINDLEMARK_EXAMPLES_DIR) + "/" + folder, dir / folder);
+  dir.MakeDir("Output");
+  const int article_templates = 2, index_templates = 2;
+  for (int a = 0; a < article_templates; ++a) {
+    for (int i = 0; i < index_templates; ++i) {
+      for (const char* naming :
+           {"Hyphenated (sample-keyword.html)", "Joined (samplekeyword.html)", "Article"}) {
+        std::filesystem::remove_all(dir / "Output");
+        dir.MakeDir("Output");
+        std::string project = ProjectFile(dir / "Input", dir / "Output", a ? " 1 " : " 0 ", naming);
+        project.replace(project.find(" 0 \r\n/"), 3, i ? " 1 " : " 0 ");
+        project.replace(project.find("No Snippets"), 11, "300 Characters");
+        dir.Write("Projects/example.bkx", project);
+        const Result r =
+            RunCommand(dir, {"--app-folder", dir.path(), dir / "Projects/example.bkx"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, "6 article pages and 1 index page created!\n");
+
+        // Every relative link of every page names a file of the site.
+        int links = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "Output")) {
+          const std::string name = entry.path().filename().string();
+          const std::string html = dir.Read("Output/" + name);
+          EXPECT_EQ(html.find('%'), std::string::npos) << name << ": a placeholder was left";
+          static const std::regex href("href=\"([^\"]*)\"");
+          for (auto it = std::sregex_iterator(html.begin(), html.end(), href);
+               it != std::sregex_iterator(); ++it) {
+            const std::string target = (*it)[1];
+            if (target.find("://") != std::string::npos) continue;
+            ++links;
+            EXPECT_TRUE(dir.Exists("Output/" + target)) << name << " links to " << target;
+          }
+        }
+        EXPECT_GE(links, 6 + 6) << "the index links every page and every page the index";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bm

@@ -1,0 +1,110 @@
+// The index of a run: one entry per page written (its link item and, when
+// snippets are on, a plain-text snippet of the article), the order in which
+// the index page lists them, and the filled index page.
+#ifndef BRINDLEMARK_GENERATOR_INDEX_LIST_H_
+#define BRINDLEMARK_GENERATOR_INDEX_LIST_H_
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bm {
+
+/// One entry of the index: the link to a page and, when snippets are on,
+/// the snippet item that follows it.
+struct IndexEntry {
+  std::string linkItem;
+  std::optional<std::string> snippetItem;
+};
+
+/// The link item of a page: `<a href="NAME">TITLE</a>`, with "<br>" before
+/// it when `br_before` (single spacing, and not the first page written).
+std::string LinkItem(std::string_view file_name, std::string_view title, bool br_before);
+
+/// The entries of a run, kept compactly: each as the text it contributes to
+/// the index contents, side by side in large blocks, so a hundred thousand
+/// entries cost little more than their bytes.
+class IndexList {
+ public:
+  IndexList() = default;
+  IndexList(const IndexList&) = delete;
+  IndexList& operator=(const IndexList&) = delete;
+
+  void Clear();
+  void Add(const IndexEntry& entry);
+  std::size_t size() const { return slots_.size(); }
+  bool empty() const { return slots_.empty(); }
+
+  /// Each entry's part of the index contents (its link item, "<br>", CR LF,
+  /// then its snippet item, "<br>", CR LF), in the order pages were written
+  /// or, with `alphabetize`, ordered by the link items with A-Z lower-cased,
+  /// byte by byte; entries that compare equal keep the order they came in.
+  /// The views stay valid until the list changes.
+  std::vector<std::string_view> EntryTexts(bool alphabetize) const;
+
+  /// The whole index contents: EntryTexts joined.
+  std::string Contents(bool alphabetize) const;
+
+ private:
+  struct Slot {
+    const char* text;
+    std::size_t size;
+    std::size_t link_size;
+  };
+  char* Reserve(std::size_t size);
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* block_ = nullptr;  // the block that takes small entries
+  std::size_t block_used_ = 0;
+  std::vector<Slot> slots_;
+};
+
+/// The filled index page, followed by CR LF, as pieces to be written one
+/// after another. The pieces point into `index_template`, the list and the
+/// page itself, so it must outlive them all.
+class IndexPage {
+ public:
+  /// Fills "%INDEXCONTENTS%" with the list's contents, then "%URL%" with
+  /// `url` and "%BGCOLOR%" with `color`.
+  IndexPage(std::string_view index_template, const IndexList& list, bool alphabetize,
+            std::string_view url, std::string_view color);
+  IndexPage(const IndexPage&) = delete;
+  IndexPage& operator=(const IndexPage&) = delete;
+
+  const std::vector<std::string_view>& pieces() const { return pieces_; }
+  /// The pieces joined (for tests and small pages).
+  std::string Text() const;
+
+ private:
+  std::string_view Substituted(std::string_view text);
+
+  std::string_view url_;
+  std::string_view color_;
+  std::deque<std::string> owned_;  // pieces that substitution changed
+  std::vector<std::string_view> pieces_;
+};
+
+/// The snippet item of an article: the first `cut_length` characters of the
+/// body (its lines ended by "<br>" CR LF), less the first "<br>" CR LF in any
+/// letter case, through StripTags, then ". . .".
+std::string MakeSnippet(std::string_view body, int cut_length);
+
+/// `text` without mark-up tags and without CR and LF: repeatedly removes
+/// every occurrence of the first fragment from a "<" up to the next ">"
+/// standing at least two characters after it, then every ">", LF and CR.
+std::string StripTags(std::string_view text);
+
+/// The part of `text` between the first `open` and the first `close` found
+/// from one character past the end of `open`; with `include_open`, `open`
+/// itself comes first. Empty when either is missing. Unless `case_sensitive`,
+/// A-Z and a-z match each other.
+std::string TextBetween(std::string_view text, std::string_view open, std::string_view close,
+                        bool include_open, bool case_sensitive);
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_GENERATOR_INDEX_LIST_H_

@@ -1,0 +1,182 @@
+#include "workspace/project_file.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "workspace/text.h"
+
+namespace bm {
+namespace {
+
+constexpr int kLines = 12;
+
+std::string IntegerLine(long long value) {
+  // A space holds the place of the sign of a number that is not negative.
+  return (value < 0 ? "" : " ") + std::to_string(value) + " ";
+}
+
+// The first twelve lines; a line ends at CR LF, a lone CR or a lone LF, and
+// the last one may lack its end.
+std::vector<std::string_view> SplitLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < bytes.size() && lines.size() < static_cast<std::size_t>(kLines)) {
+    const std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(bytes.substr(start));
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+    if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+// A number line: optional spaces, an optional "-", decimal digits, optional
+// spaces. Values beyond 64 bits are held at the nearest limit, which every
+// range check refuses and which keeps their sign and their being non-zero.
+std::optional<long long> ParseNumber(std::string_view line) {
+  line = TrimSpaces(line);
+  const bool negative = !line.empty() && line.front() == '-';
+  if (negative) line.remove_prefix(1);
+  if (line.empty()) return std::nullopt;
+  constexpr long long kLimit = std::numeric_limits<long long>::max();
+  long long value = 0;
+  for (char c : line) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const int digit = c - '0';
+    value = value > (kLimit - digit) / 10 ? kLimit : value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
+std::optional<bool> ParseBoolean(std::string_view line) {
+  if (line == "True") return true;
+  if (line == "False") return false;
+  if (const std::optional<long long> number = ParseNumber(line)) return *number != 0;
+  return std::nullopt;
+}
+
+ProjectFileError Bad(int line, std::string reason) { return {line, std::move(reason)}; }
+
+std::optional<ProjectFileError> ReadTemplatePosition(int line, std::string_view text, int count,
+                                                     const char* kind, std::int16_t* position) {
+  const std::optional<long long> number = ParseNumber(text);
+  if (!number) return Bad(line, "\"" + std::string(text) + "\" is not a number");
+  if (*number < -1 || *number >= count || *number > std::numeric_limits<std::int16_t>::max()) {
+    return Bad(line, std::string(kind) + " template position " + std::to_string(*number) +
+                         " is outside the list of " + std::to_string(count) + " " + kind +
+                         " templates");
+  }
+  *position = static_cast<std::int16_t>(*number);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string FormatProjectFile(const ProjectSettings& settings) {
+  const int naming = settings.outputNaming.position;
+  const std::string_view naming_text = naming >= kNamingHyphenated && naming <= kNamingJoined
+                                           ? kOutputNamingCaptions[naming]
+                                           : std::string_view(settings.outputNaming.text);
+  const std::array<std::string, kLines> lines = {
+      IntegerLine(settings.articleTemplate),
+      IntegerLine(settings.indexTemplate),
+      settings.inputFolder,
+      settings.outputFolder,
+      IntegerLine(settings.alphabetize),
+      settings.fileExtension,
+      IntegerLine(settings.backgroundColor),
+      settings.homePageUrl,
+      settings.singleSpaced ? "True" : "False",
+      settings.noSpaces ? "True" : "False",
+      std::string(naming_text),
+      std::string(SnippetCaption(settings.snippetLength)),
+  };
+  std::string file;
+  for (const std::string& line : lines) {
+    file += line;
+    file += kCrLf;
+  }
+  return file;
+}
+
+std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(std::string_view bytes,
+                                                                 int article_templates,
+                                                                 int index_templates) {
+  const std::vector<std::string_view> lines = SplitLines(bytes);
+  const int count = static_cast<int>(lines.size());
+  // The lines are checked in order, so a bad line comes out before a
+  // missing one after it.
+  const ProjectFileError missing = Bad(count + 1, "the line is missing");
+  const auto present = [count](int line) { return line <= count; };
+
+  ProjectSettings s;
+  if (!present(1)) return missing;
+  if (auto bad =
+          ReadTemplatePosition(1, lines[0], article_templates, "article", &s.articleTemplate))
+    return *bad;
+  if (!present(2)) return missing;
+  if (auto bad = ReadTemplatePosition(2, lines[1], index_templates, "index", &s.indexTemplate))
+    return *bad;
+  if (!present(4)) return missing;  // lines 3 and 4 are texts: any text is good
+  s.inputFolder = std::string(lines[2]);
+  s.outputFolder = std::string(lines[3]);
+
+  if (!present(5)) return missing;
+  const std::optional<long long> alphabetize = ParseNumber(lines[4]);
+  if (!alphabetize || (*alphabetize != 0 && *alphabetize != 1))
+    return Bad(5, "alphabetize must be 0 or 1, not \"" + std::string(lines[4]) + "\"");
+  s.alphabetize = static_cast<std::int16_t>(*alphabetize);
+
+  if (!present(7)) return missing;
+  s.fileExtension = std::string(lines[5]);
+
+  const std::optional<long long> color = ParseNumber(lines[6]);
+  if (!color || *color < 0 || *color > kMaxColor)
+    return Bad(
+        7, "the color must be a number from 0 to 16777215, not \"" + std::string(lines[6]) + "\"");
+  s.backgroundColor = static_cast<std::int32_t>(*color);
+
+  if (!present(8)) return missing;
+  s.homePageUrl = std::string(lines[7]);
+
+  for (int line : {9, 10}) {
+    if (!present(line)) return missing;
+    const std::optional<bool> value = ParseBoolean(lines[line - 1]);
+    if (!value)
+      return Bad(line,
+                 "must be True, False or a number, not \"" + std::string(lines[line - 1]) + "\"");
+    (line == 9 ? s.singleSpaced : s.noSpaces) = *value;
+  }
+
+  s.outputNaming = PickOutputNaming(kNamingHyphenated);
+  if (count >= 11) {
+    const std::string_view text = lines[10];
+    if (const std::optional<long long> row = ParseNumber(text)) {
+      if (*row < kNamingCustomPrefix || *row > kNamingCustomRow)
+        return Bad(11, "naming row " + std::to_string(*row) + " is not from -1 to 3");
+      s.outputNaming = PickOutputNaming(static_cast<int>(*row));
+    } else {
+      s.outputNaming = TypeOutputNaming(std::string(text));
+      for (std::size_t row = 0; row < kOutputNamingCaptions.size(); ++row)
+        if (text == kOutputNamingCaptions[row])
+          s.outputNaming = PickOutputNaming(static_cast<int>(row));
+    }
+  }
+
+  s.snippetLength = 0;
+  if (count >= 12) {
+    const std::optional<int> row = SnippetRowOf(lines[11]);
+    if (!row)
+      return Bad(12, "\"" + std::string(lines[11]) + "\" is not one of the snippet lengths");
+    s.snippetLength = static_cast<std::int16_t>(*row);
+  }
+  return s;
+}
+
+}  // namespace bm
