@@ -26,6 +26,7 @@
 #include "ui/controls.h"
 #include "ui/text_codec.h"
 #include "ui/window_system.h"
+#include "ui/window_units.h"
 #include "workspace/file_helpers.h"
 
 namespace bm {
@@ -33,9 +34,7 @@ namespace {
 
 constexpr char kNewProjectPath[] = "New Project";
 
-// The window is laid out in twips; 15 twips are one pixel at 96 dots per
-// inch, and Qt scales pixels on screens with more.
-constexpr int Px(int twips) { return (twips + 7) / 15; }
+// The window is laid out in twips.
 QRect Twips(int left, int top, int width, int height) {
   return QRect(Px(left), Px(top), Px(width), Px(height));
 }
