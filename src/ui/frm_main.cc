@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
+#include <variant>
 
 #include "generator/generator.h"
 #include "templates/frm_template_editor.h"
@@ -28,6 +29,7 @@
 #include "ui/window_system.h"
 #include "ui/window_units.h"
 #include "workspace/file_helpers.h"
+#include "workspace/project_file.h"
 
 namespace bm {
 namespace {
@@ -381,6 +383,9 @@ void frmMain::LoadWindow() {
   for (std::string_view caption : kOutputNamingCaptions) cmbOutputName_->addItem(Latin1(caption));
   for (std::string_view caption : kSnippetCaptions) cmbSnippet_->addItem(Latin1(caption));
   SelectSnippetRow(0);
+  // Choosing the first snippet row marked the project changed; loading is
+  // no change of the user's, and NewProject must ask nothing.
+  bProjectDirty = false;
   PopulateTemplates();
   NewProject();
 }
@@ -448,13 +453,105 @@ ProjectSettings frmMain::CurrentSettings() const {
   return s;
 }
 
-// Saving and opening projects come with the project file; until then a close
-// or File > New goes on without asking.
-bool frmMain::ConfirmSaveChanges() { return true; }
+FileDialogRequest frmMain::ProjectDialogRequest(const QString& title) const {
+  FileDialogRequest request;
+  request.title = title;
+  request.initialFolder = FromLocalPath(ResolvePath(AppFolder() + "projects"));
+  request.filterDescription = "Brindlemark Project";
+  request.filterPattern = "*.bkx";
+  // Each showing proposes the file last chosen in either dialog.
+  request.proposedFile = lastProjectFile_;
+  return request;
+}
 
-bool frmMain::SaveProject() { return false; }
+bool frmMain::ConfirmSaveChanges() {
+  if (!bProjectDirty) return true;
+  const MessageButton answer = window_system_.ShowMessage(
+      this, {"Would you like to save your changes to this project?", "Save Changes?",
+             MessageIcon::kQuestion, MessageButtons::kYesNo, MessageButton::kYes});
+  if (answer == MessageButton::kYes) return SaveProject();
+  // No drops the changes; a box closed without an answer stops the caller.
+  return answer == MessageButton::kNo;
+}
 
-void frmMain::OpenProject() {}
+bool frmMain::SaveProject() {
+  if (projectPath == kNewProjectPath) {
+    FileDialogRequest request = ProjectDialogRequest("Save Report as...");
+    request.confirmOverwrite = true;
+    const std::optional<QString> chosen = window_system_.SaveFileDialog(this, request);
+    if (!chosen) return false;
+    lastProjectFile_ = *chosen;
+    projectPath = ToLocalPath(*chosen);
+  }
+  // Written beside the old file and renamed over it once complete, so a
+  // failed save never loses the project that was there.
+  std::string reason;
+  if (!ReplaceTextFile(projectPath, FormatProjectFile(CurrentSettings()), &reason)) {
+    Tell(QString("The project could not be saved to \"%1\":\n%2")
+             .arg(FromLocalPath(projectPath), FromLocalPath(reason)),
+         "Save Failed!", MessageIcon::kCritical);
+    return false;
+  }
+  bProjectDirty = false;
+  UpdateCaption();
+  return true;
+}
+
+void frmMain::OpenProject() {
+  if (!ConfirmSaveChanges()) return;
+  FileDialogRequest request = ProjectDialogRequest("Open Project...");
+  request.mustExist = true;
+  const std::optional<QString> chosen = window_system_.OpenFileDialog(this, request);
+  if (!chosen) return;
+  lastProjectFile_ = *chosen;
+  const std::string path = ToLocalPath(*chosen);
+
+  // Every line is read and checked before anything changes: a file that
+  // cannot be applied leaves the window as it was.
+  std::string bytes, reason;
+  if (!ReadTextFile(path, &bytes, &reason)) {
+    Tell(QString("The project file \"%1\" could not be read:\n%2")
+             .arg(*chosen, FromLocalPath(reason)),
+         "Open Failed!", MessageIcon::kExclamation);
+    return;
+  }
+  const std::variant<ProjectSettings, ProjectFileError> parsed =
+      ParseProjectFile(bytes, Pane(TemplateKind::kArticle).list->count(),
+                       Pane(TemplateKind::kIndex).list->count());
+  if (const auto* error = std::get_if<ProjectFileError>(&parsed)) {
+    Tell(QString("The project file \"%1\" could not be opened: line %2: %3.\n\n"
+                 "Nothing was changed.")
+             .arg(*chosen)
+             .arg(error->line)
+             .arg(FromCp1252(error->reason)),
+         "Open Failed!", MessageIcon::kExclamation);
+    return;
+  }
+  ApplyProjectSettings(std::get<ProjectSettings>(parsed));
+  projectPath = path;
+  bProjectDirty = false;
+  UpdateCaption();
+}
+
+void frmMain::ApplyProjectSettings(const ProjectSettings& s) {
+  // In the file's order, through the controls, so each one's own handling
+  // runs as for a user's change.
+  SelectTemplateRow(TemplateKind::kArticle, s.articleTemplate);
+  SelectTemplateRow(TemplateKind::kIndex, s.indexTemplate);
+  SetFolder(Folder::kInput, FromLocalPath(s.inputFolder));
+  SetFolder(Folder::kOutput, FromLocalPath(s.outputFolder));
+  SetAlphabetize(s.alphabetize != 0);
+  mnuAlphabetize_->setChecked(s.alphabetize != 0);
+  SetFileExtension(FromCp1252(s.fileExtension));
+  SetBackgroundColor(s.backgroundColor);
+  SetHomePage(FromCp1252(s.homePageUrl));
+  SetLineSpacingMarks(s.singleSpaced, s.noSpaces);
+  if (s.outputNaming.position >= kNamingHyphenated)
+    SelectOutputNamingRow(s.outputNaming.position);
+  else
+    SetOutputNamingText(FromCp1252(s.outputNaming.text));
+  SelectSnippetRow(s.snippetLength);
+}
 
 // ---------------------------------------------------------------------------
 // Window events

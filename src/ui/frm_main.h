@@ -134,7 +134,13 @@ class frmMain : public QMainWindow {
   /// A message box with OK alone.
   void Tell(const QString& text, const QString& title, MessageIcon icon);
 
+  // Project files.
+  FileDialogRequest ProjectDialogRequest(const QString& title) const;
+  void ApplyProjectSettings(const ProjectSettings& settings);
+
   WindowSystem& window_system_;
+  /// The project file last chosen in the Save or Open dialog, proposed again by both.
+  QString lastProjectFile_;
   bool centred_ = false;
 
   std::array<TemplatePane, 2> panes_;

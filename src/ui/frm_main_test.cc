@@ -18,6 +18,7 @@
 
 #include "templates/frm_template_editor.h"
 #include "templates/template_library.h"
+#include "tests/qt_print.h"
 #include "tests/scripted_window_system.h"
 #include "tests/temp_dir.h"
 #include "ui/color_button.h"
@@ -915,7 +916,10 @@ TEST_F(FrmMainTest, FileNewKeepsTheSnippetLengthAndResetsTheRest) {
   window.projectPath = "/somewhere/old.bkx";
   ASSERT_EQ(window.CurrentSettings().snippetLength, 3);
 
+  ws_.AnswerMessage(MessageButton::kNo);  // drop the changes
   Action("mnuNew")->trigger();
+  ASSERT_EQ(ws_.messages.size(), 1u);
+  EXPECT_EQ(ws_.messages[0].title, "Save Changes?");
   EXPECT_EQ(window.CurrentSettings(), NewProjectSettings(AppFolder(), 2, 0, 3));
   EXPECT_EQ(Find<ComboBox>("cmbSnippet")->text(), "300 Characters");
   EXPECT_FALSE(Action("mnuAlphabetize")->isChecked());
@@ -947,9 +951,13 @@ TEST_F(FrmMainTest, EveryCloseRequestClosesTheWindow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.way);
     frmMain& window = Open();
-    window.MarkProjectChanged();  // with nothing to save yet, a changed project closes too
+    window.MarkProjectChanged();
+    ws_.AnswerMessage(MessageButton::kNo);  // a changed project asks first
     c.close(window);
     EXPECT_FALSE(window.isVisible());
+    ASSERT_FALSE(ws_.messages.empty());
+    EXPECT_EQ(ws_.messages.back().title, "Save Changes?");
+    ws_.messages.clear();
   }
 }
 

@@ -1,0 +1,328 @@
+// Saving and opening projects from the main window, and the question that
+// guards unsaved changes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include "tests/qt_print.h"
+#include "tests/scripted_window_system.h"
+#include "tests/temp_dir.h"
+#include "ui/color_button.h"
+#include "ui/controls.h"
+#include "ui/frm_main.h"
+#include "workspace/file_helpers.h"
+#include "workspace/file_system.h"
+#include "workspace/startup.h"
+
+
+namespace bm {
+namespace {
+
+using testing::ScriptedWindowSystem;
+using testing::TempDir;
+
+const QString kNewCaption = "Brindlemark v 1.2  --  New Project";
+
+class ProjectFileWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetAppFolder(dir_.path());
+    CreateWorkingFolders();
+    for (const char* name : {"a.html", "b.html", "c.html"}) dir_.Write(std::string("ArticleTemplates/") + name, "t");
+    for (const char* name : {"x.html", "y.html"}) dir_.Write(std::string("IndexTemplates/") + name, "t");
+    window_ = std::make_unique<frmMain>(ws_);
+    window_->show();
+  }
+  void TearDown() override {
+    window_->bProjectDirty = false;
+    window_.reset();
+    SetAppFolder("");
+    EXPECT_TRUE(ws_.AllAnswered()) << "an answer the window never asked for";
+  }
+
+  template <class T>
+  T* Find(const char* name) const {
+    T* widget = window_->findChild<T*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  QString Project(const char* name) const { return QString::fromStdString(dir_ / "Projects/") + name; }
+  void TriggerMenu(const char* name) { Find<QAction>(name)->trigger(); }
+  void Type(const char* control, const char* text) {
+    QWidget* widget = Find<QWidget>(control);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
+    QTest::keyClicks(widget, text);
+  }
+
+  // The settings a window shows; an ordinary project with every setting changed.
+  ProjectSettings Shown() const { return window_->CurrentSettings(); }
+  void ChangeEverySetting() {
+    Find<ListBox>("lstArticles")->setSelectedPosition(2);
+    Find<ListBox>("lstIndex")->setSelectedPosition(1);
+    ws_.AnswerFolder(QString::fromStdString(dir_ / "Input"));
+    QTest::mouseClick(Find<QWidget>("cmdBroweInput"), Qt::LeftButton);
+    TriggerMenu("mnuAlphabetize");
+    Find<ComboBox>("cmbExtension")->setText("php");
+    Find<ColorButton>("cbColor")->setColor(255);
+    Find<TextBox>("txtHomePage")->setText("http://example.org/");
+    TriggerMenu("mnuSingleSpaced");
+    Find<ComboBox>("cmbOutputName")->setText("Page");
+    Find<ComboBox>("cmbSnippet")->setSelectedRow(3);
+  }
+
+  TempDir dir_;
+  ScriptedWindowSystem ws_;
+  std::unique_ptr<frmMain> window_;
+};
+
+TEST_F(ProjectFileWindowTest, FirstSaveAsksForAPathLaterSavesDoNot) {
+  Type("txtHomePage", "x");
+  ws_.AnswerFileDialog(Project("site.bkx"));
+  TriggerMenu("mnuSave");
+
+  ASSERT_EQ(ws_.fileDialogs.size(), 1u);
+  const FileDialogRequest& asked = ws_.fileDialogs[0].request;
+  EXPECT_EQ(ws_.fileDialogs[0].kind, ScriptedWindowSystem::FileDialogKind::kSave);
+  EXPECT_EQ(asked.title, "Save Report as...");
+  EXPECT_EQ(asked.initialFolder, QString::fromStdString(dir_ / "Projects"));
+  EXPECT_EQ(asked.filterDescription, "Brindlemark Project");
+  EXPECT_EQ(asked.filterPattern, "*.bkx");
+  EXPECT_TRUE(asked.confirmOverwrite);
+  EXPECT_EQ(asked.proposedFile, "");
+  EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  site.bkx");
+  EXPECT_FALSE(window_->bProjectDirty);
+  EXPECT_NE(dir_.Read("Projects/site.bkx").find("http://x\r\n"), std::string::npos);
+
+  Type("txtHomePage", "y");
+  EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  site.bkx*");
+  TriggerMenu("mnuSave");
+  EXPECT_EQ(ws_.fileDialogs.size(), 1u) << "a saved project is written without a dialog";
+  EXPECT_NE(dir_.Read("Projects/site.bkx").find("http://xy\r\n"), std::string::npos);
+  EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  site.bkx");
+}
+
+TEST_F(ProjectFileWindowTest, ANameWithoutExtensionIsSavedAsTyped) {
+  ws_.AnswerFileDialog(Project("plain"));
+  TriggerMenu("mnuSave");
+  EXPECT_TRUE(dir_.Exists("Projects/plain"));
+  EXPECT_FALSE(dir_.Exists("Projects/plain.bkx"));
+  EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  plain");
+}
+
+TEST_F(ProjectFileWindowTest, TheProjectShownAfterLoadingIsWrittenLineByLine) {
+  ws_.AnswerFileDialog(Project("new.bkx"));
+  TriggerMenu("mnuSave");
+  const std::string app = dir_.path() + "/";
+  EXPECT_EQ(dir_.Read("Projects/new.bkx"),
+            " 0 \r\n"
+            " 0 \r\n" +
+                app + "input\r\n" + app +
+                "output\r\n"
+                " 0 \r\n"
+                "html\r\n"
+                " 16777215 \r\n"
+                "http://\r\n"
+                "False\r\n"
+                "True\r\n"
+                "Hyphenated (sample-keyword.html)\r\n"
+                "No Snippets\r\n");
+}
+
+TEST_F(ProjectFileWindowTest, SaveThenOpenGivesBackEverySetting) {
+  ChangeEverySetting();
+  const ProjectSettings saved = Shown();
+  ASSERT_EQ(saved.snippetLength, 3);
+  ASSERT_EQ(saved.outputNaming, TypeOutputNaming("Page"));
+  ws_.AnswerFileDialog(Project("all.bkx"));
+  TriggerMenu("mnuSave");
+
+  TriggerMenu("mnuNew");  // saved: asks nothing
+  EXPECT_NE(Shown(), saved);
+  ws_.AnswerFileDialog(Project("all.bkx"));
+  TriggerMenu("mnuOpen");
+
+  ASSERT_EQ(ws_.fileDialogs.size(), 2u);
+  EXPECT_EQ(ws_.fileDialogs[1].kind, ScriptedWindowSystem::FileDialogKind::kOpen);
+  EXPECT_EQ(ws_.fileDialogs[1].request.title, "Open Project...");
+  EXPECT_TRUE(ws_.fileDialogs[1].request.mustExist);
+  EXPECT_EQ(ws_.fileDialogs[1].request.proposedFile, Project("all.bkx"))
+      << "the last chosen file is proposed again";
+  EXPECT_EQ(Shown(), saved);
+  EXPECT_TRUE(Find<QAction>("mnuAlphabetize")->isChecked());
+  EXPECT_TRUE(Find<QPushButton>("cmdEditIndex")->isEnabled());
+  EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  all.bkx");
+  EXPECT_FALSE(window_->bProjectDirty);
+}
+
+// Writes a project file of the given lines, each ended by CR LF.
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string file;
+  for (const char* line : lines) file += std::string(line) + "\r\n";
+  return file;
+}
+
+TEST_F(ProjectFileWindowTest, OptionalLastLinesAndTheNamingLine) {
+  const std::string ten = Lines({" 1 ", " 1 ", "/in", "/out", " 1 ", "htm", " 255 ", "u", "True", "False"});
+  const struct {
+    std::string file;
+    OutputNaming naming;
+    int snippet;
+  } cases[] = {
+      {ten, PickOutputNaming(0), 0},
+      {ten + "Page\r\n", TypeOutputNaming("Page"), 0},
+      {ten + " 2 \r\n200 Characters\r\n", PickOutputNaming(2), 2},
+      {ten + "Underscored (sample_keyword.html)\r\nNo Snippets\r\n", PickOutputNaming(1), 0},
+      {ten + "Custom Title Prefix (Article1.html, Article2.html, etc.)\r\n", TypeOutputNaming(""), 0},
+      {ten + "-1\r\n", TypeOutputNaming(""), 0},
+      {ten + "Page\r\n900 Characters", TypeOutputNaming("Page"), 9},  // no final line end
+  };
+  for (const auto& c : cases) {
+    // Start each from a different naming and snippet choice.
+    Find<ComboBox>("cmbOutputName")->setSelectedRow(1);
+    Find<ComboBox>("cmbSnippet")->setSelectedRow(5);
+    dir_.Write("Projects/p.bkx", c.file);
+    window_->bProjectDirty = false;
+    ws_.AnswerFileDialog(Project("p.bkx"));
+    TriggerMenu("mnuOpen");
+    const ProjectSettings shown = Shown();
+    EXPECT_EQ(shown.outputNaming, c.naming) << c.file;
+    EXPECT_EQ(shown.snippetLength, c.snippet) << c.file;
+    EXPECT_EQ(shown.fileExtension, "htm");
+    EXPECT_EQ(shown.backgroundColor, 255);
+    EXPECT_TRUE(shown.singleSpaced);
+    EXPECT_FALSE(shown.noSpaces);
+    EXPECT_FALSE(window_->bProjectDirty);
+  }
+}
+
+TEST_F(ProjectFileWindowTest, AFileThatCannotBeAppliedChangesNothing) {
+  const std::string good_start = Lines({" 0 ", " 0 ", "/in", "/out", " 0 ", "htm", " 0 ", "u", "False", "True"});
+  const struct {
+    std::string file;
+    const char* line;
+  } cases[] = {
+      {good_start + "7\r\n", "line 11:"},  // digits are a row, and there is no row 7
+      {Lines({" 3 ", " 0 "}), "line 1:"},  // a template deleted since: beyond the list
+      {Lines({" 0 ", " 0 ", "/in"}), "line 4:"},
+      {Lines({" 0 ", " 0 ", "/in", "/out", " 0 ", "htm", "white"}), "line 7:"},
+      {good_start + "Page\r\n1000 Characters\r\n", "line 12:"},
+  };
+  Type("txtHomePage", "keep");
+  ws_.AnswerFileDialog(Project("first.bkx"));
+  TriggerMenu("mnuSave");
+  Type("txtHomePage", "!");
+  const ProjectSettings before = Shown();
+
+  for (const auto& c : cases) {
+    dir_.Write("Projects/bad.bkx", c.file);
+    ws_.AnswerMessage(MessageButton::kNo);  // do not save the change first
+    ws_.AnswerFileDialog(Project("bad.bkx"));
+    ws_.AnswerMessage(MessageButton::kOk);
+    TriggerMenu("mnuOpen");
+    const MessageRequest& told = ws_.messages.back();
+    EXPECT_EQ(told.icon, MessageIcon::kExclamation);
+    EXPECT_TRUE(told.text.contains("bad.bkx")) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(c.line)) << told.text.toStdString();
+    EXPECT_EQ(Shown(), before) << c.file;
+    EXPECT_EQ(window_->projectPath, dir_ / "Projects/first.bkx");
+    EXPECT_TRUE(window_->bProjectDirty);
+    EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  first.bkx*");
+  }
+}
+
+TEST_F(ProjectFileWindowTest, AnUnchangedProjectAsksNothing) {
+  TriggerMenu("mnuNew");
+  ws_.AnswerFileDialog(std::nullopt);
+  TriggerMenu("mnuOpen");
+  EXPECT_TRUE(ws_.messages.empty());
+  EXPECT_EQ(window_->windowTitle(), kNewCaption);
+}
+
+TEST_F(ProjectFileWindowTest, TheSaveQuestion) {
+  Type("txtHomePage", "x");
+  ws_.AnswerMessage(MessageButton::kNo);
+  TriggerMenu("mnuNew");
+  ASSERT_EQ(ws_.messages.size(), 1u);
+  const MessageRequest& asked = ws_.messages[0];
+  EXPECT_EQ(asked.text, "Would you like to save your changes to this project?");
+  EXPECT_EQ(asked.title, "Save Changes?");
+  EXPECT_EQ(asked.icon, MessageIcon::kQuestion);
+  EXPECT_EQ(asked.buttons, MessageButtons::kYesNo);
+  EXPECT_EQ(asked.defaultButton, MessageButton::kYes);
+  EXPECT_EQ(Shown().homePageUrl, "http://") << "No drops the change";
+  EXPECT_EQ(window_->windowTitle(), kNewCaption);
+
+  // Yes saves first, then goes on.
+  Type("txtHomePage", "y");
+  ws_.AnswerMessage(MessageButton::kYes);
+  ws_.AnswerFileDialog(Project("kept.bkx"));
+  TriggerMenu("mnuNew");
+  EXPECT_NE(dir_.Read("Projects/kept.bkx").find("http://y\r\n"), std::string::npos);
+  EXPECT_EQ(window_->windowTitle(), kNewCaption);
+}
+
+TEST_F(ProjectFileWindowTest, YesThenACancelledSaveDialogAbandonsTheAction) {
+  Type("txtHomePage", "x");
+  const ProjectSettings changed = Shown();
+
+  ws_.AnswerMessage(MessageButton::kYes);
+  ws_.AnswerFileDialog(std::nullopt);
+  TriggerMenu("mnuNew");
+  EXPECT_EQ(Shown(), changed);
+
+  ws_.AnswerMessage(MessageButton::kYes);
+  ws_.AnswerFileDialog(std::nullopt);
+  TriggerMenu("mnuOpen");  // no Open dialog follows
+  EXPECT_EQ(ws_.fileDialogs.size(), 2u);
+  EXPECT_EQ(ws_.fileDialogs.back().kind, ScriptedWindowSystem::FileDialogKind::kSave);
+
+  ws_.AnswerMessage(MessageButton::kYes);
+  ws_.AnswerFileDialog(std::nullopt);
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_EQ(Shown(), changed);
+  EXPECT_EQ(window_->windowTitle(), kNewCaption + "*");
+
+  ws_.AnswerMessage(MessageButton::kNo);
+  EXPECT_TRUE(window_->close());
+}
+
+// A file system on which replacing a file fails, as in a folder the user may not write.
+class ReadOnlyFolders : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  bool ReplaceFile(const std::string&, std::string_view, std::string* err) override {
+    *err = "Permission denied";
+    return false;
+  }
+};
+
+TEST_F(ProjectFileWindowTest, AFailedSaveSaysWhyAndLeavesTheOldFileWhole) {
+  ws_.AnswerFileDialog(Project("site.bkx"));
+  TriggerMenu("mnuSave");
+  const std::string old = dir_.Read("Projects/site.bkx");
+  Type("txtHomePage", "x");
+
+  ReadOnlyFolders read_only(RealFileSystem());
+  ScopedFileSystem scope(read_only);
+  ws_.AnswerMessage(MessageButton::kOk);
+  EXPECT_FALSE(window_->SaveProject());
+  const MessageRequest& told = ws_.messages.back();
+  EXPECT_EQ(told.icon, MessageIcon::kCritical);
+  EXPECT_TRUE(told.text.contains("site.bkx")) << told.text.toStdString();
+  EXPECT_TRUE(told.text.contains("Permission denied")) << told.text.toStdString();
+  EXPECT_EQ(dir_.Read("Projects/site.bkx"), old);
+  EXPECT_TRUE(window_->bProjectDirty);
+  EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  site.bkx*");
+
+  // Closing: Yes, the save fails, and the window stays open.
+  ws_.AnswerMessage(MessageButton::kYes);
+  ws_.AnswerMessage(MessageButton::kOk);
+  EXPECT_FALSE(window_->close());
+}
+
+}  // namespace
+}  // namespace bm
