@@ -104,7 +104,7 @@ int Main(int argc, char** argv) {
   }
 
   std::string text, err;
-  if (!ReadTextFile(project, &text, &err)) return ProjectError(project, "cannot be read: " + err);
+  if (!ReadFileBytes(project, &text, &err)) return ProjectError(project, "cannot be read: " + err);
 
   const std::vector<std::string> articles = ListTemplateNames(TemplateKind::kArticle);
   const std::vector<std::string> indexes = ListTemplateNames(TemplateKind::kIndex);

@@ -201,7 +201,7 @@ bool frmTemplateEditor::LoadFile(const std::string& path, std::string* error) {
   // The file's own bytes, not ReadTextFile's lines: saving must give back
   // every byte, line ends included.
   std::string bytes, reason;
-  if (!CurrentFileSystem().ReadFile(ResolvePath(path), &bytes, &reason)) {
+  if (!ReadFileBytes(path, &bytes, &reason)) {
     if (error) *error = reason;
     return false;
   }

@@ -502,6 +502,7 @@ TEST_F(TemplateEditorTest, ClosingWithChangesAsksWhetherToSave) {
   } cases[] = {
       {MessageButton::kYes, "new old"},
       {MessageButton::kNo, "old"},
+      {MessageButton::kCancel, "new old"},  // dismissed: only No drops the changes
   };
   for (const auto& c : cases) {
     QPointer<frmTemplateEditor> editor = Open(TemplateKind::kArticle, "a.html", "old");

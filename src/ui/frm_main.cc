@@ -475,6 +475,14 @@ bool frmMain::ConfirmSaveChanges() {
 }
 
 bool frmMain::SaveProject() {
+  const ProjectSettings settings = CurrentSettings();
+  if (const std::optional<std::string_view> setting = UnstorableSetting(settings)) {
+    Tell(QString("The project cannot be saved: its %1 holds a line break, which a project "
+                 "file cannot store.\n\nChange the %1, then save again.")
+             .arg(QString::fromUtf8(setting->data(), static_cast<qsizetype>(setting->size()))),
+         "Save Failed!", MessageIcon::kCritical);
+    return false;
+  }
   if (projectPath == kNewProjectPath) {
     FileDialogRequest request = ProjectDialogRequest("Save Report as...");
     request.confirmOverwrite = true;
@@ -486,7 +494,7 @@ bool frmMain::SaveProject() {
   // Written beside the old file and renamed over it once complete, so a
   // failed save never loses the project that was there.
   std::string reason;
-  if (!ReplaceTextFile(projectPath, FormatProjectFile(CurrentSettings()), &reason)) {
+  if (!ReplaceTextFile(projectPath, FormatProjectFile(settings), &reason)) {
     Tell(QString("The project could not be saved to \"%1\":\n%2")
              .arg(FromLocalPath(projectPath), FromLocalPath(reason)),
          "Save Failed!", MessageIcon::kCritical);
@@ -509,7 +517,7 @@ void frmMain::OpenProject() {
   // Every line is read and checked before anything changes: a file that
   // cannot be applied leaves the window as it was.
   std::string bytes, reason;
-  if (!ReadTextFile(path, &bytes, &reason)) {
+  if (!ReadFileBytes(path, &bytes, &reason)) {
     Tell(QString("The project file \"%1\" could not be read:\n%2")
              .arg(*chosen, FromLocalPath(reason)),
          "Open Failed!", MessageIcon::kExclamation);
@@ -745,9 +753,12 @@ void frmMain::BrowseForFolder(Folder folder) {
 }
 
 void frmMain::OpenFolderInBrowser(Folder folder) {
+  // The label may name the folder in other letters than the disk does
+  // ("input" for "Input"): open the folder that is there.
   const QString path = FolderLabel(folder)->text();
+  const QString resolved = FromLocalPath(ResolvePath(ToLocalPath(path)));
   QString error;
-  if (window_system_.OpenFolder(path, &error)) return;
+  if (window_system_.OpenFolder(resolved, &error)) return;
   Tell(QString("The folder \"%1\" could not be opened in the file browser.\n\n%2").arg(path, error),
        "Cannot Open Folder", MessageIcon::kExclamation);
 }

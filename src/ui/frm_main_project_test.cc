@@ -177,6 +177,7 @@ TEST_F(ProjectFileWindowTest, OptionalLastLinesAndTheNamingLine) {
       {ten + "Underscored (sample_keyword.html)\r\nNo Snippets\r\n", PickOutputNaming(1), 0},
       {ten + "Custom Title Prefix (Article1.html, Article2.html, etc.)\r\n", TypeOutputNaming(""), 0},
       {ten + "-1\r\n", TypeOutputNaming(""), 0},
+      {ten + "\r\n", TypeOutputNaming(""), 0},  // an empty line 11 is an empty prefix
       {ten + "Page\r\n900 Characters", TypeOutputNaming("Page"), 9},  // no final line end
   };
   for (const auto& c : cases) {
@@ -288,6 +289,20 @@ TEST_F(ProjectFileWindowTest, YesThenACancelledSaveDialogAbandonsTheAction) {
 
   ws_.AnswerMessage(MessageButton::kNo);
   EXPECT_TRUE(window_->close());
+}
+
+TEST_F(ProjectFileWindowTest, ASettingWithALineBreakIsNotSaved) {
+  // Folder names may hold a line break here; a project file line cannot.
+  dir_.MakeDir("two\nlines");
+  ws_.AnswerFolder(QString::fromStdString(dir_ / "two\nlines"));
+  QTest::mouseClick(Find<QWidget>("cmdBrowseOutput"), Qt::LeftButton);
+  ws_.AnswerMessage(MessageButton::kOk);
+  EXPECT_FALSE(window_->SaveProject());
+  ASSERT_EQ(ws_.messages.size(), 1u);
+  EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kCritical);
+  EXPECT_TRUE(ws_.messages[0].text.contains("output folder")) << ws_.messages[0].text.toStdString();
+  EXPECT_TRUE(ws_.fileDialogs.empty());
+  EXPECT_TRUE(window_->bProjectDirty);
 }
 
 // A file system on which replacing a file fails, as in a folder the user may not write.

@@ -851,8 +851,10 @@ TEST_F(FrmMainTest, OpeningAFolderInTheFileBrowser) {
   frmMain& window = Open();
   Find<QToolButton>("cmdOpenInput")->click();
   Find<QToolButton>("cmdOpenOutput")->click();
-  EXPECT_EQ(ws_.openedFolders, (QStringList{FromLocalPath(AppFolder() + "input"),
-                                            FromLocalPath(AppFolder() + "output")}));
+  // The labels say "input" and "output"; the folders on disk are "Input"
+  // and "Output", and those are what the file browser is asked to show.
+  EXPECT_EQ(ws_.openedFolders, (QStringList{FromLocalPath(AppFolder() + "Input"),
+                                            FromLocalPath(AppFolder() + "Output")}));
   EXPECT_TRUE(ws_.messages.empty());
 
   ws_.FailOpenFolder("no file browser is installed");
@@ -861,7 +863,8 @@ TEST_F(FrmMainTest, OpeningAFolderInTheFileBrowser) {
   ASSERT_EQ(ws_.messages.size(), 1u);
   EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_TRUE(ws_.messages[0].text.contains("no file browser is installed"));
-  EXPECT_TRUE(ws_.messages[0].text.contains(FromLocalPath(AppFolder() + "output")));
+  EXPECT_TRUE(ws_.messages[0].text.contains(FromLocalPath(AppFolder() + "output")))
+      << "the message names the folder as the label does";
   EXPECT_FALSE(window.bProjectDirty);
 }
 
@@ -992,6 +995,7 @@ TEST_F(FrmMainTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
   ASSERT_EQ(ws_.messages.size(), 1u);
   EXPECT_EQ(ws_.messages[0].text, "2 article pages and 1 index page created!");
   EXPECT_EQ(ws_.messages[0].title, "Complete!");
+  EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_EQ(ws_.messages[0].buttons, MessageButtons::kOk);
   EXPECT_EQ(dir_.Read("Output/first-post.html"), "<h1>First Post</h1>Hello.\r\n");
   EXPECT_TRUE(dir_.Exists("Output/second-post.html"));

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -79,9 +80,21 @@ MessageButton QtWindowSystem::ShowMessage(QWidget* parent, const MessageRequest&
     if (ours == request.defaultButton || !default_button) default_button = button;
   }
   box.setDefaultButton(default_button);
-  // Esc and the title bar's close button: Cancel, else No, else OK.
-  const MessageButton escape = buttons.back().second;
-  box.setEscapeButton(added.back().first);
+  // Esc and the title bar's close button answer Cancel, or OK in a box with
+  // OK alone. A Yes/No box has no Cancel to show, so a hidden one takes
+  // them: dismissing a question must not count as its No, which would drop
+  // unsaved work.
+  MessageButton escape = MessageButton::kCancel;
+  if (request.buttons == MessageButtons::kOk) {
+    escape = MessageButton::kOk;
+    box.setEscapeButton(added.back().first);
+  } else if (request.buttons == MessageButtons::kYesNo) {
+    QPushButton* dismiss = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    dismiss->hide();
+    box.setEscapeButton(dismiss);
+  } else {
+    box.setEscapeButton(added.back().first);
+  }
 
   box.exec();
   for (const auto& [button, ours] : added) {
@@ -105,6 +118,8 @@ std::optional<QString> QtWindowSystem::SaveFileDialog(QWidget* parent,
 std::optional<QString> QtWindowSystem::BrowseForFolder(QWidget* parent, const QString& title) {
   QFileDialog dialog(parent, title);
   dialog.setWindowModality(Qt::ApplicationModal);
+  // No starting folder: the top of the folder tree.
+  dialog.setDirectory(QDir::rootPath());
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

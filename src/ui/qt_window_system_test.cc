@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -52,7 +53,8 @@ TEST(QtWindowSystemTest, MessageBoxShowsTheRequestAndReturnsTheButton) {
       {MessageButtons::kOk, MessageButton::kOk, MessageIcon::kCritical, Answer::kEscape, MessageButton::kOk},
       {MessageButtons::kYesNo, MessageButton::kYes, MessageIcon::kQuestion, Answer::kNo, MessageButton::kNo},
       {MessageButtons::kYesNo, MessageButton::kYes, MessageIcon::kQuestion, Answer::kEnter, MessageButton::kYes},
-      {MessageButtons::kYesNo, MessageButton::kYes, MessageIcon::kQuestion, Answer::kEscape, MessageButton::kNo},
+      // Dismissing a question is not its No.
+      {MessageButtons::kYesNo, MessageButton::kYes, MessageIcon::kQuestion, Answer::kEscape, MessageButton::kCancel},
       {MessageButtons::kYesNoCancel, MessageButton::kNo, MessageIcon::kQuestion, Answer::kEnter, MessageButton::kNo},
       {MessageButtons::kYesNoCancel, MessageButton::kNo, MessageIcon::kQuestion, Answer::kYes, MessageButton::kYes},
       {MessageButtons::kYesNoCancel, MessageButton::kYes, MessageIcon::kExclamation, Answer::kCancel, MessageButton::kCancel},
@@ -139,6 +141,7 @@ TEST(QtWindowSystemTest, FolderBrowseOffersFoldersOnly) {
     EXPECT_EQ(dialog->windowTitle(), "Select Input Directory...");
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
     EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir::rootPath()) << "no starting folder";
     dialog->setDirectory(folder);
     static_cast<QDialog*>(dialog)->accept();
   });

@@ -42,8 +42,9 @@ class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
 
-  /// A modal message box; returns the button pressed (closing it counts as
-  /// Cancel, or No when there is no Cancel, or OK).
+  /// A modal message box; returns the button pressed. Dismissing it (Esc,
+  /// the close button) answers Cancel, also for Yes and No, or OK in a box
+  /// with OK alone.
   virtual MessageButton ShowMessage(QWidget* parent, const MessageRequest& request) = 0;
   /// The common Open and Save dialogs: the chosen full path, or nothing when cancelled.
   virtual std::optional<QString> OpenFileDialog(QWidget* parent, const FileDialogRequest& request) = 0;

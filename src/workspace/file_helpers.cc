@@ -125,6 +125,10 @@ bool ReadTextFile(const std::string& path, std::string* text, std::string* err) 
   return true;
 }
 
+bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* err) {
+  return CurrentFileSystem().ReadFile(ResolvePath(path), bytes, err);
+}
+
 std::string ReadTextFile(const std::string& path) {
   std::string text, ignored;
   if (!ReadTextFile(path, &text, &ignored)) return {};
@@ -212,13 +216,13 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   size_t n = 0, p = 0;
   size_t star = std::string_view::npos, star_n = 0;
   while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
-      ++n;
-      ++p;
-    } else if (p < pattern.size() && pattern[p] == '*') {
+    if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       star_n = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
+      ++n;
+      ++p;
     } else if (star != std::string_view::npos) {
       p = star + 1;
       n = ++star_n;

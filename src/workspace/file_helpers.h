@@ -64,6 +64,9 @@ std::string ReadTextFile(const std::string& path);
 /// As above, but tells a failed read (false, *err the system's reason) from
 /// an empty file.
 bool ReadTextFile(const std::string& path, std::string* text, std::string* err);
+/// The file's bytes exactly as stored (found without regard to case).
+/// False with *err (the system's reason) when it cannot be read.
+bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* err);
 /// The line-end rule of ReadTextFile applied to a file's bytes.
 std::string NormalizeLineEnds(std::string_view bytes);
 

@@ -248,6 +248,8 @@ TEST(MatchesPatternTest, Wildcards) {
       {"a.txt", "*.txt", true},    {"a.txt.bak", "*.txt", false},
       {"ab", "a?", true},          {"a", "a?", false},        {"", "*", true},
       {"x.a.b.txt", "*.*.txt", true},
+      {"*notes.txt", "*.txt", true},  // a "*" in a name is an ordinary character
+      {"a*b", "a?b", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;

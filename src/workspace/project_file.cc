@@ -78,6 +78,19 @@ std::optional<ProjectFileError> ReadTemplatePosition(int line, std::string_view 
 
 }  // namespace
 
+std::optional<std::string_view> UnstorableSetting(const ProjectSettings& settings) {
+  const std::pair<std::string_view, const std::string*> texts[] = {
+      {"input folder", &settings.inputFolder},
+      {"output folder", &settings.outputFolder},
+      {"file extension", &settings.fileExtension},
+      {"home page URL", &settings.homePageUrl},
+      {"output file name prefix", &settings.outputNaming.text},
+  };
+  for (const auto& [name, text] : texts)
+    if (text->find_first_of("\r\n") != std::string::npos) return name;
+  return std::nullopt;
+}
+
 std::string FormatProjectFile(const ProjectSettings& settings) {
   const int naming = settings.outputNaming.position;
   const std::string_view naming_text = naming >= kNamingHyphenated && naming <= kNamingJoined

@@ -2,6 +2,7 @@
 #ifndef BRINDLEMARK_WORKSPACE_PROJECT_FILE_H_
 #define BRINDLEMARK_WORKSPACE_PROJECT_FILE_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,7 +18,13 @@ struct ProjectFileError {
   std::string reason;
 };
 
-/// The twelve lines of `settings`, each ended by CR LF.
+/// The name of the first setting whose text a project file cannot hold (a
+/// line break would split its line and spoil every line after it), or
+/// nothing when every setting can be stored.
+std::optional<std::string_view> UnstorableSetting(const ProjectSettings& settings);
+
+/// The twelve lines of `settings`, each ended by CR LF. Check
+/// UnstorableSetting first: a text with a line break is written as it is.
 std::string FormatProjectFile(const ProjectSettings& settings);
 
 /// Reads a project file's bytes and checks every line before anything is

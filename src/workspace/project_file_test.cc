@@ -245,3 +245,35 @@ TEST(ProjectFileTest, MissingLinesBeforeTheEleventh) {
 
 }  // namespace
 }  // namespace bm
+
+namespace bm {
+namespace {
+
+TEST(ProjectFileTest, TextsWithLineBreaksCannotBeStored) {
+  ProjectSettings settings;
+  EXPECT_EQ(UnstorableSetting(settings), std::nullopt);
+  settings.outputNaming = TypeOutputNaming("");
+  EXPECT_EQ(UnstorableSetting(settings), std::nullopt);
+
+  const struct {
+    std::string ProjectSettings::*field;
+    const char* name;
+  } texts[] = {
+      {&ProjectSettings::inputFolder, "input folder"},
+      {&ProjectSettings::outputFolder, "output folder"},
+      {&ProjectSettings::fileExtension, "file extension"},
+      {&ProjectSettings::homePageUrl, "home page URL"},
+  };
+  for (const auto& t : texts) {
+    for (const char* line_break : {"\n", "\r"}) {
+      ProjectSettings s;
+      s.*t.field = std::string("/srv/site") + line_break + "out";
+      EXPECT_EQ(UnstorableSetting(s), std::string_view(t.name)) << t.name;
+    }
+  }
+  settings.outputNaming = TypeOutputNaming("Pa\nge");
+  EXPECT_EQ(UnstorableSetting(settings), std::string_view("output file name prefix"));
+}
+
+}  // namespace
+}  // namespace bm
