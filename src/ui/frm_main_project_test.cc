@@ -256,6 +256,17 @@ TEST_F(ProjectFileWindowTest, TheSaveQuestion) {
   EXPECT_EQ(Shown().homePageUrl, "http://") << "No drops the change";
   EXPECT_EQ(window_->windowTitle(), kNewCaption);
 
+  // Dismissing the question (Esc, its close button) is not its No: the
+  // action stops and the changes stay.
+  Type("txtHomePage", "z");
+  ws_.AnswerMessage(MessageButton::kCancel);
+  TriggerMenu("mnuNew");
+  EXPECT_EQ(Shown().homePageUrl, "http://z");
+  ws_.AnswerMessage(MessageButton::kCancel);
+  EXPECT_FALSE(window_->close());
+  ws_.AnswerMessage(MessageButton::kNo);
+  TriggerMenu("mnuNew");
+
   // Yes saves first, then goes on.
   Type("txtHomePage", "y");
   ws_.AnswerMessage(MessageButton::kYes);
