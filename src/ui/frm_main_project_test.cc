@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include "tests/qt_print.h"
 #include "tests/scripted_window_system.h"
 #include "tests/temp_dir.h"
 #include "ui/color_button.h"

@@ -18,7 +18,6 @@
 
 #include "templates/frm_template_editor.h"
 #include "templates/template_library.h"
-#include "tests/qt_print.h"
 #include "tests/scripted_window_system.h"
 #include "tests/temp_dir.h"
 #include "ui/color_button.h"
