@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <variant>
 
 #include "generator/generator.h"
@@ -433,6 +434,26 @@ void frmMain::NewProject() {
   UpdateCaption();
 }
 
+QString frmMain::UnencodableSetting() const {
+  const std::pair<const char*, QString> texts[] = {
+      {"file extension", cmbExtension_->text()},
+      {"home page URL", txtHomePage_->text()},
+      {"output file name prefix",
+       cmbOutputName_->selectedRow() < 0 ? cmbOutputName_->text() : QString()},
+  };
+  for (const auto& [name, text] : texts) {
+    qsizetype bad = 0;
+    if (ToCp1252(text, &bad)) continue;
+    const bool pair = bad + 1 < text.size() && text[bad].isHighSurrogate();
+    const char32_t code = pair ? QChar::surrogateToUcs4(text[bad], text[bad + 1]) : text[bad].unicode();
+    return QString("The %1 holds the character \"%2\" (U+%3), which pages and project files "
+                   "cannot hold: they are Windows-1252 text.\n\nChange the %1, then try again.")
+        .arg(QString::fromLatin1(name), text.mid(bad, pair ? 2 : 1),
+             QString::number(uint(code), 16).toUpper().rightJustified(4, u'0'));
+  }
+  return {};
+}
+
 ProjectSettings frmMain::CurrentSettings() const {
   ProjectSettings s;
   s.articleTemplate = static_cast<std::int16_t>(Pane(TemplateKind::kArticle).list->selectedPosition());
@@ -475,6 +496,10 @@ bool frmMain::ConfirmSaveChanges() {
 }
 
 bool frmMain::SaveProject() {
+  if (const QString problem = UnencodableSetting(); !problem.isEmpty()) {
+    Tell(problem, "Save Failed!", MessageIcon::kCritical);
+    return false;
+  }
   const ProjectSettings settings = CurrentSettings();
   if (const std::optional<std::string_view> setting = UnstorableSetting(settings)) {
     Tell(QString("The project cannot be saved: its %1 holds a line break, which a project "
@@ -529,9 +554,7 @@ void frmMain::OpenProject() {
   if (const auto* error = std::get_if<ProjectFileError>(&parsed)) {
     Tell(QString("The project file \"%1\" could not be opened: line %2: %3.\n\n"
                  "Nothing was changed.")
-             .arg(*chosen)
-             .arg(error->line)
-             .arg(FromCp1252(error->reason)),
+             .arg(*chosen, QString::number(error->line), FromCp1252(error->reason)),
          "Open Failed!", MessageIcon::kExclamation);
     return;
   }
@@ -769,6 +792,10 @@ void frmMain::StartRun() {
     if (list->selectedPosition() < 0) return std::nullopt;
     return ToLocalPath(list->selectedText());
   };
+  if (const QString problem = UnencodableSetting(); !problem.isEmpty()) {
+    Tell(problem, "Invalid Setting!", MessageIcon::kCritical);
+    return;
+  }
   RunOutcome outcome;
   {
     const BusyCursor busy;

@@ -139,6 +139,10 @@ TEST_F(ProjectFileWindowTest, SaveThenOpenGivesBackEverySetting) {
   TriggerMenu("mnuSave");
 
   TriggerMenu("mnuNew");  // saved: asks nothing
+  // New keeps the snippet length; choose another so Open has to restore it.
+  Find<ComboBox>("cmbSnippet")->setSelectedRow(0);
+  Find<ListBox>("lstIndex")->setSelectedPosition(-1);
+  window_->bProjectDirty = false;
   EXPECT_NE(Shown(), saved);
   ws_.AnswerFileDialog(Project("all.bkx"));
   TriggerMenu("mnuOpen");
@@ -180,8 +184,8 @@ TEST_F(ProjectFileWindowTest, OptionalLastLinesAndTheNamingLine) {
       {ten + "Page\r\n900 Characters", TypeOutputNaming("Page"), 9},  // no final line end
   };
   for (const auto& c : cases) {
-    // Start each from a different naming and snippet choice.
-    Find<ComboBox>("cmbOutputName")->setSelectedRow(1);
+    // Start each from another naming and snippet choice than it expects.
+    Find<ComboBox>("cmbOutputName")->setSelectedRow(c.naming.position == 1 ? 2 : 1);
     Find<ComboBox>("cmbSnippet")->setSelectedRow(5);
     dir_.Write("Projects/p.bkx", c.file);
     window_->bProjectDirty = false;
@@ -230,6 +234,62 @@ TEST_F(ProjectFileWindowTest, AFileThatCannotBeAppliedChangesNothing) {
     EXPECT_EQ(window_->projectPath, dir_ / "Projects/first.bkx");
     EXPECT_TRUE(window_->bProjectDirty);
     EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  first.bkx*");
+  }
+
+  // From an unchanged project, a refused file leaves it unchanged too.
+  ws_.AnswerMessage(MessageButton::kNo);
+  TriggerMenu("mnuNew");
+  ws_.AnswerFileDialog(Project("bad.bkx"));
+  ws_.AnswerMessage(MessageButton::kOk);
+  TriggerMenu("mnuOpen");
+  EXPECT_FALSE(window_->bProjectDirty);
+  EXPECT_EQ(window_->windowTitle(), kNewCaption);
+}
+
+TEST_F(ProjectFileWindowTest, TheOpenMessageNamesAFileWithAPercentSign) {
+  dir_.Write("Projects/100%1 off.bkx", Lines({" 9 "}));
+  ws_.AnswerFileDialog(Project("100%1 off.bkx"));
+  ws_.AnswerMessage(MessageButton::kOk);
+  TriggerMenu("mnuOpen");
+  ASSERT_EQ(ws_.messages.size(), 1u);
+  const QString& text = ws_.messages[0].text;
+  EXPECT_TRUE(text.contains("100%1 off.bkx\" could not be opened: line 1: article template position 9"))
+      << text.toStdString();
+}
+
+TEST_F(ProjectFileWindowTest, TextsOutsideWindows1252AreNotSavedOrUsed) {
+  const struct {
+    const char* control;
+    const char* setting;
+  } cases[] = {
+      {"txtHomePage", "home page URL"},
+      {"cmbExtension", "file extension"},
+      {"cmbOutputName", "output file name prefix"},
+  };
+  for (const auto& c : cases) {
+    QWidget* widget = Find<QWidget>(c.control);
+    const QString text = QString::fromUtf8("x\u4F8B\u2192");
+    if (auto* combo = qobject_cast<ComboBox*>(widget))
+      combo->setText(text);
+    else
+      static_cast<TextBox*>(widget)->setText(text);
+
+    ws_.AnswerMessage(MessageButton::kOk);
+    EXPECT_FALSE(window_->SaveProject()) << c.control;
+    ws_.AnswerMessage(MessageButton::kOk);
+    QTest::mouseClick(Find<QWidget>("cmdStart"), Qt::LeftButton);
+    ASSERT_EQ(ws_.messages.size(), 2u);
+    for (const MessageRequest& told : ws_.messages) {
+      EXPECT_EQ(told.icon, MessageIcon::kCritical);
+      EXPECT_TRUE(told.text.contains(c.setting)) << told.text.toStdString();
+      EXPECT_TRUE(told.text.contains("U+4F8B")) << told.text.toStdString();
+    }
+    EXPECT_TRUE(ws_.fileDialogs.empty());
+    EXPECT_FALSE(dir_.Exists("Output/index.html"));
+    ws_.messages.clear();
+    ws_.AnswerMessage(MessageButton::kNo);
+    TriggerMenu("mnuNew");
+    ws_.messages.clear();
   }
 }
 

@@ -709,6 +709,11 @@ TEST_F(FrmMainTest, TypingANamingPrefixSetsTheFlagWithoutTheStar) {
   EXPECT_TRUE(window.bProjectDirty);
   EXPECT_EQ(window.windowTitle(), kCaption);
   EXPECT_EQ(window.CurrentSettings().outputNaming, TypeOutputNaming("Page"));
+  // Closing asks all the same; dismissing the question keeps the window.
+  ws_.AnswerMessage(MessageButton::kCancel);
+  EXPECT_FALSE(window.close());
+  ASSERT_EQ(ws_.messages.size(), 1u);
+  EXPECT_EQ(ws_.messages[0].title, "Save Changes?");
   // The next rebuild of the caption shows it.
   window.UpdateCaption();
   EXPECT_EQ(window.windowTitle(), kCaption + "*");

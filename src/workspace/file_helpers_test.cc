@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tests/temp_dir.h"
@@ -162,6 +166,40 @@ TEST(WriteTextFileTest, AWrapperThatBreaksWritesBreaksPieceWrites) {
   EXPECT_FALSE(WriteTextFilePieces(dir / "index.html", pieces, &err));
   EXPECT_EQ(err, "No space left on device");
   EXPECT_FALSE(dir.Exists("index.html"));
+}
+
+TEST(WriteTextFileTest, ReplaceUpdatesTheFileALinkPointsAt) {
+  TempDir dir;
+  dir.Write("real/p.bkx", "old");
+  dir.MakeDir("Projects");
+  std::filesystem::create_symlink(dir / "real/p.bkx", dir / "Projects/p.bkx");
+  std::string err;
+  ASSERT_TRUE(ReplaceTextFile(dir / "Projects/p.bkx", "new", &err)) << err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "Projects/p.bkx"));
+  EXPECT_EQ(dir.Read("real/p.bkx"), "new");
+}
+
+TEST(WriteTextFileTest, ReplaceRefusesAFileTheUserMayNotWrite) {
+  TempDir dir;
+  dir.Write("p.bkx", "old");
+  ::chmod((dir / "p.bkx").c_str(), 0444);
+  ::chmod(dir.path().c_str(), 0777);  // the folder itself would allow a rename
+  const auto attempt = [&dir] {
+    std::string err;
+    return ReplaceTextFile(dir / "p.bkx", "new", &err);
+  };
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(attempt());
+  } else {
+    // Root may write anything: try as an ordinary user in a child process.
+    const pid_t child = ::fork();
+    if (child == 0) _exit(::setuid(65534) != 0 ? 3 : attempt() ? 1 : 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 3: could not become another user";
+  }
+  EXPECT_EQ(dir.Read("p.bkx"), "old");
 }
 
 TEST(MakeFolderTest, CreatesOneFolderAndIgnoresFailures) {

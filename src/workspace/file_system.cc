@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -156,7 +157,17 @@ class PosixFileSystem : public FileSystem {
     return true;
   }
 
-  bool ReplaceFile(const std::string& path, std::string_view contents, std::string* err) override {
+  bool ReplaceFile(const std::string& link_or_path, std::string_view contents,
+                   std::string* err) override {
+    // An existing file is replaced where it really is: a link keeps pointing
+    // at it. A file the user may not write is refused, as writing it in
+    // place would be; the rename alone would need only the folder's leave.
+    std::string path = link_or_path;
+    if (char* real = ::realpath(link_or_path.c_str(), nullptr)) {
+      path = real;
+      std::free(real);
+      if (::access(path.c_str(), W_OK) != 0) return Fail(err, errno);
+    }
     // The temporary file sits in the same folder, so the rename cannot cross
     // file systems and is atomic.
     std::random_device random;
