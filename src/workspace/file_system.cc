@@ -161,7 +161,7 @@ class PosixFileSystem : public FileSystem {
                    std::string* err) override {
     // An existing file is replaced where it really is: a link keeps pointing
     // at it. A file the user may not write is refused, as writing it in
-    // place would be; the rename alone would need only the folder's leave.
+    // place would be; renaming over it would need only the folder's permission.
     std::string path = link_or_path;
     if (char* real = ::realpath(link_or_path.c_str(), nullptr)) {
       path = real;
