@@ -13,18 +13,6 @@ namespace {
 constexpr std::string_view kItemEnd = "<br>\r\n";
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-// Byte order of two link items once A-Z are lower-cased: below zero, zero or
-// above zero as `a` sorts before, with or after `b`.
-int LoweredCompare(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(AsciiLower(a[i]));
-    const auto y = static_cast<unsigned char>(AsciiLower(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
 // Eight lowered bytes of `text` from `offset` as one number that orders as
 // the bytes do; bytes past the end count as 0.
 std::uint64_t LoweredKey(std::string_view text, std::size_t offset) {
@@ -153,7 +141,7 @@ std::vector<std::string_view> IndexList::EntryTexts(bool alphabetize) const {
   std::sort(order.begin(), order.end(), [&link](const Item& a, const Item& b) {
     if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
     if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
-    const int order = LoweredCompare(link(a.index), link(b.index));
+    const int order = CaseBlindCompare(link(a.index), link(b.index));
     return order != 0 ? order < 0 : a.index < b.index;
   });
   for (const Item& item : order)

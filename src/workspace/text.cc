@@ -16,30 +16,42 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
                     [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
-bool CaseBlindLess(std::string_view a, std::string_view b) {
+int CaseBlindCompare(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     const auto x = static_cast<unsigned char>(AsciiLower(a[i]));
     const auto y = static_cast<unsigned char>(AsciiLower(b[i]));
-    if (x != y) return x < y;
+    if (x != y) return x < y ? -1 : 1;
   }
-  if (a.size() != b.size()) return a.size() < b.size();
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool CaseBlindLess(std::string_view a, std::string_view b) {
+  const int order = CaseBlindCompare(a, b);
   // Equal without regard to case: the original bytes decide.
-  return a < b;
+  return order != 0 ? order < 0 : a < b;
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-  if (from.empty()) return std::string(text);
   std::string out;
-  out.reserve(text.size());
+  return ReplaceAllInto(text, from, to, &out) ? out : std::string(text);
+}
+
+bool ReplaceAllInto(std::string_view text, std::string_view from, std::string_view to,
+                    std::string* out) {
+  if (from.empty()) return false;
+  size_t hit = text.find(from);
+  if (hit == std::string_view::npos) return false;
+  out->clear();
+  out->reserve(text.size());
   size_t start = 0;
-  for (size_t hit; (hit = text.find(from, start)) != std::string_view::npos;
-       start = hit + from.size()) {
-    out.append(text, start, hit - start);
-    out.append(to);
-  }
-  out.append(text, start);
-  return out;
+  do {
+    out->append(text, start, hit - start);
+    out->append(to);
+    start = hit + from.size();
+  } while ((hit = text.find(from, start)) != std::string_view::npos);
+  out->append(text, start);
+  return true;
 }
 
 std::string RemoveAll(std::string_view text, char c) {

@@ -21,6 +21,10 @@ std::string AsciiLower(std::string_view text);
 /// True when the two texts are equal once A-Z are lower-cased.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
+/// Compares the two texts byte by byte once A-Z are lower-cased: below
+/// zero, zero or above zero as `a` sorts before, with or after `b`.
+int CaseBlindCompare(std::string_view a, std::string_view b);
+
 /// The one order of names in the program (template lists, folder listings,
 /// the alphabetized index): by the lower-cased bytes, ties by the original
 /// bytes. Gives the same order every time, whatever order the input came in.
@@ -29,6 +33,11 @@ bool CaseBlindLess(std::string_view a, std::string_view b);
 /// Replaces every occurrence of `from`, scanning from the start; inserted
 /// text is not searched again. An empty `from` changes nothing.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+/// As ReplaceAll, written into *out (emptied first; it must not hold
+/// `text`), so a caller can reuse one buffer. False, with *out untouched,
+/// when `from` is empty or does not occur.
+bool ReplaceAllInto(std::string_view text, std::string_view from, std::string_view to,
+                    std::string* out);
 
 /// Removes every occurrence of the byte `c`.
 std::string RemoveAll(std::string_view text, char c);

@@ -27,12 +27,23 @@ TEST(TextTest, CaseBlindOrderIsStableAndTotal) {
                                              "B.HTML", "b.html", "\xC3\xA9.htm"};
   EXPECT_EQ(names, expected);
   EXPECT_FALSE(CaseBlindLess("a", "a"));
+  // The three-way comparison alone sees no difference of case.
+  EXPECT_EQ(CaseBlindCompare("ABC", "abc"), 0);
+  EXPECT_LT(CaseBlindCompare("ab", "ABC"), 0);
+  EXPECT_GT(CaseBlindCompare("b", "A_"), 0);
 }
 
 TEST(TextTest, ReplaceAllDoesNotRescanInsertedText) {
   EXPECT_EQ(ReplaceAll("a-b-c", "-", "--"), "a--b--c");
   EXPECT_EQ(ReplaceAll("%X%%X%", "%X%", "%X%!"), "%X%!%X%!");
   EXPECT_EQ(ReplaceAll("abc", "", "z"), "abc");
+  EXPECT_EQ(ReplaceAll("abc", "x", "z"), "abc");
+  // Into a reused buffer: emptied when something is replaced, untouched when not.
+  std::string out = "old";
+  EXPECT_FALSE(ReplaceAllInto("abc", "x", "z", &out));
+  EXPECT_EQ(out, "old");
+  EXPECT_TRUE(ReplaceAllInto("abcb", "b", "", &out));
+  EXPECT_EQ(out, "ac");
   EXPECT_EQ(RemoveAll("a\r\nb\r", '\r'), "a\nb");
   EXPECT_EQ(TrimSpaces("  10 "), "10");
   EXPECT_EQ(TrimSpaces("   "), "");
