@@ -167,7 +167,8 @@ std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(std::string_vie
     (line == 9 ? s.singleSpaced : s.noSpaces) = *value;
   }
 
-  s.outputNaming = PickOutputNaming(kNamingHyphenated);
+  // Lines 11 and 12 may be missing: the record's defaults (hyphenated
+  // names, no snippets) then stand.
   if (count >= 11) {
     const std::string_view text = lines[10];
     if (const std::optional<long long> row = ParseNumber(text)) {
@@ -182,7 +183,6 @@ std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(std::string_vie
     }
   }
 
-  s.snippetLength = 0;
   if (count >= 12) {
     const std::optional<int> row = SnippetRowOf(lines[11]);
     if (!row)

@@ -8,18 +8,13 @@ namespace bm {
 
 ProjectSettings NewProjectSettings(std::string_view app_folder, int article_templates,
                                    int index_templates, std::int16_t snippet_length) {
+  // The record's own initial values are the defaults; what depends on the
+  // application folder, the lists and the current choice is set here.
   ProjectSettings s;
   s.articleTemplate = article_templates > 0 ? 0 : -1;
   s.indexTemplate = index_templates > 0 ? 0 : -1;
-  s.outputNaming = PickOutputNaming(kNamingHyphenated);
   s.inputFolder = std::string(app_folder) + "input";
   s.outputFolder = std::string(app_folder) + "output";
-  s.alphabetize = 0;
-  s.noSpaces = true;
-  s.singleSpaced = false;
-  s.fileExtension = std::string(kDefaultExtension);
-  s.backgroundColor = kWhite;
-  s.homePageUrl = std::string(kDefaultHomePage);
   s.snippetLength = snippet_length;
   return s;
 }
