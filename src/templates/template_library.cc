@@ -1,9 +1,6 @@
 #include "templates/template_library.h"
 
-#include <algorithm>
-
 #include "workspace/file_helpers.h"
-#include "workspace/text.h"
 
 namespace bm {
 
@@ -16,20 +13,11 @@ std::string TemplatePath(TemplateKind kind, std::string_view name) {
 }
 
 std::vector<std::string> ListTemplateNames(TemplateKind kind) {
+  // FindFiles gives one folder's files in the lists' order, each path the
+  // folder as given followed by the name.
   const std::string folder = TemplateFolderPath(kind);
-  std::vector<std::string> names;
-  for (const std::string& path :
-       SplitPathList(FindFiles(AppFolder() + std::string(Info(kind).folder), false,
-                               kTemplatePattern))) {
-    if (TrimSpaces(path).empty()) continue;
-    // The piece starts with the folder as it was given; take it off the front.
-    if (path.size() >= folder.size() && EqualsIgnoreCase(path.substr(0, folder.size()), folder))
-      names.push_back(path.substr(folder.size()));
-    else
-      names.push_back(path);
-  }
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return CaseBlindLess(a, b); });
+  std::vector<std::string> names = SplitPathList(FindFiles(folder, false, kTemplatePattern));
+  for (std::string& name : names) name.erase(0, folder.size());
   return names;
 }
 

@@ -26,6 +26,16 @@ std::string ExecutableFolder() {
   return path.substr(0, path.rfind(kPathSeparator) + 1);
 }
 
+// Adds the entry `name` of `folder` (which ends in "/") to a path list. A
+// name holding the list's separator could not be told apart from two
+// paths, so it is left out.
+void AppendToPathList(std::string* list, const std::string& folder, const std::string& name) {
+  if (name.find(kPathListSeparator) != std::string::npos) return;
+  *list += folder;
+  *list += name;
+  *list += kPathListSeparator;
+}
+
 // The entries of a resolved folder in the program's one fixed order.
 bool SortedEntries(const std::string& folder, std::vector<DirEntry>* entries, std::string* err) {
   if (!CurrentFileSystem().ListDir(folder, entries, err)) return false;
@@ -171,14 +181,10 @@ std::string ListSubfolders(std::string folder, bool recurse, std::string* err) {
 
   std::string result;
   for (const DirEntry& entry : entries) {
-    if (entry.name.find(kPathListSeparator) != std::string::npos) continue;
     unsigned attributes = 0;
-    if (!CurrentFileSystem().Attributes(resolved + entry.name, &attributes)) continue;
-    if (IsSubfolderAttribute(attributes)) {
-      result += folder;
-      result += entry.name;
-      result += kPathListSeparator;
-    }
+    if (CurrentFileSystem().Attributes(resolved + entry.name, &attributes) &&
+        IsSubfolderAttribute(attributes))
+      AppendToPathList(&result, folder, entry.name);
   }
   if (recurse) {
     for (const std::string& sub : SplitPathList(result)) result += ListSubfolders(sub, true, err);
@@ -200,13 +206,9 @@ std::string FindFiles(std::string folder, bool recurse, std::string_view pattern
     element = WithTrailingSlash(std::move(element));
     entries.clear();
     if (!ListForListing(ResolvePath(element), &entries, err)) continue;
-    for (const DirEntry& entry : entries) {
-      if (!entry.is_file || !MatchesPattern(entry.name, pattern)) continue;
-      if (entry.name.find(kPathListSeparator) != std::string::npos) continue;
-      result += element;
-      result += entry.name;
-      result += kPathListSeparator;
-    }
+    for (const DirEntry& entry : entries)
+      if (entry.is_file && MatchesPattern(entry.name, pattern))
+        AppendToPathList(&result, element, entry.name);
   }
   return result;
 }
@@ -298,10 +300,7 @@ bool FileExists(const std::string& path) {
 }
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (path.empty() || path.back() != kPathSeparator) path.push_back(kPathSeparator);
-  path.append(name);
-  return path;
+  return WithTrailingSlash(std::string(folder)).append(name);
 }
 
 }  // namespace bm

@@ -38,6 +38,17 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Creates or truncates `path`, lets `write` fill it (false, with errno set,
+// when a write fails) and closes it; false with *err on the first failure.
+template <typename Write>
+bool CreateAndWrite(const std::string& path, Write write, std::string* err) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Fail(err, errno);
+  int error = write(fd) ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error == 0 || Fail(err, error);
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   Kind Stat(const std::string& path) override {
@@ -115,46 +126,29 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool WriteFile(const std::string& path, std::string_view contents, std::string* err) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail(err, errno);
-    if (!WriteAll(fd, contents)) {
-      const int error = errno;
-      ::close(fd);
-      return Fail(err, error);
-    }
-    if (::close(fd) != 0) return Fail(err, errno);
-    return true;
+    return CreateAndWrite(path, [contents](int fd) { return WriteAll(fd, contents); }, err);
   }
 
   bool WriteFilePieces(const std::string& path, std::span<const std::string_view> pieces,
                        std::string* err) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail(err, errno);
-    // Small pieces are gathered so the file goes out in large writes.
-    constexpr size_t kBufferSize = 256 * 1024;
-    std::string buffer;
-    buffer.reserve(kBufferSize);
-    bool ok = true;
-    for (std::string_view piece : pieces) {
-      if (buffer.size() + piece.size() > kBufferSize) {
-        ok = WriteAll(fd, buffer);
-        buffer.clear();
-        if (!ok) break;
+    return CreateAndWrite(path, [pieces](int fd) {
+      // Small pieces are gathered so the file goes out in large writes.
+      constexpr size_t kBufferSize = 256 * 1024;
+      std::string buffer;
+      buffer.reserve(kBufferSize);
+      for (std::string_view piece : pieces) {
+        if (buffer.size() + piece.size() > kBufferSize) {
+          if (!WriteAll(fd, buffer)) return false;
+          buffer.clear();
+        }
+        if (piece.size() >= kBufferSize) {
+          if (!WriteAll(fd, piece)) return false;
+        } else {
+          buffer.append(piece);
+        }
       }
-      if (piece.size() >= kBufferSize) {
-        if (!(ok = WriteAll(fd, piece))) break;
-      } else {
-        buffer.append(piece);
-      }
-    }
-    if (ok) ok = WriteAll(fd, buffer);
-    if (!ok) {
-      const int error = errno;
-      ::close(fd);
-      return Fail(err, error);
-    }
-    if (::close(fd) != 0) return Fail(err, errno);
-    return true;
+      return WriteAll(fd, buffer);
+    }, err);
   }
 
   bool ReplaceFile(const std::string& link_or_path, std::string_view contents,
