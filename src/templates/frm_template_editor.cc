@@ -118,10 +118,6 @@ constexpr InsertItem kInsertItems[] = {
     {"mnuAV", "mnuIndexName", "&Index File Name", Qt::Key_F9, "%INDEXFILENAME%"},
 };
 
-QString QStringOf(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 frmTemplateEditor::frmTemplateEditor(TemplateKind kind, WindowSystem& window_system,
@@ -195,7 +191,7 @@ QMenu* frmTemplateEditor::AddInsertSubmenu(const char* name, const char* caption
   return submenu;
 }
 
-QString frmTemplateEditor::KindCaption() const { return QStringOf(Info(kind_).editor_caption); }
+QString frmTemplateEditor::KindCaption() const { return FromAscii(Info(kind_).editor_caption); }
 
 bool frmTemplateEditor::LoadFile(const std::string& path, std::string* error) {
   // The file's own bytes, not ReadTextFile's lines: saving must give back
@@ -246,20 +242,16 @@ bool frmTemplateEditor::Save() {
   const std::optional<std::string> bytes = TemplateBytes(&bad);
   if (!bytes) {
     // Show the character, selected, and say which it is.
-    const QString all = rtbTemplate->document()->toRawText();
-    const bool pair =
-        bad + 1 < all.size() && all[bad].isHighSurrogate() && all[bad + 1].isLowSurrogate();
-    const int length = pair ? 2 : 1;
-    const char32_t code = pair ? QChar::surrogateToUcs4(all[bad], all[bad + 1]) : all[bad].unicode();
+    const NamedCharacter named = NameCharacterAt(rtbTemplate->document()->toRawText(), bad);
     QTextCursor cursor(rtbTemplate->document());
     cursor.setPosition(bad);
-    cursor.setPosition(bad + length, QTextCursor::KeepAnchor);
+    cursor.setPosition(bad + static_cast<int>(named.character.size()), QTextCursor::KeepAnchor);
     rtbTemplate->setTextCursor(cursor);
     window_system_.ShowMessage(
         this, {QString("The template was not saved: the character \"%1\" (U+%2) cannot be stored "
                        "in a template file, which holds Windows-1252 characters only.\n\n"
                        "Replace or remove it, then save again.")
-                   .arg(all.mid(bad, length), QString::number(uint(code), 16).toUpper().rightJustified(4, u'0')),
+                   .arg(named.character, named.hex),
                "Cannot Save Template", MessageIcon::kExclamation, MessageButtons::kOk,
                MessageButton::kOk});
     return false;

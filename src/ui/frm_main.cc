@@ -120,7 +120,7 @@ QLabel* MakeLabel(const char* name, const QString& text, const QRect& geometry, 
 QPushButton* MakeButton(std::string_view name, const QString& text, const QRect& geometry,
                         QWidget* parent) {
   auto* button = new QPushButton(text, parent);
-  button->setObjectName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+  button->setObjectName(FromAscii(name));
   button->setAutoDefault(false);
   button->setGeometry(geometry);
   return button;
@@ -146,10 +146,6 @@ QAction* MakeAction(const char* name, const QString& text, QMenu* menu,
   action->setObjectName(name);
   action->setShortcut(shortcut);
   return action;
-}
-
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Messages from the core name files (the file system's own bytes) and may
@@ -224,7 +220,7 @@ void frmMain::CreateControls() {
   cmbExtension_ = new ComboBox(/*editable=*/true, options);
   cmbExtension_->setObjectName("cmbExtension");
   cmbExtension_->setGeometry(Twips(3960, 210, 735, 315));
-  for (std::string_view extension : kExtensionChoices) cmbExtension_->addItem(Latin1(extension));
+  for (std::string_view extension : kExtensionChoices) cmbExtension_->addItem(FromAscii(extension));
 
   MakeLabel("Label1", "Background Color", Twips(4920, 255, 1455, 255), options);
   cbColor_ = new ColorButton(window_system_, options);
@@ -273,12 +269,12 @@ void frmMain::CreateTemplatePane(TemplateKind kind, QWidget* parent) {
   TemplatePane& pane = Pane(kind);
   const int left = kind == TemplateKind::kArticle ? 120 : 4800;
 
-  pane.frame = new QGroupBox(Latin1(info.frame_caption), parent);
-  pane.frame->setObjectName(Latin1(info.frame));
+  pane.frame = new QGroupBox(FromAscii(info.frame_caption), parent);
+  pane.frame->setObjectName(FromAscii(info.frame));
   pane.frame->setGeometry(Twips(left, 120, 4575, 2775));
 
   pane.list = new ListBox(pane.frame);
-  pane.list->setObjectName(Latin1(info.list));
+  pane.list->setObjectName(FromAscii(info.list));
   pane.list->setSorted(true);
   pane.list->setGeometry(Twips(120, 240, 4335, 1815));
 
@@ -381,8 +377,9 @@ void frmMain::ConnectHandlers() {
 }
 
 void frmMain::LoadWindow() {
-  for (std::string_view caption : kOutputNamingCaptions) cmbOutputName_->addItem(Latin1(caption));
-  for (std::string_view caption : kSnippetCaptions) cmbSnippet_->addItem(Latin1(caption));
+  for (std::string_view caption : kOutputNamingCaptions)
+    cmbOutputName_->addItem(FromAscii(caption));
+  for (std::string_view caption : kSnippetCaptions) cmbSnippet_->addItem(FromAscii(caption));
   SelectSnippetRow(0);
   // Choosing the first snippet row marked the project changed; loading is
   // no change of the user's, and NewProject must ask nothing.
@@ -444,12 +441,10 @@ QString frmMain::UnencodableSetting() const {
   for (const auto& [name, text] : texts) {
     qsizetype bad = 0;
     if (ToCp1252(text, &bad)) continue;
-    const bool pair = bad + 1 < text.size() && text[bad].isHighSurrogate();
-    const char32_t code = pair ? QChar::surrogateToUcs4(text[bad], text[bad + 1]) : text[bad].unicode();
+    const NamedCharacter named = NameCharacterAt(text, bad);
     return QString("The %1 holds the character \"%2\" (U+%3), which pages and project files "
                    "cannot hold: they are Windows-1252 text.\n\nChange the %1, then try again.")
-        .arg(QString::fromLatin1(name), text.mid(bad, pair ? 2 : 1),
-             QString::number(uint(code), 16).toUpper().rightJustified(4, u'0'));
+        .arg(QString::fromLatin1(name), named.character, named.hex);
   }
   return {};
 }
@@ -504,7 +499,7 @@ bool frmMain::SaveProject() {
   if (const std::optional<std::string_view> setting = UnstorableSetting(settings)) {
     Tell(QString("The project cannot be saved: its %1 holds a line break, which a project "
                  "file cannot store.\n\nChange the %1, then save again.")
-             .arg(QString::fromUtf8(setting->data(), static_cast<qsizetype>(setting->size()))),
+             .arg(FromAscii(*setting)),
          "Save Failed!", MessageIcon::kCritical);
     return false;
   }
@@ -704,7 +699,7 @@ void frmMain::DeleteTemplate(TemplateKind kind) {
   const QString entry = list->selectedText();
   MessageRequest question;
   question.text = "Are you sure you want to delete this template?";
-  question.title = Latin1(Info(kind).delete_title);
+  question.title = FromAscii(Info(kind).delete_title);
   question.icon = MessageIcon::kQuestion;
   question.buttons = MessageButtons::kYesNoCancel;
   question.defaultButton = MessageButton::kNo;
@@ -759,7 +754,7 @@ void frmMain::OnOutputNameChanged() {
 }
 
 void frmMain::OnHomePageFocus() {
-  if (txtHomePage_->text() == Latin1(kDefaultHomePage)) {
+  if (txtHomePage_->text() == FromAscii(kDefaultHomePage)) {
     txtHomePage_->deselect();
     txtHomePage_->setCursorPosition(static_cast<int>(txtHomePage_->text().size()));
   }

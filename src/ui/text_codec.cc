@@ -153,4 +153,17 @@ std::string ToLocalPath(const QString& path) {
   return bytes;
 }
 
+QString FromAscii(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+NamedCharacter NameCharacterAt(const QString& text, qsizetype position) {
+  const bool pair = position + 1 < text.size() && text[position].isHighSurrogate() &&
+                    text[position + 1].isLowSurrogate();
+  const char32_t code =
+      pair ? QChar::surrogateToUcs4(text[position], text[position + 1]) : text[position].unicode();
+  return {text.mid(position, pair ? 2 : 1),
+          QString::number(uint(code), 16).toUpper().rightJustified(4, u'0')};
+}
+
 }  // namespace bm

@@ -28,6 +28,18 @@ std::string ToCp1252Lossy(const QString& text);
 QString FromLocalPath(std::string_view path);
 std::string ToLocalPath(const QString& path);
 
+/// The program's own texts: captions, names and option lists, all ASCII.
+QString FromAscii(std::string_view text);
+
+/// A character as a message names it: the character itself (both halves of
+/// a surrogate pair) and its code point in upper-case hexadecimal, at least
+/// four digits ("4F8B"), to follow "U+".
+struct NamedCharacter {
+  QString character;
+  QString hex;
+};
+NamedCharacter NameCharacterAt(const QString& text, qsizetype position);
+
 }  // namespace bm
 
 #endif  // BRINDLEMARK_UI_TEXT_CODEC_H_

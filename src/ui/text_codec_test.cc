@@ -92,5 +92,25 @@ TEST(LocalPathTest, ValidUtf8ReadsAsItsCharacters) {
   EXPECT_EQ(mixed[2], u'b');
 }
 
+TEST(NameCharacterTest, NamesWholeCharactersWithFourDigitsAtLeast) {
+  const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const struct {
+    QString text;
+    qsizetype position;
+    QString character;
+    const char* hex;
+  } cases[] = {
+      {QString::fromUtf8("a\xE2\x86\x92"), 1, QString::fromUtf8("\xE2\x86\x92"), "2192"},
+      {QStringLiteral("\t"), 0, QStringLiteral("\t"), "0009"},
+      {QStringLiteral("x") + smile, 1, smile, "1F600"},
+      {smile.left(1), 0, smile.left(1), "D83D"},  // half a pair stays one unit
+  };
+  for (const auto& c : cases) {
+    const NamedCharacter named = NameCharacterAt(c.text, c.position);
+    EXPECT_EQ(named.character, c.character) << c.hex;
+    EXPECT_EQ(named.hex, QString::fromLatin1(c.hex));
+  }
+}
+
 }  // namespace
 }  // namespace bm
