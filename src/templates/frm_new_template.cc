@@ -7,13 +7,6 @@
 #include "ui/window_units.h"
 
 namespace bm {
-namespace {
-
-void Place(QWidget* control, int left, int top, int width, int height) {
-  control->setGeometry(Px(left), Px(top), Px(width), Px(height));
-}
-
-}  // namespace
 
 frmNewTemplate::frmNewTemplate(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -26,20 +19,20 @@ frmNewTemplate::frmNewTemplate(QWidget* parent)
   // Created in tab order.
   txtTemplate = new TextBox(this);
   txtTemplate->setObjectName("txtTemplate");
-  Place(txtTemplate, 120, 480, 4095, 285);
+  txtTemplate->setGeometry(Twips(120, 480, 4095, 285));
 
   cmdContinue = new QPushButton("&Create", this);
   cmdContinue->setObjectName("cmdContinue");
   cmdContinue->setDefault(true);
-  Place(cmdContinue, 1680, 960, 1215, 375);
+  cmdContinue->setGeometry(Twips(1680, 960, 1215, 375));
 
   cmdCancel = new QPushButton("Cancel", this);
   cmdCancel->setObjectName("cmdCancel");
-  Place(cmdCancel, 3000, 960, 1215, 375);
+  cmdCancel->setGeometry(Twips(3000, 960, 1215, 375));
 
   Label1 = new QLabel("Enter a file name for the new template...", this);
   Label1->setObjectName("Label1");
-  Place(Label1, 120, 240, 4095, 255);
+  Label1->setGeometry(Twips(120, 240, 4095, 255));
 
   connect(cmdContinue, &QPushButton::clicked, this, &frmNewTemplate::cmdContinue_Click);
   // Esc and the title bar's close button reject the dialog too.

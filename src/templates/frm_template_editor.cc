@@ -143,7 +143,7 @@ frmTemplateEditor::frmTemplateEditor(TemplateKind kind, WindowSystem& window_sys
   font.setUnderline(false);
   font.setStrikeOut(false);
   rtbTemplate->setFont(font);
-  rtbTemplate->setGeometry(0, 0, Px(7815), Px(3855));
+  rtbTemplate->setGeometry(Twips(0, 0, 7815, 3855));
   connect(rtbTemplate, &QPlainTextEdit::textChanged, this, &frmTemplateEditor::rtbTemplate_Change);
 
   CreateMenus();
@@ -298,13 +298,12 @@ void frmTemplateEditor::closeEvent(QCloseEvent* event) {
 }
 
 void frmTemplateEditor::Form_Resize() {
-  // The box fills the client area: the outer width less the side borders,
-  // the outer height less the frame, title bar and menu bar.
-  const QRect outer = frameGeometry();
-  const int side_borders = outer.width() - width();
-  const double height_twips = double(outer.height()) * kTwipsPerPixel - NonClientHeight(*this);
+  // The box fills the client area: the window's width (the outer width less
+  // the side borders), the outer height less the frame, title bar and menu bar.
+  const double height_twips =
+      double(frameGeometry().height()) * kTwipsPerPixel - NonClientHeight(*this);
   const int height = std::max(0, int(std::lround(height_twips / kTwipsPerPixel)));
-  rtbTemplate->setGeometry(0, 0, std::max(0, outer.width() - side_borders), height);
+  rtbTemplate->setGeometry(0, 0, width(), height);
 }
 
 void frmTemplateEditor::resizeEvent(QResizeEvent* event) {

@@ -37,11 +37,6 @@ namespace {
 
 constexpr char kNewProjectPath[] = "New Project";
 
-// The window is laid out in twips.
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(Px(left), Px(top), Px(width), Px(height));
-}
-
 // The client area below the menu bar: the full width of the rule under the
 // menu, and tall enough for the lowest frame with the margin the frames keep.
 constexpr int kClientWidth = 9480;
@@ -412,21 +407,12 @@ void frmMain::NewProject() {
   projectPath = kNewProjectPath;
   UpdateCaption();
 
-  const ProjectSettings defaults =
-      NewProjectSettings(AppFolder(), Pane(TemplateKind::kArticle).list->count(),
-                         Pane(TemplateKind::kIndex).list->count(), cmbSnippet_->selectedRow());
-  if (defaults.articleTemplate >= 0) SelectTemplateRow(TemplateKind::kArticle, defaults.articleTemplate);
-  if (defaults.indexTemplate >= 0) SelectTemplateRow(TemplateKind::kIndex, defaults.indexTemplate);
-  SelectOutputNamingRow(defaults.outputNaming.position);
-  SetFolder(Folder::kInput, FromLocalPath(defaults.inputFolder));
-  SetFolder(Folder::kOutput, FromLocalPath(defaults.outputFolder));
-  SetAlphabetize(defaults.alphabetize != 0);
-  mnuAlphabetize_->setChecked(defaults.alphabetize != 0);
-  SetLineSpacingMarks(defaults.singleSpaced, defaults.noSpaces);
-  SetFileExtension(FromCp1252(defaults.fileExtension));
-  SetBackgroundColor(defaults.backgroundColor);
-  SetHomePage(FromCp1252(defaults.homePageUrl));
-
+  // The defaults go in as an opened project's settings do; the snippet
+  // length is the one chosen before, and a list without rows stays without
+  // a selection.
+  ApplyProjectSettings(NewProjectSettings(AppFolder(), Pane(TemplateKind::kArticle).list->count(),
+                                          Pane(TemplateKind::kIndex).list->count(),
+                                          static_cast<std::int16_t>(cmbSnippet_->selectedRow())));
   bProjectDirty = false;
   UpdateCaption();
 }

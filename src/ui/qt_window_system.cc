@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "templates/frm_new_template.h"
+#include "ui/color_button.h"
 
 namespace bm {
 namespace {
@@ -44,6 +45,14 @@ std::vector<std::pair<QMessageBox::StandardButton, MessageButton>> ButtonsOf(Mes
   return {{QMessageBox::Ok, MessageButton::kOk}};
 }
 
+// Shows a file or folder dialog: the first path chosen, or nothing.
+std::optional<QString> FirstChosen(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
+  return chosen.first();
+}
+
 std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request,
                                       QFileDialog::AcceptMode mode) {
   QFileDialog dialog(parent, request.title, request.initialFolder);
@@ -57,10 +66,7 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& r
   dialog.setDefaultSuffix(QString());
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
   if (!request.proposedFile.isEmpty()) dialog.selectFile(request.proposedFile);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
-  return chosen.first();
+  return FirstChosen(dialog);
 }
 
 }  // namespace
@@ -122,20 +128,16 @@ std::optional<QString> QtWindowSystem::BrowseForFolder(QWidget* parent, const QS
   dialog.setDirectory(QDir::rootPath());
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
-  return chosen.first();
+  return FirstChosen(dialog);
 }
 
 std::optional<std::int32_t> QtWindowSystem::PickColor(QWidget* parent, std::int32_t current) {
-  // The program's colours are 0xBBGGRR: red in the low byte.
-  const QColor start(current & 0xFF, (current >> 8) & 0xFF, (current >> 16) & 0xFF);
-  QColorDialog dialog(start, parent);
+  QColorDialog dialog(ColorButton::ToQColor(current), parent);
   dialog.setWindowModality(Qt::ApplicationModal);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QColor chosen = dialog.selectedColor();
   if (!chosen.isValid()) return std::nullopt;
+  // The program's colours are 0xBBGGRR: red in the low byte.
   return chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
 }
 

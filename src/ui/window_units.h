@@ -6,6 +6,7 @@
 #ifndef BRINDLEMARK_UI_WINDOW_UNITS_H_
 #define BRINDLEMARK_UI_WINDOW_UNITS_H_
 
+#include <QRect>
 #include <optional>
 
 class QWidget;
@@ -18,6 +19,11 @@ inline constexpr int kTwipsPerPixel = 15;
 constexpr int Px(int twips) {
   return twips >= 0 ? (twips + kTwipsPerPixel / 2) / kTwipsPerPixel
                     : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
+}
+
+/// A control's place and size given in twips, in pixels.
+inline QRect Twips(int left, int top, int width, int height) {
+  return QRect(Px(left), Px(top), Px(width), Px(height));
 }
 
 /// The scale units a window can measure in, by their usual codes.
