@@ -7,8 +7,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "tests/scripted_window_system.h"
-#include "tests/temp_dir.h"
+#include "tests/main_window_fixture.h"
 #include "ui/color_button.h"
 #include "ui/controls.h"
 #include "ui/frm_main.h"
@@ -16,38 +15,23 @@
 #include "workspace/file_system.h"
 #include "workspace/startup.h"
 
-
 namespace bm {
 namespace {
 
 using testing::ScriptedWindowSystem;
-using testing::TempDir;
 
 const QString kNewCaption = "Brindlemark v 1.2  --  New Project";
 
-class ProjectFileWindowTest : public ::testing::Test {
+class ProjectFileWindowTest : public testing::MainWindowTest {
  protected:
   void SetUp() override {
-    SetAppFolder(dir_.path());
-    CreateWorkingFolders();
-    for (const char* name : {"a.html", "b.html", "c.html"}) dir_.Write(std::string("ArticleTemplates/") + name, "t");
-    for (const char* name : {"x.html", "y.html"}) dir_.Write(std::string("IndexTemplates/") + name, "t");
-    window_ = std::make_unique<frmMain>(ws_);
-    window_->show();
-  }
-  void TearDown() override {
-    window_->bProjectDirty = false;
-    window_.reset();
-    SetAppFolder("");
-    EXPECT_TRUE(ws_.AllAnswered()) << "an answer the window never asked for";
+    MainWindowTest::SetUp();
+    for (const char* name : {"a.html", "b.html", "c.html"})
+      WriteTemplate(TemplateKind::kArticle, name);
+    for (const char* name : {"x.html", "y.html"}) WriteTemplate(TemplateKind::kIndex, name);
+    Open();
   }
 
-  template <class T>
-  T* Find(const char* name) const {
-    T* widget = window_->findChild<T*>(name);
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
   QString Project(const char* name) const { return QString::fromStdString(dir_ / "Projects/") + name; }
   void TriggerMenu(const char* name) { Find<QAction>(name)->trigger(); }
   void Type(const char* control, const char* text) {
@@ -71,10 +55,6 @@ class ProjectFileWindowTest : public ::testing::Test {
     Find<ComboBox>("cmbOutputName")->setText("Page");
     Find<ComboBox>("cmbSnippet")->setSelectedRow(3);
   }
-
-  TempDir dir_;
-  ScriptedWindowSystem ws_;
-  std::unique_ptr<frmMain> window_;
 };
 
 TEST_F(ProjectFileWindowTest, FirstSaveAsksForAPathLaterSavesDoNot) {

@@ -18,8 +18,7 @@
 
 #include "templates/frm_template_editor.h"
 #include "templates/template_library.h"
-#include "tests/scripted_window_system.h"
-#include "tests/temp_dir.h"
+#include "tests/main_window_fixture.h"
 #include "ui/color_button.h"
 #include "ui/controls.h"
 #include "ui/text_codec.h"
@@ -29,47 +28,10 @@
 namespace bm {
 namespace {
 
-using testing::ScriptedWindowSystem;
-using testing::TempDir;
-
 const QString kCaption = "Brindlemark v 1.2  --  New Project";
 
-class FrmMainTest : public ::testing::Test {
+class FrmMainTest : public testing::MainWindowTest {
  protected:
-  void SetUp() override {
-    SetAppFolder(dir_.path());
-    CreateWorkingFolders();
-  }
-
-  void TearDown() override {
-    for (frmTemplateEditor* editor : Editors()) {
-      editor->bDirty = false;
-      editor->close();
-    }
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    window_.reset();
-    SetAppFolder("");
-    EXPECT_TRUE(ws_.AllAnswered()) << "an answer the window never asked for";
-  }
-
-  // Writes a template of `kind` with `text`.
-  void WriteTemplate(TemplateKind kind, const std::string& name, const std::string& text = "t") {
-    dir_.Write((kind == TemplateKind::kArticle ? "ArticleTemplates/" : "IndexTemplates/") + name,
-               text);
-  }
-
-  frmMain& Open() {
-    window_ = std::make_unique<frmMain>(ws_);
-    window_->show();
-    return *window_;
-  }
-
-  template <class T>
-  T* Find(const char* name) const {
-    T* widget = window_->findChild<T*>(name);
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
   ListBox* List(TemplateKind kind) const { return Find<ListBox>(Info(kind).list.data()); }
   QPushButton* Button(std::string_view name) const {
     return Find<QPushButton>(std::string(name).c_str());
@@ -80,16 +42,6 @@ class FrmMainTest : public ::testing::Test {
     QStringList rows;
     for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
     return rows;
-  }
-
-  // The editor windows that are open.
-  static std::vector<frmTemplateEditor*> Editors() {
-    std::vector<frmTemplateEditor*> editors;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* editor = qobject_cast<frmTemplateEditor*>(widget);
-      if (editor && editor->isVisible()) editors.push_back(editor);
-    }
-    return editors;
   }
 
   // The one editor that is open, or null with a failure.
@@ -115,14 +67,6 @@ class FrmMainTest : public ::testing::Test {
     const QRect rect = list->visualItemRect(list->item(row));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
   }
-
-  std::string TemplateFolder(TemplateKind kind) const {
-    return dir_ / (kind == TemplateKind::kArticle ? "ArticleTemplates/" : "IndexTemplates/");
-  }
-
-  TempDir dir_;
-  ScriptedWindowSystem ws_;
-  std::unique_ptr<frmMain> window_;
 };
 
 constexpr TemplateKind kKinds[] = {TemplateKind::kArticle, TemplateKind::kIndex};

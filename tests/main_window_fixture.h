@@ -1,0 +1,84 @@
+// A main window test: a temporary application folder with its working
+// folders, a scripted window system, and the window once Open() builds it.
+// Every queued answer must have been asked for by the end of a test.
+#ifndef BRINDLEMARK_TESTS_MAIN_WINDOW_FIXTURE_H_
+#define BRINDLEMARK_TESTS_MAIN_WINDOW_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "templates/frm_template_editor.h"
+#include "templates/template_kind.h"
+#include "tests/scripted_window_system.h"
+#include "tests/temp_dir.h"
+#include "ui/frm_main.h"
+#include "workspace/file_helpers.h"
+#include "workspace/startup.h"
+
+namespace bm::testing {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetAppFolder(dir_.path());
+    CreateWorkingFolders();
+  }
+
+  void TearDown() override {
+    // Editors left open close without their question.
+    for (frmTemplateEditor* editor : Editors()) {
+      editor->bDirty = false;
+      editor->close();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window_.reset();
+    SetAppFolder("");
+    EXPECT_TRUE(ws_.AllAnswered()) << "an answer the window never asked for";
+  }
+
+  // Writes a template of `kind` with `text`.
+  void WriteTemplate(TemplateKind kind, const std::string& name, const std::string& text = "t") {
+    dir_.Write(TemplateSubfolder(kind) + name, text);
+  }
+  // The full path of the kind's template folder, ending in "/".
+  std::string TemplateFolder(TemplateKind kind) const { return dir_ / TemplateSubfolder(kind); }
+  static std::string TemplateSubfolder(TemplateKind kind) {
+    return kind == TemplateKind::kArticle ? "ArticleTemplates/" : "IndexTemplates/";
+  }
+
+  // Builds and shows the window over what the folders hold now.
+  frmMain& Open() {
+    window_ = std::make_unique<frmMain>(ws_);
+    window_->show();
+    return *window_;
+  }
+
+  template <class T>
+  T* Find(const char* name) const {
+    T* widget = window_->findChild<T*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+
+  // The editor windows that are open.
+  static std::vector<frmTemplateEditor*> Editors() {
+    std::vector<frmTemplateEditor*> editors;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* editor = qobject_cast<frmTemplateEditor*>(widget);
+      if (editor && editor->isVisible()) editors.push_back(editor);
+    }
+    return editors;
+  }
+
+  TempDir dir_;
+  ScriptedWindowSystem ws_;
+  std::unique_ptr<frmMain> window_;
+};
+
+}  // namespace bm::testing
+
+#endif  // BRINDLEMARK_TESTS_MAIN_WINDOW_FIXTURE_H_
