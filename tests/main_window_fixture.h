@@ -1,5 +1,6 @@
 // A main window test: a temporary application folder with its working
-// folders, a scripted window system, and the window once Open() builds it.
+// folders (or, after UseMemory(), one in memory), a scripted window system,
+// and the window once Open() builds it.
 // Every queued answer must have been asked for by the end of a test.
 #ifndef BRINDLEMARK_TESTS_MAIN_WINDOW_FIXTURE_H_
 #define BRINDLEMARK_TESTS_MAIN_WINDOW_FIXTURE_H_
@@ -17,15 +18,29 @@
 #include "tests/temp_dir.h"
 #include "ui/frm_main.h"
 #include "workspace/file_helpers.h"
+#include "workspace/memory_file_system.h"
 #include "workspace/startup.h"
+#include "workspace/workspace.h"
 
 namespace bm::testing {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetAppFolder(dir_.path());
-    CreateWorkingFolders();
+  void SetUp() override { CreateWorkingFolders(workspace_); }
+
+  // Moves the application folder into memory ("/app"), where any operation
+  // can be made to fail. Call before writing templates and Open().
+  void UseMemory() {
+    memory_.AddDir("/app");
+    workspace_ = Workspace(memory_, "/app");
+    CreateWorkingFolders(workspace_);
+  }
+  bool InMemory() const { return &workspace_.fs() == &memory_; }
+
+  // The bytes of `relative` in the application folder, or "<missing>".
+  std::string ReadBack(const std::string& relative) const {
+    if (!InMemory()) return dir_.Read(relative);
+    return memory_.Contents(workspace_.Folder(relative)).value_or("<missing>");
   }
 
   void TearDown() override {
@@ -36,23 +51,27 @@ class MainWindowTest : public ::testing::Test {
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window_.reset();
-    SetAppFolder("");
     EXPECT_TRUE(ws_.AllAnswered()) << "an answer the window never asked for";
   }
 
   // Writes a template of `kind` with `text`.
   void WriteTemplate(TemplateKind kind, const std::string& name, const std::string& text = "t") {
-    dir_.Write(TemplateSubfolder(kind) + name, text);
+    if (InMemory())
+      memory_.AddFile(TemplateFolder(kind) + name, text);
+    else
+      dir_.Write(TemplateSubfolder(kind) + name, text);
   }
   // The full path of the kind's template folder, ending in "/".
-  std::string TemplateFolder(TemplateKind kind) const { return dir_ / TemplateSubfolder(kind); }
+  std::string TemplateFolder(TemplateKind kind) const {
+    return workspace_.Folder(TemplateSubfolder(kind));
+  }
   static std::string TemplateSubfolder(TemplateKind kind) {
     return kind == TemplateKind::kArticle ? "ArticleTemplates/" : "IndexTemplates/";
   }
 
   // Builds and shows the window over what the folders hold now.
   frmMain& Open() {
-    window_ = std::make_unique<frmMain>(ws_);
+    window_ = std::make_unique<frmMain>(workspace_, ws_);
     window_->show();
     return *window_;
   }
@@ -75,6 +94,8 @@ class MainWindowTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  MemoryFileSystem memory_;
+  Workspace workspace_{RealFileSystem(), dir_.path()};
   ScriptedWindowSystem ws_;
   std::unique_ptr<frmMain> window_;
 };

@@ -11,7 +11,7 @@
 #include <deque>
 #include <vector>
 
-#include "ui/window_system.h"
+#include "window_services/window_system.h"
 
 namespace bm::testing {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "generator/generator.h"
-#include "templates/template_library.h"
+#include "templates/project_store.h"
 #include "workspace/file_helpers.h"
-#include "workspace/project_file.h"
 #include "workspace/project_settings.h"
+#include "workspace/workspace.h"
 
 namespace bm {
 namespace {
@@ -59,11 +59,8 @@ int ProjectError(const std::string& path, const std::string& problem) {
   return kUsageError;
 }
 
-// The template name at a project's position in the kind's sorted list.
-std::optional<std::string> TemplateAt(const std::vector<std::string>& names, int position) {
-  if (position < 0 || position >= static_cast<int>(names.size())) return std::nullopt;
-  return names[static_cast<std::size_t>(position)];
-}
+// The exit status of a run that got as far as running.
+int ExitCodeOf(const RunOutcome& outcome) { return outcome.completed() ? kBuilt : kRunFailed; }
 
 int Main(int argc, char** argv) {
   std::optional<std::string> app_folder;
@@ -97,32 +94,31 @@ int Main(int argc, char** argv) {
   if (app_folder && app_folder->empty()) return UsageError("the application folder is empty");
   const std::string& project = files.front();
 
-  if (app_folder) {
-    if (CurrentFileSystem().Stat(ResolvePath(*app_folder)) != FileSystem::Kind::kDirectory)
-      return ProjectError(*app_folder, "the application folder does not exist");
-    SetAppFolder(*app_folder);
-  }
+  FileSystem& fs = RealFileSystem();
+  if (app_folder && fs.Stat(ResolvePath(fs, *app_folder)) != FileSystem::Kind::kDirectory)
+    return ProjectError(*app_folder, "the application folder does not exist");
+  const Workspace workspace(fs, app_folder ? *app_folder : ExecutableFolder());
 
-  std::string text, err;
-  if (!ReadFileBytes(project, &text, &err)) return ProjectError(project, "cannot be read: " + err);
-
-  const std::vector<std::string> articles = ListTemplateNames(TemplateKind::kArticle);
-  const std::vector<std::string> indexes = ListTemplateNames(TemplateKind::kIndex);
-  auto parsed =
-      ParseProjectFile(text, static_cast<int>(articles.size()), static_cast<int>(indexes.size()));
-  if (const auto* bad = std::get_if<ProjectFileError>(&parsed))
+  auto loaded = LoadProject(workspace, project);
+  if (const auto* bad = std::get_if<ProjectFileError>(&loaded)) {
+    if (bad->line == kProjectFileUnreadable)
+      return ProjectError(project, "cannot be read: " + bad->reason);
     return ProjectError(project, "line " + std::to_string(bad->line) + ": " + bad->reason);
-  const ProjectSettings& settings = std::get<ProjectSettings>(parsed);
+  }
+  const LoadedProject& loaded_project = std::get<LoadedProject>(loaded);
 
   const RunOutcome outcome =
-      CreateArticlesAndIndex(settings, TemplateAt(articles, settings.articleTemplate),
-                             TemplateAt(indexes, settings.indexTemplate));
-  if (outcome.completed()) {
-    Print(stdout, outcome.message + "\n");
-    return std::fflush(stdout) == 0 ? kBuilt : kRunFailed;
+      CreateArticlesAndIndex(workspace, loaded_project.settings, loaded_project.articleTemplate,
+                             loaded_project.indexTemplate);
+  for (const RunNote& note : outcome.notes)
+    Print(stderr, std::string(kProgram) + ": " + note.path + ": " + note.reason + "\n");
+  const std::string message = DescribeOutcome(outcome).text + "\n";
+  if (!outcome.completed()) {
+    Print(stderr, message);
+    return ExitCodeOf(outcome);
   }
-  Print(stderr, outcome.message + "\n");
-  return kRunFailed;
+  Print(stdout, message);
+  return std::fflush(stdout) == 0 ? ExitCodeOf(outcome) : kRunFailed;
 }
 
 }  // namespace

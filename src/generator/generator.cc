@@ -14,20 +14,29 @@ namespace {
 
 constexpr std::string_view kArticlePattern = "*.txt";
 
-RunOutcome Critical(std::string message, std::string title, int pages = 0) {
-  return {std::move(message), std::move(title), OutcomeIcon::kCritical, pages};
-}
-
 std::string PagesBefore(int pages) {
   return std::to_string(pages) + (pages == 1 ? " article page was" : " article pages were") +
          " written before it.";
 }
 
-RunOutcome WriteFailed(std::string_view what, const std::string& path, const std::string& err,
-                       int pages) {
-  return Critical(std::string(what) + " \"" + path + "\" could not be written (" + err +
-                      "), process cancelled! " + PagesBefore(pages),
-                  "Write Failed!", pages);
+std::string WriteFailed(std::string_view what, const RunOutcome& outcome) {
+  return std::string(what) + " \"" + outcome.subject + "\" could not be written (" +
+         outcome.reason + "), process cancelled! " + PagesBefore(outcome.pagesWritten);
+}
+
+std::string TemplateUnreadable(std::string_view what, const RunOutcome& outcome) {
+  return "The selected " + std::string(what) + " template \"" + outcome.subject +
+         "\" could not be read (" + outcome.reason + "), process cancelled!";
+}
+
+RunOutcome Stopped(RunStatus status, std::string subject = {}, std::string reason = {},
+                   int pages = 0) {
+  RunOutcome outcome;
+  outcome.status = status;
+  outcome.subject = std::move(subject);
+  outcome.reason = std::move(reason);
+  outcome.pagesWritten = pages;
+  return outcome;
 }
 
 // An extension that would put the index page outside the output folder.
@@ -37,42 +46,28 @@ bool IsSafeExtension(std::string_view extension) {
 
 // Reads a selected template; false (with the outcome to return) when it
 // cannot be read. An empty template is a template like any other.
-bool ReadTemplate(TemplateKind kind, const std::string& name, std::string* text,
-                  RunOutcome* failure) {
+bool ReadTemplate(const Workspace& workspace, TemplateKind kind, const std::string& name,
+                  std::string* text, RunOutcome* failure) {
   std::string err;
-  if (ReadTextFile(TemplatePath(kind, name), text, &err)) return true;
-  const char* what = kind == TemplateKind::kArticle ? "article" : "index";
-  *failure = Critical(std::string("The selected ") + what + " template \"" + name +
-                          "\" could not be read (" + err + "), process cancelled!",
-                      "Invalid Template!");
+  if (ReadTextFile(workspace.fs(), TemplatePath(workspace, kind, name), text, &err)) return true;
+  *failure = Stopped(kind == TemplateKind::kArticle ? RunStatus::kArticleTemplateUnreadable
+                                                    : RunStatus::kIndexTemplateUnreadable,
+                     name, err);
   return false;
 }
 
 }  // namespace
 
-RunOutcome CreateArticlesAndIndex(const ProjectSettings& settings,
+RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSettings& settings,
                                   const std::optional<std::string>& articleTemplate,
                                   const std::optional<std::string>& indexTemplate) {
-  if (!articleTemplate)
-    return Critical("Please choose an article template to continue!", "Data Required!");
-  if (!indexTemplate)
-    return Critical("Please choose an Index template to continue!", "Data Required!");
-  if (!PathExists(settings.inputFolder))
-    return Critical(
-        "The selected input directory doesn't appear to exist anymore, please choose a valid "
-        "input folder to continue!",
-        "Invalid Folder!");
-  if (!PathExists(settings.outputFolder))
-    return Critical(
-        "The selected output directory doesn't appear to exist anymore, please choose a valid "
-        "output folder to continue!",
-        "Invalid Folder!");
+  FileSystem& fs = workspace.fs();
+  if (!articleTemplate) return Stopped(RunStatus::kNoArticleTemplate);
+  if (!indexTemplate) return Stopped(RunStatus::kNoIndexTemplate);
+  if (!PathExists(fs, settings.inputFolder)) return Stopped(RunStatus::kInputFolderMissing);
+  if (!PathExists(fs, settings.outputFolder)) return Stopped(RunStatus::kOutputFolderMissing);
   const std::string& extension = settings.fileExtension;
-  if (!IsSafeExtension(extension))
-    return Critical("The file extension \"" + extension +
-                        "\" holds a character that a file name cannot hold (\"/\" or \"\\\"), "
-                        "please choose another extension to continue!",
-                    "Invalid Extension!");
+  if (!IsSafeExtension(extension)) return Stopped(RunStatus::kBadExtension, extension);
 
   IndexList index;
   const std::string color = HtmlColorText(settings.backgroundColor);
@@ -80,37 +75,31 @@ RunOutcome CreateArticlesAndIndex(const ProjectSettings& settings,
 
   // Both folders are found once, whatever the case of their names, so no
   // article and no page has to look for them again.
-  const std::string input_folder = ResolvePath(settings.inputFolder);
-  const std::string output_folder = ResolvePath(settings.outputFolder);
+  const std::string input_folder = ResolvePath(fs, settings.inputFolder);
+  const std::string output_folder = ResolvePath(fs, settings.outputFolder);
 
   std::string list_error;
-  const std::string articles = FindFiles(input_folder, false, kArticlePattern, &list_error);
+  const std::vector<std::string> articles =
+      FindFiles(fs, input_folder, false, kArticlePattern, &list_error);
   if (articles.empty() && !list_error.empty())
-    return Critical(
-        "The selected input directory could not be read (" + list_error + "), process cancelled!",
-        "Invalid Folder!");
-  if (articles.empty())
-    return Critical("No text files were found in the input directory, process cancelled!",
-                    "No Data!");
+    return Stopped(RunStatus::kInputFolderUnreadable, input_folder, list_error);
+  if (articles.empty()) return Stopped(RunStatus::kNoArticles);
 
   // Both templates are read once, before anything is written.
   std::string article_template, index_template;
   RunOutcome failure;
-  if (!ReadTemplate(TemplateKind::kArticle, *articleTemplate, &article_template, &failure) ||
-      !ReadTemplate(TemplateKind::kIndex, *indexTemplate, &index_template, &failure))
+  if (!ReadTemplate(workspace, TemplateKind::kArticle, *articleTemplate, &article_template,
+                    &failure) ||
+      !ReadTemplate(workspace, TemplateKind::kIndex, *indexTemplate, &index_template, &failure))
     return failure;
 
   const int cut_length = SnippetCutLength(settings.snippetLength);
   int pages = 0;
-  std::string path, text, err;
+  std::string text, err;
   IndexEntry entry;
-  // The path list is walked in place: one path at a time, never all at once.
-  std::string_view rest = articles;
-  for (std::size_t end; (end = rest.find(kPathListSeparator)) != std::string_view::npos;
-       rest.remove_prefix(end + 1)) {
-    path.assign(rest.substr(0, end));
+  for (const std::string& path : articles) {
     // An article that cannot be read counts as empty and is skipped.
-    if (!ReadTextFile(path, &text, &err)) continue;
+    if (!ReadTextFile(fs, path, &text, &err)) continue;
     const std::size_t title_end = text.find(kCrLf);
     if (title_end == std::string::npos) continue;
 
@@ -129,8 +118,8 @@ RunOutcome CreateArticlesAndIndex(const ProjectSettings& settings,
     const std::string name =
         CleanFileName(PageFileName(title, settings.outputNaming, extension, pages + 1));
     const std::string page_path = JoinPath(output_folder, name);
-    if (!WriteTextFile(page_path, page, &err))
-      return WriteFailed("The page", page_path, err, pages);
+    if (!WriteTextFile(fs, page_path, page, &err))
+      return Stopped(RunStatus::kPageWriteFailed, page_path, err, pages);
 
     entry.linkItem = LinkItem(name, title, settings.singleSpaced && pages > 0);
     if (cut_length > 0)
@@ -145,11 +134,58 @@ RunOutcome CreateArticlesAndIndex(const ProjectSettings& settings,
   {
     const IndexPage page(index_template, index, settings.alphabetize != 0, settings.homePageUrl,
                          color);
-    if (!WriteTextFilePieces(index_path, page.pieces(), &err))
-      return WriteFailed("The index page", index_path, err, pages);
+    if (!WriteTextFilePieces(fs, index_path, page.pieces(), &err))
+      return Stopped(RunStatus::kIndexWriteFailed, index_path, err, pages);
   }
-  return {std::to_string(pages) + " article pages and 1 index page created!", "Complete!",
-          OutcomeIcon::kExclamation, pages};
+  RunOutcome outcome;
+  outcome.pagesWritten = pages;
+  return outcome;
+}
+
+RunMessage DescribeOutcome(const RunOutcome& outcome) {
+  const auto critical = [](std::string text, const char* title) {
+    return RunMessage{std::move(text), title, OutcomeIcon::kCritical};
+  };
+  switch (outcome.status) {
+    case RunStatus::kCompleted:
+      return {std::to_string(outcome.pagesWritten) + " article pages and 1 index page created!",
+              "Complete!", OutcomeIcon::kExclamation};
+    case RunStatus::kNoArticleTemplate:
+      return critical("Please choose an article template to continue!", "Data Required!");
+    case RunStatus::kNoIndexTemplate:
+      return critical("Please choose an Index template to continue!", "Data Required!");
+    case RunStatus::kInputFolderMissing:
+      return critical(
+          "The selected input directory doesn't appear to exist anymore, please choose a valid "
+          "input folder to continue!",
+          "Invalid Folder!");
+    case RunStatus::kOutputFolderMissing:
+      return critical(
+          "The selected output directory doesn't appear to exist anymore, please choose a valid "
+          "output folder to continue!",
+          "Invalid Folder!");
+    case RunStatus::kBadExtension:
+      return critical("The file extension \"" + outcome.subject +
+                          "\" holds a character that a file name cannot hold (\"/\" or \"\\\"), "
+                          "please choose another extension to continue!",
+                      "Invalid Extension!");
+    case RunStatus::kInputFolderUnreadable:
+      return critical("The selected input directory could not be read (" + outcome.reason +
+                          "), process cancelled!",
+                      "Invalid Folder!");
+    case RunStatus::kNoArticles:
+      return critical("No text files were found in the input directory, process cancelled!",
+                      "No Data!");
+    case RunStatus::kArticleTemplateUnreadable:
+      return critical(TemplateUnreadable("article", outcome), "Invalid Template!");
+    case RunStatus::kIndexTemplateUnreadable:
+      return critical(TemplateUnreadable("index", outcome), "Invalid Template!");
+    case RunStatus::kPageWriteFailed:
+      return critical(WriteFailed("The page", outcome), "Write Failed!");
+    case RunStatus::kIndexWriteFailed:
+      return critical(WriteFailed("The index page", outcome), "Write Failed!");
+  }
+  return critical("The run ended in an unknown way.", "Error!");
 }
 
 }  // namespace bm

@@ -8,6 +8,7 @@
 
 #include "tests/temp_dir.h"
 #include "workspace/file_helpers.h"
+#include "workspace/memory_file_system.h"
 
 namespace bm {
 namespace {
@@ -20,7 +21,6 @@ using Files = std::map<std::string, std::string>;
 class RunTest : public ::testing::Test {
  protected:
   RunTest() {
-    SetAppFolder(dir_.path());
     dir_.MakeDir("ArticleTemplates");
     dir_.MakeDir("IndexTemplates");
     dir_.MakeDir("in");
@@ -30,11 +30,9 @@ class RunTest : public ::testing::Test {
     settings_.inputFolder = dir_ / "in";
     settings_.outputFolder = dir_ / "out";
   }
-  ~RunTest() override { SetAppFolder(""); }
-
   RunOutcome Run(std::optional<std::string> article = "page.html",
                  std::optional<std::string> index = "index.html") {
-    return CreateArticlesAndIndex(settings_, article, index);
+    return CreateArticlesAndIndex(workspace_, settings_, article, index);
   }
 
   // Every file of the output folder with its bytes.
@@ -48,14 +46,16 @@ class RunTest : public ::testing::Test {
   }
 
   void ExpectComplete(const RunOutcome& outcome, int pages) {
-    EXPECT_EQ(outcome.message, std::to_string(pages) + " article pages and 1 index page created!");
-    EXPECT_EQ(outcome.title, "Complete!");
-    EXPECT_EQ(outcome.icon, OutcomeIcon::kExclamation);
+    const RunMessage shown = DescribeOutcome(outcome);
+    EXPECT_EQ(shown.text, std::to_string(pages) + " article pages and 1 index page created!");
+    EXPECT_EQ(shown.title, "Complete!");
+    EXPECT_EQ(shown.icon, OutcomeIcon::kExclamation);
     EXPECT_EQ(outcome.pagesWritten, pages);
     EXPECT_TRUE(outcome.completed());
   }
 
   TempDir dir_;
+  Workspace workspace_{RealFileSystem(), dir_.path()};
   ProjectSettings settings_;
 };
 
@@ -259,42 +259,43 @@ TEST_F(RunTest, FailedChecksWriteNothing) {
     std::string input;
     std::string output;
     std::string extension;
+    RunStatus status;
     const char* message;
     const char* title;
   } cases[] = {
-      {"no article template", std::nullopt, "index.html", dir_ / "in", dir_ / "out", "html",
+      {"no article template", std::nullopt, "index.html", dir_ / "in", dir_ / "out", "html", RunStatus::kNoArticleTemplate,
        "Please choose an article template to continue!", "Data Required!"},
-      {"no index template", "page.html", std::nullopt, dir_ / "in", dir_ / "out", "html",
+      {"no index template", "page.html", std::nullopt, dir_ / "in", dir_ / "out", "html", RunStatus::kNoIndexTemplate,
        "Please choose an Index template to continue!", "Data Required!"},
-      {"neither, the article first", std::nullopt, std::nullopt, missing, missing, "a/b",
+      {"neither, the article first", std::nullopt, std::nullopt, missing, missing, "a/b", RunStatus::kNoArticleTemplate,
        "Please choose an article template to continue!", "Data Required!"},
-      {"no input folder", "page.html", "index.html", missing, dir_ / "out", "html",
+      {"no input folder", "page.html", "index.html", missing, dir_ / "out", "html", RunStatus::kInputFolderMissing,
        "The selected input directory doesn't appear to exist anymore, please choose a valid "
        "input folder to continue!",
        "Invalid Folder!"},
-      {"no output folder", "page.html", "index.html", dir_ / "in", missing, "html",
+      {"no output folder", "page.html", "index.html", dir_ / "in", missing, "html", RunStatus::kOutputFolderMissing,
        "The selected output directory doesn't appear to exist anymore, please choose a valid "
        "output folder to continue!",
        "Invalid Folder!"},
-      {"no articles", "page.html", "index.html", dir_ / "ArticleTemplates", dir_ / "out", "html",
+      {"no articles", "page.html", "index.html", dir_ / "ArticleTemplates", dir_ / "out", "html", RunStatus::kNoArticles,
        "No text files were found in the input directory, process cancelled!", "No Data!"},
-      {"extension with /", "page.html", "index.html", dir_ / "in", dir_ / "out", "x/../../y",
+      {"extension with /", "page.html", "index.html", dir_ / "in", dir_ / "out", "x/../../y", RunStatus::kBadExtension,
        "The file extension \"x/../../y\" holds a character that a file name cannot hold "
        "(\"/\" or \"\\\"), please choose another extension to continue!",
        "Invalid Extension!"},
-      {"extension with \\", "page.html", "index.html", dir_ / "in", dir_ / "out", "a\\b", nullptr,
+      {"extension with \\", "page.html", "index.html", dir_ / "in", dir_ / "out", "a\\b", RunStatus::kBadExtension, nullptr,
        "Invalid Extension!"},
       {"extension with NUL", "page.html", "index.html", dir_ / "in", dir_ / "out",
-       std::string("ht\0ml", 5), nullptr, "Invalid Extension!"},
-      {"article template missing", "gone.html", "index.html", dir_ / "in", dir_ / "out", "html",
+       std::string("ht\0ml", 5), RunStatus::kBadExtension, nullptr, "Invalid Extension!"},
+      {"article template missing", "gone.html", "index.html", dir_ / "in", dir_ / "out", "html", RunStatus::kArticleTemplateUnreadable,
        "The selected article template \"gone.html\" could not be read (No such file or "
        "directory), process cancelled!",
        "Invalid Template!"},
-      {"index template missing", "page.html", "gone.html", dir_ / "in", dir_ / "out", "html",
+      {"index template missing", "page.html", "gone.html", dir_ / "in", dir_ / "out", "html", RunStatus::kIndexTemplateUnreadable,
        "The selected index template \"gone.html\" could not be read (No such file or "
        "directory), process cancelled!",
        "Invalid Template!"},
-      {"template is a folder", "", "index.html", dir_ / "in", dir_ / "out", "html", nullptr,
+      {"template is a folder", "", "index.html", dir_ / "in", dir_ / "out", "html", RunStatus::kArticleTemplateUnreadable, nullptr,
        "Invalid Template!"},
   };
   for (const auto& c : cases) {
@@ -302,11 +303,13 @@ TEST_F(RunTest, FailedChecksWriteNothing) {
     settings_.outputFolder = c.output;
     settings_.fileExtension = c.extension;
     const RunOutcome outcome = Run(c.article, c.index);
+    EXPECT_EQ(outcome.status, c.status) << c.what;
+    const RunMessage shown = DescribeOutcome(outcome);
     if (c.message) {
-      EXPECT_EQ(outcome.message, c.message) << c.what;
+      EXPECT_EQ(shown.text, c.message) << c.what;
     }
-    EXPECT_EQ(outcome.title, c.title) << c.what;
-    EXPECT_EQ(outcome.icon, OutcomeIcon::kCritical) << c.what;
+    EXPECT_EQ(shown.title, c.title) << c.what;
+    EXPECT_EQ(shown.icon, OutcomeIcon::kCritical) << c.what;
     EXPECT_EQ(outcome.pagesWritten, 0) << c.what;
     EXPECT_FALSE(outcome.completed());
     EXPECT_EQ(Output(), (Files{{"old.html", "old"}})) << c.what;
@@ -320,55 +323,78 @@ TEST_F(RunTest, AFolderOnAPageNameStopsTheRun) {
   dir_.Write("in/3.txt", "Third\r\nc");
   dir_.MakeDir("out/second.html");  // a folder cannot be written as a page, even by root
   const RunOutcome outcome = Run();
-  EXPECT_EQ(outcome.message, "The page \"" + (dir_ / "out/second.html") +
-                                 "\" could not be written (Is a directory), process cancelled! "
-                                 "1 article page was written before it.");
-  EXPECT_EQ(outcome.title, "Write Failed!");
-  EXPECT_EQ(outcome.icon, OutcomeIcon::kCritical);
+  EXPECT_EQ(outcome.status, RunStatus::kPageWriteFailed);
+  const RunMessage shown = DescribeOutcome(outcome);
+  EXPECT_EQ(shown.text, "The page \"" + (dir_ / "out/second.html") +
+                            "\" could not be written (Is a directory), process cancelled! "
+                            "1 article page was written before it.");
+  EXPECT_EQ(shown.title, "Write Failed!");
+  EXPECT_EQ(shown.icon, OutcomeIcon::kCritical);
   EXPECT_EQ(outcome.pagesWritten, 1);
   EXPECT_EQ(Output(), (Files{{"first.html", "[First]\r\na\r\n"}}));
 }
 
-// Fails every write whose path ends in a chosen name.
-class FailingWrites : public FileSystemWrapper {
- public:
-  FailingWrites(FileSystem& target, std::string name)
-      : FileSystemWrapper(target), name_(std::move(name)) {}
-  bool WriteFile(const std::string& path, std::string_view contents, std::string* err) override {
-    if (path.ends_with("/" + name_)) {
-      *err = "No space left on device";
-      return false;
-    }
-    return FileSystemWrapper::WriteFile(path, contents, err);
+// A run on an in-memory file system, where any operation can be made to fail.
+class MemoryRunTest : public ::testing::Test {
+ protected:
+  MemoryRunTest() {
+    fs_.AddFile("/app/ArticleTemplates/page.html", "[%ARTICLETITLE%]");
+    fs_.AddFile("/app/IndexTemplates/index.html", "%INDEXCONTENTS%");
+    fs_.AddDir("/app/out");
+    fs_.AddFile("/app/in/1.txt", "First\r\na");
+    fs_.AddFile("/app/in/2.txt", "Second\r\nb");
+    settings_.inputFolder = "/app/in";
+    settings_.outputFolder = "/app/out";
   }
+  RunOutcome Run() { return CreateArticlesAndIndex(workspace_, settings_, "page.html", "index.html"); }
 
- private:
-  std::string name_;
+  MemoryFileSystem fs_;
+  Workspace workspace_{fs_, "/app"};
+  ProjectSettings settings_;
 };
 
-TEST_F(RunTest, AFailedIndexWriteIsNoSuccess) {
-  dir_.Write("in/1.txt", "First\r\na");
-  dir_.Write("in/2.txt", "Second\r\nb");
-  FailingWrites fs(RealFileSystem(), "index.htm");
-  ScopedFileSystem scoped(fs);
+TEST_F(MemoryRunTest, AFailedIndexWriteIsNoSuccess) {
+  fs_.FailOn(MemoryFileSystem::Op::kWrite, "/app/out/index.htm", "No space left on device");
   settings_.fileExtension = "htm";
   const RunOutcome outcome = Run();
-  EXPECT_EQ(outcome.message, "The index page \"" + (dir_ / "out/index.htm") +
-                                 "\" could not be written (No space left on device), process "
-                                 "cancelled! 2 article pages were written before it.");
-  EXPECT_EQ(outcome.title, "Write Failed!");
+  EXPECT_EQ(outcome.status, RunStatus::kIndexWriteFailed);
+  const RunMessage shown = DescribeOutcome(outcome);
+  EXPECT_EQ(shown.text,
+            "The index page \"/app/out/index.htm\" could not be written (No space left on "
+            "device), process cancelled! 2 article pages were written before it.");
+  EXPECT_EQ(shown.title, "Write Failed!");
   EXPECT_EQ(outcome.pagesWritten, 2);
-  EXPECT_EQ(Output().count("index.htm"), 0u);
+  EXPECT_EQ(fs_.Contents("/app/out/index.htm"), std::nullopt);
 }
 
-TEST_F(RunTest, TheFirstPageFailing) {
-  dir_.Write("in/1.txt", "First\r\na");
-  FailingWrites fs(RealFileSystem(), "first.html");
-  ScopedFileSystem scoped(fs);
+TEST_F(MemoryRunTest, TheFirstPageFailing) {
+  fs_.FailOn(MemoryFileSystem::Op::kWrite, "/app/out/first.htm");
+  settings_.fileExtension = "htm";
   const RunOutcome outcome = Run();
-  EXPECT_EQ(outcome.title, "Write Failed!");
-  EXPECT_NE(outcome.message.find("0 article pages were written before it."), std::string::npos);
-  EXPECT_TRUE(Output().empty());
+  EXPECT_EQ(outcome.status, RunStatus::kPageWriteFailed);
+  EXPECT_NE(DescribeOutcome(outcome).text.find("0 article pages were written before it."),
+            std::string::npos);
+  EXPECT_TRUE(fs_.Written().empty());
+}
+
+TEST_F(MemoryRunTest, AnUnreadableInputFolderIsNamed) {
+  fs_.FailOn(MemoryFileSystem::Op::kList, "/app/in", "Permission denied");
+  const RunOutcome outcome = Run();
+  EXPECT_EQ(outcome.status, RunStatus::kInputFolderUnreadable);
+  EXPECT_EQ(DescribeOutcome(outcome).text,
+            "The selected input directory could not be read (/app/in/: Permission denied), "
+            "process cancelled!");
+  EXPECT_TRUE(fs_.Written().empty());
+}
+
+// A "?" is an ordinary character in a Linux file name: such an article is
+// listed and becomes a page like any other.
+TEST_F(MemoryRunTest, AQuestionMarkInANameIsAnArticle) {
+  fs_.AddFile("/app/in/why?.txt", "Why Not\r\nbody");
+  const RunOutcome outcome = Run();
+  ASSERT_TRUE(outcome.completed());
+  EXPECT_EQ(outcome.pagesWritten, 3);
+  EXPECT_EQ(fs_.Contents("/app/out/why-not.html"), "[Why Not]\r\n");
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/controls.h"
-#include "ui/window_units.h"
+#include "window_services/controls.h"
+#include "window_services/window_units.h"
 
 namespace bm {
 

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "tests/type_text.h"
+#include "window_services/qt_window_system.h"
 
 namespace bm {
 namespace {
@@ -141,6 +142,19 @@ TEST(NewTemplateDialogTest, OpensCentredOverItsParent) {
     EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
     dialog->reject();
   });
+}
+
+// The program hands this dialog to the Qt window system, which asks through it.
+TEST(NewTemplateDialogTest, TheQtWindowSystemAsksThroughTheDialogItIsGiven) {
+  QtWindowSystem window_system(AskTemplateName);
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<frmNewTemplate*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("txtTemplate"), "news");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdContinue"), Qt::LeftButton);
+  });
+  EXPECT_EQ(window_system.AskTemplateName(nullptr), "news");
+  EXPECT_EQ(QtWindowSystem().AskTemplateName(nullptr), "");
 }
 
 }  // namespace

@@ -13,9 +13,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/text_codec.h"
-#include "ui/window_system.h"
-#include "ui/window_units.h"
+#include "templates/template_kind_widgets.h"
+#include "window_services/text_codec.h"
+#include "window_services/window_system.h"
+#include "window_services/window_units.h"
 #include "workspace/file_helpers.h"
 
 namespace bm {
@@ -120,10 +121,12 @@ constexpr InsertItem kInsertItems[] = {
 
 }  // namespace
 
-frmTemplateEditor::frmTemplateEditor(TemplateKind kind, WindowSystem& window_system,
+frmTemplateEditor::frmTemplateEditor(TemplateKind kind, const Workspace& workspace,
+                                     WindowSystem& window_system,
                                      std::function<void()> populate_templates, QWidget* parent)
     : QMainWindow(parent),
       kind_(kind),
+      workspace_(workspace),
       window_system_(window_system),
       populate_templates_(std::move(populate_templates)) {
   setObjectName("frmTemplateEditor");
@@ -197,7 +200,7 @@ bool frmTemplateEditor::LoadFile(const std::string& path, std::string* error) {
   // The file's own bytes, not ReadTextFile's lines: saving must give back
   // every byte, line ends included.
   std::string bytes, reason;
-  if (!ReadFileBytes(path, &bytes, &reason)) {
+  if (!ReadFileBytes(workspace_.fs(), path, &bytes, &reason)) {
     if (error) *error = reason;
     return false;
   }
@@ -257,9 +260,9 @@ bool frmTemplateEditor::Save() {
     return false;
   }
 
-  const bool existed = FileExists(fileName);
+  const bool existed = FileExists(workspace_.fs(), fileName);
   std::string reason;
-  if (!ReplaceTextFile(fileName, *bytes, &reason)) {
+  if (!ReplaceTextFile(workspace_.fs(), fileName, *bytes, &reason)) {
     window_system_.ShowMessage(
         this, {QString("The template could not be saved to \"%1\":\n%2\n\nYour text is still in the editor.")
                    .arg(FromLocalPath(fileName), FromLocalPath(reason)),

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "templates/template_kind.h"
+#include "workspace/workspace.h"
 
 class QPlainTextEdit;
 class QMenu;
@@ -23,7 +24,9 @@ class frmTemplateEditor : public QMainWindow {
  public:
   /// `populate_templates` refills the main window's template lists; the
   /// editor calls it after a save that created the file. It may be empty.
-  frmTemplateEditor(TemplateKind kind, WindowSystem& window_system,
+  /// The template file is reached through `workspace`, which must outlive
+  /// the editor.
+  frmTemplateEditor(TemplateKind kind, const Workspace& workspace, WindowSystem& window_system,
                     std::function<void()> populate_templates, QWidget* parent = nullptr);
 
   /// Full path of the template file. The opener sets it before showing.
@@ -65,6 +68,7 @@ class frmTemplateEditor : public QMainWindow {
   QString KindCaption() const;
 
   TemplateKind kind_;
+  Workspace workspace_;
   WindowSystem& window_system_;
   std::function<void()> populate_templates_;
 

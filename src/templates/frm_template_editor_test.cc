@@ -18,9 +18,10 @@
 
 #include "tests/scripted_window_system.h"
 #include "tests/temp_dir.h"
+#include "workspace/memory_file_system.h"
 #include "tests/type_text.h"
-#include "ui/text_codec.h"
-#include "ui/window_units.h"
+#include "window_services/text_codec.h"
+#include "window_services/window_units.h"
 #include "workspace/file_helpers.h"
 #include "workspace/file_system.h"
 
@@ -40,16 +41,6 @@ std::string AllBytes() {
   return bytes;
 }
 
-// A file system whose replacing of files fails as a full disk does.
-class FullDisk : public FileSystemWrapper {
- public:
-  FullDisk() : FileSystemWrapper(RealFileSystem()) {}
-  bool ReplaceFile(const std::string&, std::string_view, std::string* err) override {
-    *err = "No space left on device";
-    return false;
-  }
-};
-
 class TemplateEditorTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -66,10 +57,16 @@ class TemplateEditorTest : public ::testing::Test {
   // unsaved changes; then shows it, active.
   frmTemplateEditor* Open(TemplateKind kind, const std::string& name,
                           std::optional<std::string> contents) {
-    if (contents) dir_.Write(name, *contents);
-    auto* editor = new frmTemplateEditor(kind, window_system_, [this] { ++refills_; });
+    const std::string path = workspace_.Folder(name);
+    if (contents) {
+      if (&workspace_.fs() == &memory_)
+        memory_.AddFile(path, *contents);
+      else
+        dir_.Write(name, *contents);
+    }
+    auto* editor = new frmTemplateEditor(kind, workspace_, window_system_, [this] { ++refills_; });
     editors_.emplace_back(editor);
-    editor->fileName = dir_ / name;
+    editor->fileName = path;
     if (contents) {
       std::string error;
       EXPECT_TRUE(editor->LoadFile(editor->fileName, &error)) << error;
@@ -93,7 +90,16 @@ class TemplateEditorTest : public ::testing::Test {
     return editor.isNull();
   }
 
+  // Templates live in a temporary folder; a test of a failing disk moves
+  // them to memory first, where a replace can be made to fail.
+  void UseMemory() {
+    memory_.AddDir("/t");
+    workspace_ = Workspace(memory_, "/t");
+  }
+
   testing::TempDir dir_;
+  MemoryFileSystem memory_;
+  Workspace workspace_{RealFileSystem(), dir_.path()};
   testing::ScriptedWindowSystem window_system_;
   int refills_ = 0;
   std::vector<QPointer<frmTemplateEditor>> editors_;
@@ -102,7 +108,7 @@ class TemplateEditorTest : public ::testing::Test {
 // ---------------------------------------------------------------- window
 
 TEST_F(TemplateEditorTest, NewWindowBeforeTheOpenerSetsItUp) {
-  frmTemplateEditor editor(TemplateKind::kArticle, window_system_, nullptr);
+  frmTemplateEditor editor(TemplateKind::kArticle, workspace_, window_system_, nullptr);
   EXPECT_EQ(editor.windowTitle(), "Template Editor");
   EXPECT_TRUE(editor.isWindow());
   EXPECT_TRUE(editor.testAttribute(Qt::WA_DeleteOnClose));
@@ -364,7 +370,7 @@ TEST_F(TemplateEditorTest, FirstSaveOfANewTemplateRefillsTheLists) {
   EXPECT_EQ(refills_, 1);
 
   // Deleted behind the editor's back: the next save creates it again.
-  ASSERT_TRUE(DeleteFile(dir_ / "fresh.html"));
+  ASSERT_TRUE(DeleteFile(RealFileSystem(), dir_ / "fresh.html"));
   EXPECT_TRUE(editor->Save());
   EXPECT_EQ(refills_, 2);
 }
@@ -453,22 +459,20 @@ TEST_F(TemplateEditorTest, TextWithoutAByteIsNotSaved) {
 }
 
 TEST_F(TemplateEditorTest, FailedSaveSaysWhyAndKeepsTheChanges) {
+  UseMemory();
   frmTemplateEditor* editor = Open(TemplateKind::kArticle, "keep.html", "old");
   QTest::keyClicks(Box(editor), "new ");
-  {
-    FullDisk full_disk;
-    ScopedFileSystem scope(full_disk);
-    window_system_.AnswerMessage(MessageButton::kOk);
-    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
-  }
+  memory_.FailOn(MemoryFileSystem::Op::kReplace, "/t/keep.html", "No space left on device");
+  window_system_.AnswerMessage(MessageButton::kOk);
+  QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(window_system_.messages.size(), 1u);
   const MessageRequest& message = window_system_.messages[0];
   EXPECT_EQ(message.icon, MessageIcon::kCritical);
-  EXPECT_TRUE(message.text.contains(QString::fromStdString(dir_ / "keep.html")));
+  EXPECT_TRUE(message.text.contains("/t/keep.html"));
   EXPECT_TRUE(message.text.contains("No space left on device"));
   EXPECT_TRUE(editor->bDirty);
   EXPECT_EQ(editor->windowTitle(), kArticleCaption + "keep.html*");
-  EXPECT_EQ(dir_.Read("keep.html"), "old");
+  EXPECT_EQ(memory_.Contents("/t/keep.html"), "old");
   EXPECT_EQ(refills_, 0);
 }
 
@@ -523,28 +527,27 @@ TEST_F(TemplateEditorTest, ClosingWithChangesAsksWhetherToSave) {
 }
 
 TEST_F(TemplateEditorTest, ClosingStaysOpenWhenItsSaveFails) {
+  UseMemory();
   QPointer<frmTemplateEditor> editor = Open(TemplateKind::kArticle, "a.html", "old");
   QTest::keyClicks(Box(editor), "new ");
-  {
-    FullDisk full_disk;
-    ScopedFileSystem scope(full_disk);
-    window_system_.AnswerMessage(MessageButton::kYes);  // save first?
-    window_system_.AnswerMessage(MessageButton::kOk);   // the save failed
-    editor->close();
-  }
+  memory_.FailOn(MemoryFileSystem::Op::kReplace, "/t/a.html", "No space left on device");
+  window_system_.AnswerMessage(MessageButton::kYes);  // save first?
+  window_system_.AnswerMessage(MessageButton::kOk);   // the save failed
+  editor->close();
   ASSERT_EQ(window_system_.messages.size(), 2u);
   EXPECT_EQ(window_system_.messages[1].icon, MessageIcon::kCritical);
   ASSERT_FALSE(Gone(editor));
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->text(), "new old");
   EXPECT_TRUE(editor->bDirty);
-  EXPECT_EQ(dir_.Read("a.html"), "old");
+  EXPECT_EQ(memory_.Contents("/t/a.html"), "old");
 
   // With the disk back, the next close saves and closes.
+  memory_.ClearFaults();
   window_system_.AnswerMessage(MessageButton::kYes);
   editor->close();
   EXPECT_TRUE(Gone(editor));
-  EXPECT_EQ(dir_.Read("a.html"), "new old");
+  EXPECT_EQ(memory_.Contents("/t/a.html"), "new old");
 }
 
 // ---------------------------------------------------------------- resize

@@ -1,5 +1,6 @@
 // The two kinds of template. Every template operation is written once and
-// takes its kind's values from this table.
+// takes its kind's values from the kind; the windows keep their own table
+// of widget names and captions (template_kind_widgets.h).
 #ifndef BRINDLEMARK_TEMPLATES_TEMPLATE_KIND_H_
 #define BRINDLEMARK_TEMPLATES_TEMPLATE_KIND_H_
 
@@ -9,47 +10,10 @@ namespace bm {
 
 enum class TemplateKind { kArticle, kIndex };
 
-struct TemplateKindInfo {
-  std::string_view folder;            // inside AppFolder(), found without regard to case
-  std::string_view frame;             // frame in the main window
-  std::string_view frame_caption;
-  std::string_view list;
-  std::string_view new_button;
-  std::string_view edit_button;
-  std::string_view delete_button;
-  std::string_view editor_caption;    // the editor's caption before the template's name
-  std::string_view hidden_submenu;    // Insert submenu hidden and disabled in its editor
-  std::string_view delete_title;      // title of the delete question
-};
-
-inline constexpr TemplateKindInfo kArticleKindInfo = {
-    "articletemplates",
-    "Frame1",
-    "Article Template",
-    "lstArticles",
-    "cmdNewArticle",
-    "cmdEditArticle",
-    "cmdDeleteArticle",
-    "Template Editor - Article Template - ",
-    "mnuIV",
-    "Delete Article Template?",
-};
-
-inline constexpr TemplateKindInfo kIndexKindInfo = {
-    "indextemplates",
-    "Frame2",
-    "Index Template",
-    "lstIndex",
-    "cmdNewIndex",
-    "cmdEditIndex",
-    "cmdDeleteIndex",
-    "Template Editor - Index Template - ",
-    "mnuAV",
-    "Delete Index Template?",
-};
-
-inline constexpr const TemplateKindInfo& Info(TemplateKind kind) {
-  return kind == TemplateKind::kArticle ? kArticleKindInfo : kIndexKindInfo;
+/// The kind's folder inside the application folder, found without regard
+/// to letter case.
+inline constexpr std::string_view TemplateFolderName(TemplateKind kind) {
+  return kind == TemplateKind::kArticle ? "articletemplates" : "indextemplates";
 }
 
 }  // namespace bm

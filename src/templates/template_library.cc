@@ -4,19 +4,19 @@
 
 namespace bm {
 
-std::string TemplateFolderPath(TemplateKind kind) {
-  return AppFolder() + std::string(Info(kind).folder) + kPathSeparator;
+std::string TemplateFolderPath(const Workspace& workspace, TemplateKind kind) {
+  return workspace.Folder(TemplateFolderName(kind)) + kPathSeparator;
 }
 
-std::string TemplatePath(TemplateKind kind, std::string_view name) {
-  return TemplateFolderPath(kind) + std::string(name);
+std::string TemplatePath(const Workspace& workspace, TemplateKind kind, std::string_view name) {
+  return TemplateFolderPath(workspace, kind) + std::string(name);
 }
 
-std::vector<std::string> ListTemplateNames(TemplateKind kind) {
+std::vector<std::string> ListTemplateNames(const Workspace& workspace, TemplateKind kind) {
   // FindFiles gives one folder's files in the lists' order, each path the
   // folder as given followed by the name.
-  const std::string folder = TemplateFolderPath(kind);
-  std::vector<std::string> names = SplitPathList(FindFiles(folder, false, kTemplatePattern));
+  const std::string folder = TemplateFolderPath(workspace, kind);
+  std::vector<std::string> names = FindFiles(workspace.fs(), folder, false, kTemplatePattern);
   for (std::string& name : names) name.erase(0, folder.size());
   return names;
 }
@@ -37,17 +37,19 @@ std::string TemplateNameProblem(std::string_view name) {
   return {};
 }
 
-TemplateLocation LocateTemplate(TemplateKind kind, std::string_view name) {
+TemplateLocation LocateTemplate(const Workspace& workspace, TemplateKind kind,
+                                std::string_view name) {
   TemplateLocation location;
-  location.path = TemplatePath(kind, name);
-  location.exists = FileExists(location.path);
+  location.path = TemplatePath(workspace, kind, name);
+  location.exists = FileExists(workspace.fs(), location.path);
   // The existing file in whatever letter case it has on disk.
-  if (location.exists) location.path = ResolvePath(location.path);
+  if (location.exists) location.path = ResolvePath(workspace.fs(), location.path);
   return location;
 }
 
-bool DeleteTemplate(TemplateKind kind, std::string_view name, std::string* err) {
-  return DeleteFile(TemplatePath(kind, name), err);
+bool DeleteTemplate(const Workspace& workspace, TemplateKind kind, std::string_view name,
+                    std::string* err) {
+  return DeleteFile(workspace.fs(), TemplatePath(workspace, kind, name), err);
 }
 
 }  // namespace bm

@@ -9,22 +9,24 @@
 #include <vector>
 
 #include "templates/template_kind.h"
+#include "workspace/workspace.h"
 
 namespace bm {
 
 /// Pattern of the names the template lists show.
 inline constexpr std::string_view kTemplatePattern = "*.ht*";
 
-/// The kind's folder: AppFolder() + "articletemplates/" or "indextemplates/".
-std::string TemplateFolderPath(TemplateKind kind);
+/// The kind's folder: the application folder + "articletemplates/" or
+/// "indextemplates/".
+std::string TemplateFolderPath(const Workspace& workspace, TemplateKind kind);
 
 /// The full path of the template `name` of `kind`.
-std::string TemplatePath(TemplateKind kind, std::string_view name);
+std::string TemplatePath(const Workspace& workspace, TemplateKind kind, std::string_view name);
 
 /// The names (without folder) of the kind's templates matching "*.ht*",
 /// sorted as the template lists show them (CaseBlindLess). A missing or
 /// unreadable folder gives an empty list.
-std::vector<std::string> ListTemplateNames(TemplateKind kind);
+std::vector<std::string> ListTemplateNames(const Workspace& workspace, TemplateKind kind);
 
 /// The file name New makes of a typed name: the name followed by ".html"
 /// when it holds no "." anywhere, otherwise exactly as typed (spaces kept).
@@ -44,11 +46,13 @@ struct TemplateLocation {
   /// system file, found without regard to letter case.
   bool exists = false;
 };
-TemplateLocation LocateTemplate(TemplateKind kind, std::string_view name);
+TemplateLocation LocateTemplate(const Workspace& workspace, TemplateKind kind,
+                                std::string_view name);
 
 /// Deletes the template `name` of `kind`. False when it could not be
 /// deleted; then *err holds the system's reason.
-bool DeleteTemplate(TemplateKind kind, std::string_view name, std::string* err);
+bool DeleteTemplate(const Workspace& workspace, TemplateKind kind, std::string_view name,
+                    std::string* err);
 
 }  // namespace bm
 

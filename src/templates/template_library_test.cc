@@ -12,10 +12,8 @@ using testing::TempDir;
 
 class TemplateLibraryTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetAppFolder(dir_.path()); }
-  void TearDown() override { SetAppFolder(""); }
-
   TempDir dir_;
+  Workspace workspace_{RealFileSystem(), dir_.path()};
 };
 
 TEST_F(TemplateLibraryTest, ListsShowMatchingFilesSortedWithoutRegardToCase) {
@@ -31,16 +29,16 @@ TEST_F(TemplateLibraryTest, ListsShowMatchingFilesSortedWithoutRegardToCase) {
   dir_.Write("ArticleTemplates/sub/inner.html", "x");
   dir_.Write("IndexTemplates/Index.htm", "x");
 
-  EXPECT_EQ(ListTemplateNames(TemplateKind::kArticle),
+  EXPECT_EQ(ListTemplateNames(workspace_, TemplateKind::kArticle),
             (std::vector<std::string>{"alpha.HTML", "Beta.htm", "delta.htmlx", "Gamma.ht",
                                       "zeta.html"}));
-  EXPECT_EQ(ListTemplateNames(TemplateKind::kIndex), std::vector<std::string>{"Index.htm"});
+  EXPECT_EQ(ListTemplateNames(workspace_, TemplateKind::kIndex), std::vector<std::string>{"Index.htm"});
 }
 
 TEST_F(TemplateLibraryTest, FolderInAnyCaseAndMissingFolder) {
   dir_.Write("articletemplates/a.html", "x");  // lower-case folder on disk
-  EXPECT_EQ(ListTemplateNames(TemplateKind::kArticle), std::vector<std::string>{"a.html"});
-  EXPECT_TRUE(ListTemplateNames(TemplateKind::kIndex).empty());
+  EXPECT_EQ(ListTemplateNames(workspace_, TemplateKind::kArticle), std::vector<std::string>{"a.html"});
+  EXPECT_TRUE(ListTemplateNames(workspace_, TemplateKind::kIndex).empty());
 }
 
 TEST_F(TemplateLibraryTest, ListOrderIsTheSameWhateverTheCase) {
@@ -48,7 +46,7 @@ TEST_F(TemplateLibraryTest, ListOrderIsTheSameWhateverTheCase) {
   dir_.Write("IndexTemplates/b.html", "x");
   dir_.Write("IndexTemplates/B.html", "x");
   dir_.Write("IndexTemplates/a.html", "x");
-  EXPECT_EQ(ListTemplateNames(TemplateKind::kIndex),
+  EXPECT_EQ(ListTemplateNames(workspace_, TemplateKind::kIndex),
             (std::vector<std::string>{"a.html", "B.html", "b.html"}));
 }
 
@@ -105,34 +103,34 @@ TEST_F(TemplateLibraryTest, LocateFindsTheExistingFileInAnyCase) {
   } cases[] = {
       {"Plain.html", true, folder + "Plain.html"},
       {"plain.HTML", true, folder + "Plain.html"},  // the existing file, not a second one
-      {"new.html", false, TemplatePath(TemplateKind::kArticle, "new.html")},
-      {".secret.html", false, TemplatePath(TemplateKind::kArticle, ".secret.html")},  // hidden
-      {"folder.html", false, TemplatePath(TemplateKind::kArticle, "folder.html")},
+      {"new.html", false, TemplatePath(workspace_, TemplateKind::kArticle, "new.html")},
+      {".secret.html", false, TemplatePath(workspace_, TemplateKind::kArticle, ".secret.html")},  // hidden
+      {"folder.html", false, TemplatePath(workspace_, TemplateKind::kArticle, "folder.html")},
   };
   for (const auto& c : cases) {
-    const TemplateLocation location = LocateTemplate(TemplateKind::kArticle, c.name);
+    const TemplateLocation location = LocateTemplate(workspace_, TemplateKind::kArticle, c.name);
     EXPECT_EQ(location.exists, c.exists) << c.name;
     EXPECT_EQ(location.path, c.path) << c.name;
   }
   // The other kind's folder is a different place.
-  EXPECT_FALSE(LocateTemplate(TemplateKind::kIndex, "Plain.html").exists);
+  EXPECT_FALSE(LocateTemplate(workspace_, TemplateKind::kIndex, "Plain.html").exists);
 }
 
 TEST_F(TemplateLibraryTest, DeleteRemovesTheFileOrSaysWhy) {
   dir_.Write("IndexTemplates/gone.html", "x");
   dir_.Write("IndexTemplates/keep.html", "x");
   std::string err;
-  EXPECT_TRUE(DeleteTemplate(TemplateKind::kIndex, "gone.html", &err)) << err;
+  EXPECT_TRUE(DeleteTemplate(workspace_, TemplateKind::kIndex, "gone.html", &err)) << err;
   EXPECT_FALSE(dir_.Exists("IndexTemplates/gone.html"));
   EXPECT_TRUE(dir_.Exists("IndexTemplates/keep.html"));
 
   err.clear();
-  EXPECT_FALSE(DeleteTemplate(TemplateKind::kIndex, "gone.html", &err));
+  EXPECT_FALSE(DeleteTemplate(workspace_, TemplateKind::kIndex, "gone.html", &err));
   EXPECT_FALSE(err.empty());
 
   dir_.MakeDir("IndexTemplates/folder.html");
   err.clear();
-  EXPECT_FALSE(DeleteTemplate(TemplateKind::kIndex, "folder.html", &err));
+  EXPECT_FALSE(DeleteTemplate(workspace_, TemplateKind::kIndex, "folder.html", &err));
   EXPECT_FALSE(err.empty());
   EXPECT_TRUE(dir_.Exists("IndexTemplates/folder.html"));
 }

@@ -1,20 +1,15 @@
 #include "ui/frm_main.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QScreen>
 #include <QStringDecoder>
-#include <QStyle>
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
@@ -23,14 +18,17 @@
 
 #include "generator/generator.h"
 #include "templates/frm_template_editor.h"
+#include "templates/project_store.h"
+#include "templates/template_kind_widgets.h"
 #include "templates/template_library.h"
-#include "ui/color_button.h"
-#include "ui/controls.h"
-#include "ui/text_codec.h"
-#include "ui/window_system.h"
-#include "ui/window_units.h"
+#include "ui/template_pane.h"
+#include "ui/widget_factory.h"
+#include "window_services/color_button.h"
+#include "window_services/controls.h"
+#include "window_services/text_codec.h"
+#include "window_services/window_system.h"
+#include "window_services/window_units.h"
 #include "workspace/file_helpers.h"
-#include "workspace/project_file.h"
 
 namespace bm {
 namespace {
@@ -41,107 +39,6 @@ constexpr char kNewProjectPath[] = "New Project";
 // menu, and tall enough for the lowest frame with the margin the frames keep.
 constexpr int kClientWidth = 9480;
 constexpr int kClientHeight = 5160 + 1815 + 120;
-
-// A label that shows a folder path on up to two lines, breaking anywhere
-// when a name is longer than a line. Its text is the path exactly.
-class PathLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   foregroundRole()));
-    painter.drawText(QRectF(contentsRect()), text(), option);
-  }
-};
-
-// A caption as shown: "&" marks an access key and "&&" shows one "&".
-QString ShownCaption(const QString& caption) {
-  QString shown;
-  for (qsizetype i = 0; i < caption.size(); ++i) {
-    if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
-    shown += caption[i];
-  }
-  return shown;
-}
-
-// The room a control's caption needs beside its text: a check box's box, a
-// button's margins.
-int CaptionExtra(const QWidget* widget) {
-  if (qobject_cast<const QCheckBox*>(widget)) {
-    return widget->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget) +
-           widget->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, widget) + 2;
-  }
-  if (qobject_cast<const QAbstractButton*>(widget)) return 8;
-  return 0;
-}
-
-bool CaptionsFit(const QList<QWidget*>& widgets, const QFont& font) {
-  const QFontMetrics metrics(font);
-  for (const QWidget* widget : widgets) {
-    QString caption;
-    if (auto* label = qobject_cast<const QLabel*>(widget))
-      caption = label->text();
-    else if (auto* button = qobject_cast<const QAbstractButton*>(widget))
-      caption = button->text();
-    const int needed = metrics.horizontalAdvance(ShownCaption(caption)) + CaptionExtra(widget);
-    if (needed > widget->width()) return false;
-  }
-  return true;
-}
-
-// The controls have fixed sizes; where the system's font is larger than the
-// one they were sized for, a smaller one keeps every caption whole.
-void FitFontToCaptions(QWidget* client, const QList<QWidget*>& captioned) {
-  QFont font = client->font();
-  const qreal smallest = 7.0;
-  while (font.pointSizeF() > smallest && !CaptionsFit(captioned, font))
-    font.setPointSizeF(std::max(smallest, font.pointSizeF() - 0.5));
-  client->setFont(font);
-}
-
-QLabel* MakeLabel(const char* name, const QString& text, const QRect& geometry, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  label->setGeometry(geometry);
-  return label;
-}
-
-QPushButton* MakeButton(std::string_view name, const QString& text, const QRect& geometry,
-                        QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(FromAscii(name));
-  button->setAutoDefault(false);
-  button->setGeometry(geometry);
-  return button;
-}
-
-// A button with a picture above its caption.
-QToolButton* MakePictureButton(const char* name, const QString& text, QStyle::StandardPixmap icon,
-                               const QRect& geometry, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setText(text);
-  button->setIcon(parent->style()->standardIcon(icon));
-  button->setIconSize(QSize(20, 20));
-  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  button->setFocusPolicy(Qt::StrongFocus);
-  button->setGeometry(geometry);
-  return button;
-}
-
-QAction* MakeAction(const char* name, const QString& text, QMenu* menu,
-                    const QKeySequence& shortcut = {}) {
-  QAction* action = menu->addAction(text);
-  action->setObjectName(name);
-  action->setShortcut(shortcut);
-  return action;
-}
 
 // Messages from the core name files (the file system's own bytes) and may
 // quote settings (Windows-1252 bytes): show UTF-8 as such, anything else
@@ -156,19 +53,13 @@ MessageIcon IconOf(OutcomeIcon icon) {
   return icon == OutcomeIcon::kExclamation ? MessageIcon::kExclamation : MessageIcon::kCritical;
 }
 
-// Shows the busy cursor while it lives.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 }  // namespace
 
-frmMain::frmMain(WindowSystem& window_system, QWidget* parent)
-    : QMainWindow(parent), projectPath(kNewProjectPath), window_system_(window_system) {
+frmMain::frmMain(const Workspace& workspace, WindowSystem& window_system, QWidget* parent)
+    : QMainWindow(parent),
+      projectPath(kNewProjectPath),
+      workspace_(workspace),
+      window_system_(window_system) {
   setObjectName("frmMain");
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -198,8 +89,10 @@ void frmMain::CreateControls() {
   line->setFrameShadow(QFrame::Sunken);
   line->setGeometry(0, 0, Px(kClientWidth), 2);
 
-  CreateTemplatePane(TemplateKind::kArticle, client);
-  CreateTemplatePane(TemplateKind::kIndex, client);
+  for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex}) {
+    panes_[static_cast<size_t>(kind)] =
+        new TemplatePane(kind, kind == TemplateKind::kArticle ? 120 : 4800, client);
+  }
   CreateFolderFrame(Folder::kInput, client);
   CreateFolderFrame(Folder::kOutput, client);
 
@@ -259,29 +152,6 @@ void frmMain::CreateControls() {
       " left: 6px; padding: 0 2px; }");
 }
 
-void frmMain::CreateTemplatePane(TemplateKind kind, QWidget* parent) {
-  const TemplateKindInfo& info = Info(kind);
-  TemplatePane& pane = Pane(kind);
-  const int left = kind == TemplateKind::kArticle ? 120 : 4800;
-
-  pane.frame = new QGroupBox(FromAscii(info.frame_caption), parent);
-  pane.frame->setObjectName(FromAscii(info.frame));
-  pane.frame->setGeometry(Twips(left, 120, 4575, 2775));
-
-  pane.list = new ListBox(pane.frame);
-  pane.list->setObjectName(FromAscii(info.list));
-  pane.list->setSorted(true);
-  pane.list->setGeometry(Twips(120, 240, 4335, 1815));
-
-  pane.newButton = MakeButton(info.new_button, "&New", Twips(120, 2220, 1335, 375), pane.frame);
-  pane.editButton =
-      MakeButton(info.edit_button, "&Edit", Twips(1620, 2220, 1335, 375), pane.frame);
-  pane.deleteButton =
-      MakeButton(info.delete_button, "&Delete", Twips(3120, 2220, 1335, 375), pane.frame);
-  pane.editButton->setEnabled(false);
-  pane.deleteButton->setEnabled(false);
-}
-
 void frmMain::CreateFolderFrame(Folder folder, QWidget* parent) {
   const bool input = folder == Folder::kInput;
   auto* frame = new QGroupBox(input ? "Input Directory" : "Output Directory", parent);
@@ -330,14 +200,11 @@ void frmMain::CreateMenus() {
 
 void frmMain::ConnectHandlers() {
   for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex}) {
-    const TemplatePane& pane = Pane(kind);
-    connect(pane.list, &ListBox::click, this, [this, kind] { OnTemplateListClick(kind); });
-    connect(pane.list, &ListBox::doubleClick, this,
-            [this, kind] { OnTemplateListDoubleClick(kind); });
-    connect(pane.newButton, &QPushButton::clicked, this, [this, kind] { NewTemplate(kind); });
-    connect(pane.editButton, &QPushButton::clicked, this, [this, kind] { EditTemplate(kind); });
-    connect(pane.deleteButton, &QPushButton::clicked, this,
-            [this, kind] { DeleteTemplate(kind); });
+    TemplatePane* pane = &Pane(kind);
+    connect(pane, &TemplatePane::selectionClicked, this, [this] { MarkProjectChanged(); });
+    connect(pane, &TemplatePane::newRequested, this, [this, kind] { NewTemplate(kind); });
+    connect(pane, &TemplatePane::editRequested, this, [this, kind] { EditTemplate(kind); });
+    connect(pane, &TemplatePane::deleteRequested, this, [this, kind] { DeleteTemplate(kind); });
   }
 
   connect(cmdBroweInput_, &QToolButton::clicked, this, [this] { BrowseForFolder(Folder::kInput); });
@@ -402,19 +269,24 @@ void frmMain::MarkProjectChanged() {
   UpdateCaption();
 }
 
+void frmMain::SetCurrentProject(const std::string& path, bool changed) {
+  projectPath = path;
+  bProjectDirty = changed;
+  UpdateCaption();
+}
+
 void frmMain::NewProject() {
   if (!ConfirmSaveChanges()) return;
-  projectPath = kNewProjectPath;
-  UpdateCaption();
+  SetCurrentProject(kNewProjectPath, bProjectDirty);
 
   // The defaults go in as an opened project's settings do; the snippet
   // length is the one chosen before, and a list without rows stays without
   // a selection.
-  ApplyProjectSettings(NewProjectSettings(AppFolder(), Pane(TemplateKind::kArticle).list->count(),
-                                          Pane(TemplateKind::kIndex).list->count(),
+  ApplyProjectSettings(NewProjectSettings(workspace_.app_folder(),
+                                          Pane(TemplateKind::kArticle).count(),
+                                          Pane(TemplateKind::kIndex).count(),
                                           static_cast<std::int16_t>(cmbSnippet_->selectedRow())));
-  bProjectDirty = false;
-  UpdateCaption();
+  SetCurrentProject(kNewProjectPath, false);
 }
 
 QString frmMain::UnencodableSetting() const {
@@ -437,8 +309,8 @@ QString frmMain::UnencodableSetting() const {
 
 ProjectSettings frmMain::CurrentSettings() const {
   ProjectSettings s;
-  s.articleTemplate = static_cast<std::int16_t>(Pane(TemplateKind::kArticle).list->selectedPosition());
-  s.indexTemplate = static_cast<std::int16_t>(Pane(TemplateKind::kIndex).list->selectedPosition());
+  s.articleTemplate = static_cast<std::int16_t>(Pane(TemplateKind::kArticle).selectedRow());
+  s.indexTemplate = static_cast<std::int16_t>(Pane(TemplateKind::kIndex).selectedRow());
   s.inputFolder = ToLocalPath(lblInput_->text());
   s.outputFolder = ToLocalPath(lblOutput_->text());
   s.alphabetize = chkAlphabeticIndex_->isChecked() ? 1 : 0;
@@ -458,7 +330,8 @@ ProjectSettings frmMain::CurrentSettings() const {
 FileDialogRequest frmMain::ProjectDialogRequest(const QString& title) const {
   FileDialogRequest request;
   request.title = title;
-  request.initialFolder = FromLocalPath(ResolvePath(AppFolder() + "projects"));
+  request.initialFolder =
+      FromLocalPath(ResolvePath(workspace_.fs(), workspace_.Folder("projects")));
   request.filterDescription = "Brindlemark Project";
   request.filterPattern = "*.bkx";
   // Each showing proposes the file last chosen in either dialog.
@@ -489,25 +362,24 @@ bool frmMain::SaveProject() {
          "Save Failed!", MessageIcon::kCritical);
     return false;
   }
-  if (projectPath == kNewProjectPath) {
+  std::string path = projectPath;
+  if (path == kNewProjectPath) {
     FileDialogRequest request = ProjectDialogRequest("Save Report as...");
     request.confirmOverwrite = true;
     const std::optional<QString> chosen = window_system_.SaveFileDialog(this, request);
     if (!chosen) return false;
     lastProjectFile_ = *chosen;
-    projectPath = ToLocalPath(*chosen);
+    path = ToLocalPath(*chosen);
+    // A failed first save keeps the chosen path, so the next save goes there.
+    SetCurrentProject(path, bProjectDirty);
   }
-  // Written beside the old file and renamed over it once complete, so a
-  // failed save never loses the project that was there.
-  std::string reason;
-  if (!ReplaceTextFile(projectPath, FormatProjectFile(settings), &reason)) {
+  if (const std::optional<ProjectSaveError> error = ::bm::SaveProject(workspace_, path, settings)) {
     Tell(QString("The project could not be saved to \"%1\":\n%2")
-             .arg(FromLocalPath(projectPath), FromLocalPath(reason)),
+             .arg(FromLocalPath(path), CoreText(error->reason)),
          "Save Failed!", MessageIcon::kCritical);
     return false;
   }
-  bProjectDirty = false;
-  UpdateCaption();
+  SetCurrentProject(path, false);
   return true;
 }
 
@@ -522,34 +394,29 @@ void frmMain::OpenProject() {
 
   // Every line is read and checked before anything changes: a file that
   // cannot be applied leaves the window as it was.
-  std::string bytes, reason;
-  if (!ReadFileBytes(path, &bytes, &reason)) {
-    Tell(QString("The project file \"%1\" could not be read:\n%2")
-             .arg(*chosen, FromLocalPath(reason)),
-         "Open Failed!", MessageIcon::kExclamation);
+  const std::variant<LoadedProject, ProjectFileError> loaded = LoadProject(workspace_, path);
+  if (const auto* error = std::get_if<ProjectFileError>(&loaded)) {
+    if (error->line == kProjectFileUnreadable) {
+      Tell(QString("The project file \"%1\" could not be read:\n%2")
+               .arg(*chosen, CoreText(error->reason)),
+           "Open Failed!", MessageIcon::kExclamation);
+    } else {
+      Tell(QString("The project file \"%1\" could not be opened: line %2: %3.\n\n"
+                   "Nothing was changed.")
+               .arg(*chosen, QString::number(error->line), FromCp1252(error->reason)),
+           "Open Failed!", MessageIcon::kExclamation);
+    }
     return;
   }
-  const std::variant<ProjectSettings, ProjectFileError> parsed =
-      ParseProjectFile(bytes, Pane(TemplateKind::kArticle).list->count(),
-                       Pane(TemplateKind::kIndex).list->count());
-  if (const auto* error = std::get_if<ProjectFileError>(&parsed)) {
-    Tell(QString("The project file \"%1\" could not be opened: line %2: %3.\n\n"
-                 "Nothing was changed.")
-             .arg(*chosen, QString::number(error->line), FromCp1252(error->reason)),
-         "Open Failed!", MessageIcon::kExclamation);
-    return;
-  }
-  ApplyProjectSettings(std::get<ProjectSettings>(parsed));
-  projectPath = path;
-  bProjectDirty = false;
-  UpdateCaption();
+  ApplyProjectSettings(std::get<LoadedProject>(loaded).settings);
+  SetCurrentProject(path, false);
 }
 
 void frmMain::ApplyProjectSettings(const ProjectSettings& s) {
   // In the file's order, through the controls, so each one's own handling
   // runs as for a user's change.
-  SelectTemplateRow(TemplateKind::kArticle, s.articleTemplate);
-  SelectTemplateRow(TemplateKind::kIndex, s.indexTemplate);
+  Pane(TemplateKind::kArticle).SelectRow(s.articleTemplate);
+  Pane(TemplateKind::kIndex).SelectRow(s.indexTemplate);
   SetFolder(Folder::kInput, FromLocalPath(s.inputFolder));
   SetFolder(Folder::kOutput, FromLocalPath(s.outputFolder));
   SetAlphabetize(s.alphabetize != 0);
@@ -599,48 +466,25 @@ void frmMain::showEvent(QShowEvent* event) {
 // Template library
 
 void frmMain::PopulateTemplates() {
-  for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex}) {
-    TemplatePane& pane = Pane(kind);
-    pane.list->clearRows();
-    for (const std::string& name : ListTemplateNames(kind)) pane.list->addRow(FromLocalPath(name));
-  }
-  for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex}) {
-    Pane(kind).editButton->setEnabled(false);
-    Pane(kind).deleteButton->setEnabled(false);
-  }
+  for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex})
+    Pane(kind).Fill(ListTemplateNames(workspace_, kind));
 }
 
-void frmMain::OnTemplateListClick(TemplateKind kind) {
-  MarkProjectChanged();
-  const TemplatePane& pane = Pane(kind);
-  const bool selected = pane.list->selectedPosition() >= 0;
-  pane.editButton->setEnabled(selected);
-  pane.deleteButton->setEnabled(selected);
-}
-
-void frmMain::OnTemplateListDoubleClick(TemplateKind kind) {
-  if (Pane(kind).list->selectedPosition() >= 0) EditTemplate(kind);
-}
-
-std::unique_ptr<frmTemplateEditor> frmMain::CreateEditor(TemplateKind kind) {
+void frmMain::OpenEditor(TemplateKind kind, const std::string& path, const QString& name,
+                         bool load) {
   // Editors are windows of their own and may outlive this one.
   QPointer<frmMain> self(this);
-  auto editor = std::make_unique<frmTemplateEditor>(kind, window_system_, [self] {
+  auto editor = std::make_unique<frmTemplateEditor>(kind, workspace_, window_system_, [self] {
     if (self) self->PopulateTemplates();
   });
   editor->setAttribute(Qt::WA_DeleteOnClose);
-  return editor;
-}
-
-bool frmMain::LoadIntoEditor(frmTemplateEditor& editor, const QString& name) {
+  editor->fileName = path;
   std::string error;
-  if (editor.LoadFile(editor.fileName, &error)) return true;
-  Tell(QString("The template \"%1\" could not be opened.\n\n%2").arg(name, CoreText(error)),
-       "Cannot Open Template", MessageIcon::kCritical);
-  return false;
-}
-
-void frmMain::ShowEditor(std::unique_ptr<frmTemplateEditor> editor, const QString& name) {
+  if (load && !editor->LoadFile(path, &error)) {
+    Tell(QString("The template \"%1\" could not be opened.\n\n%2").arg(name, CoreText(error)),
+         "Cannot Open Template", MessageIcon::kCritical);
+    return;
+  }
   editor->SetCaptionName(name);
   editor->HideOtherKindSubmenu();
   editor->bDirty = false;
@@ -658,31 +502,23 @@ void frmMain::NewTemplate(TemplateKind kind) {
     return;
   }
 
-  const TemplateLocation location = LocateTemplate(kind, name);
-  std::unique_ptr<frmTemplateEditor> editor = CreateEditor(kind);
-  editor->fileName = location.path;
+  const TemplateLocation location = LocateTemplate(workspace_, kind, name);
   if (location.exists) {
     Tell("That file already exists, click OK to open it.", "File Exists!",
          MessageIcon::kExclamation);
-    if (!LoadIntoEditor(*editor, FromLocalPath(name))) return;
   }
-  ShowEditor(std::move(editor), FromLocalPath(name));
+  OpenEditor(kind, location.path, FromLocalPath(name), location.exists);
 }
 
 void frmMain::EditTemplate(TemplateKind kind) {
-  const ListBox* list = Pane(kind).list;
-  if (list->selectedPosition() < 0) return;
-  const QString entry = list->selectedText();
-  std::unique_ptr<frmTemplateEditor> editor = CreateEditor(kind);
-  editor->fileName = TemplatePath(kind, ToLocalPath(entry));
-  if (!LoadIntoEditor(*editor, entry)) return;
-  ShowEditor(std::move(editor), entry);
+  const std::optional<QString> entry = Pane(kind).selectedName();
+  if (!entry) return;
+  OpenEditor(kind, TemplatePath(workspace_, kind, ToLocalPath(*entry)), *entry, true);
 }
 
 void frmMain::DeleteTemplate(TemplateKind kind) {
-  const ListBox* list = Pane(kind).list;
-  if (list->selectedPosition() < 0) return;
-  const QString entry = list->selectedText();
+  const std::optional<QString> entry = Pane(kind).selectedName();
+  if (!entry) return;
   MessageRequest question;
   question.text = "Are you sure you want to delete this template?";
   question.title = FromAscii(Info(kind).delete_title);
@@ -692,10 +528,10 @@ void frmMain::DeleteTemplate(TemplateKind kind) {
   if (window_system_.ShowMessage(this, question) != MessageButton::kYes) return;
 
   std::string error;
-  const bool deleted = ::bm::DeleteTemplate(kind, ToLocalPath(entry), &error);
+  const bool deleted = ::bm::DeleteTemplate(workspace_, kind, ToLocalPath(*entry), &error);
   PopulateTemplates();
   if (!deleted) {
-    Tell(QString("The template \"%1\" could not be deleted.\n\n%2").arg(entry, CoreText(error)),
+    Tell(QString("The template \"%1\" could not be deleted.\n\n%2").arg(*entry, CoreText(error)),
          "Cannot Delete Template", MessageIcon::kCritical);
   }
 }
@@ -760,7 +596,7 @@ void frmMain::OpenFolderInBrowser(Folder folder) {
   // The label may name the folder in other letters than the disk does
   // ("input" for "Input"): open the folder that is there.
   const QString path = FolderLabel(folder)->text();
-  const QString resolved = FromLocalPath(ResolvePath(ToLocalPath(path)));
+  const QString resolved = FromLocalPath(ResolvePath(workspace_.fs(), ToLocalPath(path)));
   QString error;
   if (window_system_.OpenFolder(resolved, &error)) return;
   Tell(QString("The folder \"%1\" could not be opened in the file browser.\n\n%2").arg(path, error),
@@ -769,9 +605,9 @@ void frmMain::OpenFolderInBrowser(Folder folder) {
 
 void frmMain::StartRun() {
   auto selected = [this](TemplateKind kind) -> std::optional<std::string> {
-    const ListBox* list = Pane(kind).list;
-    if (list->selectedPosition() < 0) return std::nullopt;
-    return ToLocalPath(list->selectedText());
+    const std::optional<QString> name = Pane(kind).selectedName();
+    if (!name) return std::nullopt;
+    return ToLocalPath(*name);
   };
   if (const QString problem = UnencodableSetting(); !problem.isEmpty()) {
     Tell(problem, "Invalid Setting!", MessageIcon::kCritical);
@@ -780,18 +616,16 @@ void frmMain::StartRun() {
   RunOutcome outcome;
   {
     const BusyCursor busy;
-    outcome = CreateArticlesAndIndex(CurrentSettings(), selected(TemplateKind::kArticle),
+    outcome = CreateArticlesAndIndex(workspace_, CurrentSettings(),
+                                     selected(TemplateKind::kArticle),
                                      selected(TemplateKind::kIndex));
   }
-  Tell(CoreText(outcome.message), CoreText(outcome.title), IconOf(outcome.icon));
+  const RunMessage message = DescribeOutcome(outcome);
+  Tell(CoreText(message.text), CoreText(message.title), IconOf(message.icon));
 }
 
 // ---------------------------------------------------------------------------
 // Setting values
-
-void frmMain::SelectTemplateRow(TemplateKind kind, int row) {
-  Pane(kind).list->setSelectedPosition(row);
-}
 
 void frmMain::SelectOutputNamingRow(int row) { cmbOutputName_->setSelectedRow(row); }
 

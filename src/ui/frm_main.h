@@ -10,15 +10,14 @@
 
 #include <QMainWindow>
 #include <array>
-#include <memory>
 #include <string>
 
 #include "templates/template_kind.h"
-#include "ui/window_system.h"
+#include "window_services/window_system.h"
 #include "workspace/project_settings.h"
+#include "workspace/workspace.h"
 
 class QAction;
-class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -30,15 +29,17 @@ class CheckBox;
 class ColorButton;
 class ComboBox;
 class ListBox;
+class TemplatePane;
 class TextBox;
-class frmTemplateEditor;
 
 class frmMain : public QMainWindow {
   Q_OBJECT
  public:
   /// Builds and loads the window: option lists, template lists, and a new
-  /// project, unchanged. Every dialog is asked through `window_system`.
-  explicit frmMain(WindowSystem& window_system, QWidget* parent = nullptr);
+  /// project, unchanged. Files are reached through `workspace`, every dialog
+  /// is asked through `window_system`; both must outlive the window and its
+  /// editors.
+  frmMain(const Workspace& workspace, WindowSystem& window_system, QWidget* parent = nullptr);
   ~frmMain() override;
 
   /// The project file's full path, or "New Project" until it is first saved
@@ -74,38 +75,27 @@ class frmMain : public QMainWindow {
  private:
   enum class Folder { kInput, kOutput };
 
-  // The controls of one template kind.
-  struct TemplatePane {
-    QGroupBox* frame = nullptr;
-    ListBox* list = nullptr;
-    QPushButton* newButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* deleteButton = nullptr;
-  };
-
   void CreateControls();
-  void CreateTemplatePane(TemplateKind kind, QWidget* parent);
   void CreateFolderFrame(Folder folder, QWidget* parent);
   void CreateMenus();
   void ConnectHandlers();
   void LoadWindow();
 
-  TemplatePane& Pane(TemplateKind kind) { return panes_[static_cast<size_t>(kind)]; }
-  const TemplatePane& Pane(TemplateKind kind) const {
-    return panes_[static_cast<size_t>(kind)];
-  }
+  TemplatePane& Pane(TemplateKind kind) const { return *panes_[static_cast<size_t>(kind)]; }
   QLabel* FolderLabel(Folder folder) const;
 
+  /// The one place the project's path and changed flag are set; the
+  /// caption follows.
+  void SetCurrentProject(const std::string& path, bool changed);
+
   // Template library.
-  void OnTemplateListClick(TemplateKind kind);
-  void OnTemplateListDoubleClick(TemplateKind kind);
   void NewTemplate(TemplateKind kind);
   void EditTemplate(TemplateKind kind);
   void DeleteTemplate(TemplateKind kind);
-  std::unique_ptr<frmTemplateEditor> CreateEditor(TemplateKind kind);
-  /// Loads the editor's file; on failure says so and returns false.
-  bool LoadIntoEditor(frmTemplateEditor& editor, const QString& name);
-  void ShowEditor(std::unique_ptr<frmTemplateEditor> editor, const QString& name);
+  /// Opens an editor of `kind` on `path`, shown as `name`: with `load`, the
+  /// file is read first and a file that cannot be read is reported and no
+  /// editor is shown.
+  void OpenEditor(TemplateKind kind, const std::string& path, const QString& name, bool load);
 
   // Settings.
   void OnAlphabeticIndexClick();
@@ -120,7 +110,6 @@ class frmMain : public QMainWindow {
   void StartRun();
 
   // Setting a control's value; each runs that control's own handling.
-  void SelectTemplateRow(TemplateKind kind, int row);
   void SelectOutputNamingRow(int row);
   void SetOutputNamingText(const QString& text);
   void SelectSnippetRow(int row);
@@ -142,12 +131,13 @@ class frmMain : public QMainWindow {
   FileDialogRequest ProjectDialogRequest(const QString& title) const;
   void ApplyProjectSettings(const ProjectSettings& settings);
 
+  Workspace workspace_;
   WindowSystem& window_system_;
   /// The project file last chosen in the Save or Open dialog, proposed again by both.
   QString lastProjectFile_;
   bool centred_ = false;
 
-  std::array<TemplatePane, 2> panes_;
+  std::array<TemplatePane*, 2> panes_{};
   QLabel* lblInput_ = nullptr;
   QLabel* lblOutput_ = nullptr;
   CheckBox* chkAlphabeticIndex_ = nullptr;

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "tests/main_window_fixture.h"
-#include "ui/color_button.h"
-#include "ui/controls.h"
+#include "window_services/color_button.h"
+#include "window_services/controls.h"
 #include "ui/frm_main.h"
 #include "workspace/file_helpers.h"
 #include "workspace/file_system.h"
@@ -32,7 +32,9 @@ class ProjectFileWindowTest : public testing::MainWindowTest {
     Open();
   }
 
-  QString Project(const char* name) const { return QString::fromStdString(dir_ / "Projects/") + name; }
+  QString Project(const char* name) const {
+    return QString::fromStdString(workspace_.Folder("Projects/")) + name;
+  }
   void TriggerMenu(const char* name) { Find<QAction>(name)->trigger(); }
   void Type(const char* control, const char* text) {
     QWidget* widget = Find<QWidget>(control);
@@ -355,31 +357,30 @@ TEST_F(ProjectFileWindowTest, ASettingWithALineBreakIsNotSaved) {
   EXPECT_TRUE(window_->bProjectDirty);
 }
 
-// A file system on which replacing a file fails, as in a folder the user may not write.
-class ReadOnlyFolders : public FileSystemWrapper {
- public:
-  using FileSystemWrapper::FileSystemWrapper;
-  bool ReplaceFile(const std::string&, std::string_view, std::string* err) override {
-    *err = "Permission denied";
-    return false;
+// The same window with its application folder in memory.
+class ProjectFileMemoryTest : public ProjectFileWindowTest {
+ protected:
+  void SetUp() override {
+    UseMemory();
+    ProjectFileWindowTest::SetUp();
   }
 };
 
-TEST_F(ProjectFileWindowTest, AFailedSaveSaysWhyAndLeavesTheOldFileWhole) {
+TEST_F(ProjectFileMemoryTest, AFailedSaveSaysWhyAndLeavesTheOldFileWhole) {
   ws_.AnswerFileDialog(Project("site.bkx"));
   TriggerMenu("mnuSave");
-  const std::string old = dir_.Read("Projects/site.bkx");
+  const std::string old = ReadBack("Projects/site.bkx");
+  ASSERT_NE(old, "<missing>");
   Type("txtHomePage", "x");
 
-  ReadOnlyFolders read_only(RealFileSystem());
-  ScopedFileSystem scope(read_only);
+  memory_.FailOn(MemoryFileSystem::Op::kReplace, "/app/Projects/site.bkx", "Permission denied");
   ws_.AnswerMessage(MessageButton::kOk);
   EXPECT_FALSE(window_->SaveProject());
   const MessageRequest& told = ws_.messages.back();
   EXPECT_EQ(told.icon, MessageIcon::kCritical);
   EXPECT_TRUE(told.text.contains("site.bkx")) << told.text.toStdString();
   EXPECT_TRUE(told.text.contains("Permission denied")) << told.text.toStdString();
-  EXPECT_EQ(dir_.Read("Projects/site.bkx"), old);
+  EXPECT_EQ(ReadBack("Projects/site.bkx"), old);
   EXPECT_TRUE(window_->bProjectDirty);
   EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  site.bkx*");
 

@@ -17,11 +17,12 @@
 #include <functional>
 
 #include "templates/frm_template_editor.h"
+#include "templates/template_kind_widgets.h"
 #include "templates/template_library.h"
 #include "tests/main_window_fixture.h"
-#include "ui/color_button.h"
-#include "ui/controls.h"
-#include "ui/text_codec.h"
+#include "window_services/color_button.h"
+#include "window_services/controls.h"
+#include "window_services/text_codec.h"
 #include "workspace/file_helpers.h"
 #include "workspace/startup.h"
 
@@ -163,8 +164,8 @@ TEST_F(FrmMainTest, NewOpensAnEditorNamedAsTyped) {
       EXPECT_EQ(editor->windowTitle(),
                 QString::fromLatin1(info.editor_caption.data()) + c.caption_name);
       EXPECT_EQ(editor->fileName,
-                c.exists ? ResolvePath(TemplateFolder(kind) + c.file)
-                         : TemplatePath(kind, c.file));
+                c.exists ? ResolvePath(workspace_.fs(), TemplateFolder(kind) + c.file)
+                         : TemplatePath(workspace_, kind, c.file));
       EXPECT_FALSE(editor->bDirty);
       EXPECT_FALSE(Offers(editor, info.hidden_submenu.data()));
       if (c.exists) {
@@ -265,7 +266,7 @@ TEST_F(FrmMainTest, EditAndDoubleClickOpenTheSelectedTemplate) {
       frmTemplateEditor* editor = OnlyEditor();
       ASSERT_NE(editor, nullptr);
       EXPECT_EQ(editor->kind(), kind);
-      EXPECT_EQ(editor->fileName, TemplatePath(kind, "Second.htm"));
+      EXPECT_EQ(editor->fileName, TemplatePath(workspace_, kind, "Second.htm"));
       EXPECT_EQ(editor->text(), "two");
       EXPECT_EQ(editor->windowTitle(), QString::fromLatin1(info.editor_caption.data()) + "Second.htm");
       EXPECT_FALSE(editor->bDirty);
@@ -336,11 +337,11 @@ TEST_F(FrmMainTest, DeleteAsksAndDeletesOnlyOnYes) {
       EXPECT_EQ(question.buttons, MessageButtons::kYesNoCancel);
       EXPECT_EQ(question.defaultButton, MessageButton::kNo);
 
-      EXPECT_EQ(FileExists(TemplatePath(kind, "victim.html")), !c.deleted);
-      for (TemplateKind k : kKinds) EXPECT_TRUE(FileExists(TemplatePath(k, "keep.html")));
+      EXPECT_EQ(FileExists(workspace_.fs(), TemplatePath(workspace_, kind, "victim.html")), !c.deleted);
+      for (TemplateKind k : kKinds) EXPECT_TRUE(FileExists(workspace_.fs(), TemplatePath(workspace_, k, "keep.html")));
       const TemplateKind other =
           kind == TemplateKind::kArticle ? TemplateKind::kIndex : TemplateKind::kArticle;
-      EXPECT_TRUE(FileExists(TemplatePath(other, "victim.html")));
+      EXPECT_TRUE(FileExists(workspace_.fs(), TemplatePath(workspace_, other, "victim.html")));
       if (c.deleted) {
         EXPECT_EQ(Rows(list), QStringList{"keep.html"});
         for (TemplateKind k : kKinds) {
@@ -365,22 +366,13 @@ TEST_F(FrmMainTest, DeletingTheOnlyTemplateLeavesAnEmptyList) {
   EXPECT_FALSE(Button("cmdDeleteIndex")->isEnabled());
 }
 
-// Removing files fails, as on a read-only folder.
-class NoRemoveFileSystem : public FileSystemWrapper {
- public:
-  NoRemoveFileSystem() : FileSystemWrapper(RealFileSystem()) {}
-  bool RemoveFile(const std::string&, std::string* err) override {
-    *err = "Permission denied";
-    return false;
-  }
-};
-
 TEST_F(FrmMainTest, AFailedDeleteRefillsTheListsAndSaysWhy) {
+  UseMemory();
   WriteTemplate(TemplateKind::kArticle, "stuck.html");
   WriteTemplate(TemplateKind::kIndex, "index.html");
   Open();
-  NoRemoveFileSystem failing;
-  ScopedFileSystem scoped(failing);
+  memory_.FailOn(MemoryFileSystem::Op::kRemove, TemplateFolder(TemplateKind::kArticle) + "stuck.html",
+                 "Permission denied");
   ws_.AnswerMessage(MessageButton::kYes);
   ws_.AnswerMessage(MessageButton::kOk);
   Button("cmdDeleteArticle")->click();
@@ -568,8 +560,8 @@ TEST_F(FrmMainTest, FirstStartShowsANewUnchangedProject) {
   EXPECT_EQ(extension->count(), 4);
   EXPECT_EQ(extension->itemText(3), "php");
 
-  EXPECT_EQ(Find<QLabel>("lblInput")->text(), FromLocalPath(AppFolder() + "input"));
-  EXPECT_EQ(Find<QLabel>("lblOutput")->text(), FromLocalPath(AppFolder() + "output"));
+  EXPECT_EQ(Find<QLabel>("lblInput")->text(), FromLocalPath(workspace_.app_folder() + "input"));
+  EXPECT_EQ(Find<QLabel>("lblOutput")->text(), FromLocalPath(workspace_.app_folder() + "output"));
   EXPECT_TRUE(Action("mnuNoSpace")->isChecked());
   EXPECT_FALSE(Action("mnuSingleSpaced")->isChecked());
   EXPECT_FALSE(Find<CheckBox>("chkAlphabeticIndex")->isChecked());
@@ -577,7 +569,7 @@ TEST_F(FrmMainTest, FirstStartShowsANewUnchangedProject) {
   EXPECT_EQ(Find<ColorButton>("cbColor")->color(), 16777215);
   EXPECT_EQ(Find<QLineEdit>("txtHomePage")->text(), "http://");
 
-  EXPECT_EQ(window.CurrentSettings(), NewProjectSettings(AppFolder(), 2, 1, 0));
+  EXPECT_EQ(window.CurrentSettings(), NewProjectSettings(workspace_.app_folder(), 2, 1, 0));
 }
 
 TEST_F(FrmMainTest, FirstStartWithoutTemplatesSelectsNothing) {
@@ -588,7 +580,7 @@ TEST_F(FrmMainTest, FirstStartWithoutTemplatesSelectsNothing) {
     EXPECT_FALSE(Button(Info(kind).edit_button)->isEnabled());
     EXPECT_FALSE(Button(Info(kind).delete_button)->isEnabled());
   }
-  EXPECT_EQ(window.CurrentSettings(), NewProjectSettings(AppFolder(), 0, 0, 0));
+  EXPECT_EQ(window.CurrentSettings(), NewProjectSettings(workspace_.app_folder(), 0, 0, 0));
 }
 
 TEST_F(FrmMainTest, CaptionNamesTheProjectFile) {
@@ -792,7 +784,7 @@ TEST_F(FrmMainTest, BrowsingForFolders) {
   }
   const ProjectSettings s = window_->CurrentSettings();
   EXPECT_EQ(s.outputFolder, "/srv/sites/caf\xc3\xa9 & <b>bar</b>");  // a path keeps its own bytes
-  EXPECT_EQ(s.inputFolder, AppFolder() + "input");
+  EXPECT_EQ(s.inputFolder, workspace_.app_folder() + "input");
 }
 
 TEST_F(FrmMainTest, OpeningAFolderInTheFileBrowser) {
@@ -801,8 +793,8 @@ TEST_F(FrmMainTest, OpeningAFolderInTheFileBrowser) {
   Find<QToolButton>("cmdOpenOutput")->click();
   // The labels say "input" and "output"; the folders on disk are "Input"
   // and "Output", and those are what the file browser is asked to show.
-  EXPECT_EQ(ws_.openedFolders, (QStringList{FromLocalPath(AppFolder() + "Input"),
-                                            FromLocalPath(AppFolder() + "Output")}));
+  EXPECT_EQ(ws_.openedFolders, (QStringList{FromLocalPath(workspace_.app_folder() + "Input"),
+                                            FromLocalPath(workspace_.app_folder() + "Output")}));
   EXPECT_TRUE(ws_.messages.empty());
 
   ws_.FailOpenFolder("no file browser is installed");
@@ -811,7 +803,7 @@ TEST_F(FrmMainTest, OpeningAFolderInTheFileBrowser) {
   ASSERT_EQ(ws_.messages.size(), 1u);
   EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_TRUE(ws_.messages[0].text.contains("no file browser is installed"));
-  EXPECT_TRUE(ws_.messages[0].text.contains(FromLocalPath(AppFolder() + "output")))
+  EXPECT_TRUE(ws_.messages[0].text.contains(FromLocalPath(workspace_.app_folder() + "output")))
       << "the message names the folder as the label does";
   EXPECT_FALSE(window.bProjectDirty);
 }
@@ -871,7 +863,7 @@ TEST_F(FrmMainTest, FileNewKeepsTheSnippetLengthAndResetsTheRest) {
   Action("mnuNew")->trigger();
   ASSERT_EQ(ws_.messages.size(), 1u);
   EXPECT_EQ(ws_.messages[0].title, "Save Changes?");
-  EXPECT_EQ(window.CurrentSettings(), NewProjectSettings(AppFolder(), 2, 0, 3));
+  EXPECT_EQ(window.CurrentSettings(), NewProjectSettings(workspace_.app_folder(), 2, 0, 3));
   EXPECT_EQ(Find<ComboBox>("cmbSnippet")->text(), "300 Characters");
   EXPECT_FALSE(Action("mnuAlphabetize")->isChecked());
   EXPECT_EQ(window.projectPath, "New Project");
@@ -925,7 +917,7 @@ TEST_F(FrmMainTest, EditorsOutliveTheMainWindow) {
   // Saving a new file after the main window is gone refills nothing and does not crash.
   std::filesystem::remove(TemplateFolder(TemplateKind::kArticle) + "a.html");
   EXPECT_TRUE(editor->Save());
-  EXPECT_TRUE(FileExists(TemplatePath(TemplateKind::kArticle, "a.html")));
+  EXPECT_TRUE(FileExists(workspace_.fs(), TemplatePath(workspace_, TemplateKind::kArticle, "a.html")));
 }
 
 // ---------------------------------------------------------------------------

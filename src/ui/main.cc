@@ -2,18 +2,21 @@
 // program runs until the main window and every template editor are closed.
 #include <QApplication>
 
+#include "templates/frm_new_template.h"
 #include "ui/frm_main.h"
-#include "ui/qt_window_system.h"
+#include "window_services/qt_window_system.h"
 #include "workspace/startup.h"
+#include "workspace/workspace.h"
 
 namespace bm {
 
 int Main(int argc, char** argv) {
-  // Outlives the application, and so every window that asks through it.
-  QtWindowSystem window_system;
+  // Both outlive the application, and so every window that uses them.
+  const Workspace workspace(RealFileSystem(), ExecutableFolder());
+  QtWindowSystem window_system(AskTemplateName);
   QApplication app(argc, argv);
-  CreateWorkingFolders();
-  frmMain window(window_system);
+  CreateWorkingFolders(workspace);
+  frmMain window(workspace, window_system);
   window.show();
   return app.exec();
 }

@@ -1,44 +1,21 @@
 #include "workspace/file_helpers.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
 
 #include "workspace/text.h"
 
 namespace bm {
 namespace {
 
-FileSystem* g_file_system = nullptr;
-std::string g_app_folder;  // empty: the executable's folder
-
 std::string WithTrailingSlash(std::string folder) {
   if (folder.empty() || folder.back() != kPathSeparator) folder.push_back(kPathSeparator);
   return folder;
 }
 
-std::string ExecutableFolder() {
-  char buffer[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "./";
-  std::string path(buffer, static_cast<size_t>(n));
-  return path.substr(0, path.rfind(kPathSeparator) + 1);
-}
-
-// Adds the entry `name` of `folder` (which ends in "/") to a path list. A
-// name holding the list's separator could not be told apart from two
-// paths, so it is left out.
-void AppendToPathList(std::string* list, const std::string& folder, const std::string& name) {
-  if (name.find(kPathListSeparator) != std::string::npos) return;
-  *list += folder;
-  *list += name;
-  *list += kPathListSeparator;
-}
-
 // The entries of a resolved folder in the program's one fixed order.
-bool SortedEntries(const std::string& folder, std::vector<DirEntry>* entries, std::string* err) {
-  if (!CurrentFileSystem().ListDir(folder, entries, err)) return false;
+bool SortedEntries(FileSystem& fs, const std::string& folder, std::vector<DirEntry>* entries,
+                   std::string* err) {
+  if (!fs.ListDir(folder, entries, err)) return false;
   std::sort(entries->begin(), entries->end(),
             [](const DirEntry& a, const DirEntry& b) { return CaseBlindLess(a.name, b.name); });
   return true;
@@ -46,20 +23,20 @@ bool SortedEntries(const std::string& folder, std::vector<DirEntry>* entries, st
 
 // Lists a folder for FindFiles and ListSubfolders: a missing folder is an
 // empty one; any other failure is reported through *err.
-bool ListForListing(const std::string& resolved, std::vector<DirEntry>* entries,
+bool ListForListing(FileSystem& fs, const std::string& resolved, std::vector<DirEntry>* entries,
                     std::string* err) {
   std::string reason;
-  if (SortedEntries(resolved, entries, &reason)) return true;
-  if (CurrentFileSystem().Stat(resolved) != FileSystem::Kind::kMissing && err)
+  if (SortedEntries(fs, resolved, entries, &reason)) return true;
+  if (fs.Stat(resolved) != FileSystem::Kind::kMissing && err)
     *err = resolved + ": " + reason;
   return false;
 }
 
 // The path with its folder resolved and its last name kept exactly.
-std::string ResolveForCreate(const std::string& path) {
+std::string ResolveForCreate(FileSystem& fs, const std::string& path) {
   const size_t slash = path.rfind(kPathSeparator);
   if (slash == std::string::npos) return path;
-  return ResolvePath(std::string_view(path).substr(0, slash + 1)) + path.substr(slash + 1);
+  return ResolvePath(fs, std::string_view(path).substr(0, slash + 1)) + path.substr(slash + 1);
 }
 
 // Creates or replaces a file through `write`, trying the path as given first:
@@ -67,39 +44,26 @@ std::string ResolveForCreate(const std::string& path) {
 // finds, and a long run saves a look-up per file. Only when the folder is
 // spelt otherwise on disk is the write made again in the resolved folder.
 template <typename Write>
-bool WriteThroughResolvedFolder(const std::string& path, Write write) {
+bool WriteThroughResolvedFolder(FileSystem& fs, const std::string& path, Write write) {
   if (write(path)) return true;
-  const std::string resolved = ResolveForCreate(path);
+  const std::string resolved = ResolveForCreate(fs, path);
   return resolved != path && write(resolved);
 }
 
 }  // namespace
 
-FileSystem& CurrentFileSystem() { return g_file_system ? *g_file_system : RealFileSystem(); }
-
-ScopedFileSystem::ScopedFileSystem(FileSystem& fs) : previous_(g_file_system) {
-  g_file_system = &fs;
-}
-ScopedFileSystem::~ScopedFileSystem() { g_file_system = previous_; }
-
-std::string AppFolder() {
-  return WithTrailingSlash(g_app_folder.empty() ? ExecutableFolder() : g_app_folder);
+void MakeFolder(FileSystem& fs, const std::string& path) {
+  if (PathExists(fs, path)) return;
+  fs.MakeDir(ResolveForCreate(fs, path));
 }
 
-void SetAppFolder(std::string folder) { g_app_folder = std::move(folder); }
-
-void MakeFolder(const std::string& path) {
-  if (PathExists(path)) return;
-  CurrentFileSystem().MakeDir(ResolveForCreate(path));
-}
-
-bool DeleteFile(const std::string& path) {
+bool DeleteFile(FileSystem& fs, const std::string& path) {
   std::string ignored;
-  return DeleteFile(path, &ignored);
+  return DeleteFile(fs, path, &ignored);
 }
 
-bool DeleteFile(const std::string& path, std::string* err) {
-  return CurrentFileSystem().RemoveFile(ResolvePath(path), err);
+bool DeleteFile(FileSystem& fs, const std::string& path, std::string* err) {
+  return fs.RemoveFile(ResolvePath(fs, path), err);
 }
 
 std::string NormalizeLineEnds(std::string_view bytes) {
@@ -121,44 +85,45 @@ std::string NormalizeLineEnds(std::string_view bytes) {
   return text;
 }
 
-bool ReadTextFile(const std::string& path, std::string* text, std::string* err) {
+bool ReadTextFile(FileSystem& fs, const std::string& path, std::string* text, std::string* err) {
   // The exact spelling first: when it exists it is what ResolvePath finds,
   // and reading it straight away saves a look-up per file in a long run.
-  FileSystem& fs = CurrentFileSystem();
   std::string bytes;
   if (!fs.ReadFile(path, &bytes, err)) {
     if (fs.Stat(path) != FileSystem::Kind::kMissing) return false;
-    const std::string resolved = ResolvePath(path);
+    const std::string resolved = ResolvePath(fs, path);
     if (resolved == path || !fs.ReadFile(resolved, &bytes, err)) return false;
   }
   *text = NormalizeLineEnds(bytes);
   return true;
 }
 
-bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* err) {
-  return CurrentFileSystem().ReadFile(ResolvePath(path), bytes, err);
+bool ReadFileBytes(FileSystem& fs, const std::string& path, std::string* bytes,
+                   std::string* err) {
+  return fs.ReadFile(ResolvePath(fs, path), bytes, err);
 }
 
-std::string ReadTextFile(const std::string& path) {
+std::string ReadTextFile(FileSystem& fs, const std::string& path) {
   std::string text, ignored;
-  if (!ReadTextFile(path, &text, &ignored)) return {};
+  if (!ReadTextFile(fs, path, &text, &ignored)) return {};
   return text;
 }
 
-bool WriteTextFile(const std::string& path, std::string_view text, std::string* err) {
+bool WriteTextFile(FileSystem& fs, const std::string& path, std::string_view text,
+                   std::string* err) {
   return WriteThroughResolvedFolder(
-      path, [&](const std::string& p) { return CurrentFileSystem().WriteFile(p, text, err); });
+      fs, path, [&](const std::string& p) { return fs.WriteFile(p, text, err); });
 }
 
-bool WriteTextFilePieces(const std::string& path, std::span<const std::string_view> pieces,
-                         std::string* err) {
-  return WriteThroughResolvedFolder(path, [&](const std::string& p) {
-    return CurrentFileSystem().WriteFilePieces(p, pieces, err);
-  });
+bool WriteTextFilePieces(FileSystem& fs, const std::string& path,
+                         std::span<const std::string_view> pieces, std::string* err) {
+  return WriteThroughResolvedFolder(
+      fs, path, [&](const std::string& p) { return fs.WriteFilePieces(p, pieces, err); });
 }
 
-bool ReplaceTextFile(const std::string& path, std::string_view text, std::string* err) {
-  return CurrentFileSystem().ReplaceFile(ResolveForCreate(path), text, err);
+bool ReplaceTextFile(FileSystem& fs, const std::string& path, std::string_view text,
+                     std::string* err) {
+  return fs.ReplaceFile(ResolveForCreate(fs, path), text, err);
 }
 
 std::string FileNameOf(std::string_view path) {
@@ -173,42 +138,48 @@ bool IsSubfolderAttribute(unsigned attributes) {
   return attributes > 15;
 }
 
-std::string ListSubfolders(std::string folder, bool recurse, std::string* err) {
+std::vector<std::string> ListSubfolders(FileSystem& fs, std::string folder, bool recurse,
+                                        std::string* err) {
   folder = WithTrailingSlash(std::move(folder));
-  const std::string resolved = ResolvePath(folder);
+  const std::string resolved = ResolvePath(fs, folder);
   std::vector<DirEntry> entries;
-  if (!ListForListing(resolved, &entries, err)) return {};
+  std::vector<std::string> result;
+  if (!ListForListing(fs, resolved, &entries, err)) return result;
 
-  std::string result;
   for (const DirEntry& entry : entries) {
     unsigned attributes = 0;
-    if (CurrentFileSystem().Attributes(resolved + entry.name, &attributes) &&
-        IsSubfolderAttribute(attributes))
-      AppendToPathList(&result, folder, entry.name);
+    if (fs.Attributes(resolved + entry.name, &attributes) && IsSubfolderAttribute(attributes))
+      result.push_back(folder + entry.name);
   }
   if (recurse) {
-    for (const std::string& sub : SplitPathList(result)) result += ListSubfolders(sub, true, err);
+    // The folder's own subfolders first, then each one's complete list.
+    const std::size_t own = result.size();
+    for (std::size_t i = 0; i < own; ++i) {
+      std::vector<std::string> below = ListSubfolders(fs, result[i], true, err);
+      result.insert(result.end(), std::make_move_iterator(below.begin()),
+                    std::make_move_iterator(below.end()));
+    }
   }
   return result;
 }
 
-std::string FindFiles(std::string folder, bool recurse, std::string_view pattern,
-                      std::string* err) {
+std::vector<std::string> FindFiles(FileSystem& fs, std::string folder, bool recurse,
+                                   std::string_view pattern, std::string* err) {
   folder = WithTrailingSlash(std::move(folder));
   std::vector<std::string> folders = {folder};
   if (recurse) {
-    for (std::string& sub : SplitPathList(ListSubfolders(folder, true, err)))
+    for (std::string& sub : ListSubfolders(fs, folder, true, err))
       folders.push_back(std::move(sub));
   }
-  std::string result;
+  std::vector<std::string> result;
   std::vector<DirEntry> entries;
   for (std::string& element : folders) {
     element = WithTrailingSlash(std::move(element));
     entries.clear();
-    if (!ListForListing(ResolvePath(element), &entries, err)) continue;
+    if (!ListForListing(fs, ResolvePath(fs, element), &entries, err)) continue;
     for (const DirEntry& entry : entries)
       if (entry.is_file && MatchesPattern(entry.name, pattern))
-        AppendToPathList(&result, element, entry.name);
+        result.push_back(element + entry.name);
   }
   return result;
 }
@@ -236,19 +207,7 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
-std::vector<std::string> SplitPathList(std::string_view list) {
-  std::vector<std::string> paths;
-  size_t start = 0;
-  for (size_t end; (end = list.find(kPathListSeparator, start)) != std::string_view::npos;
-       start = end + 1) {
-    paths.emplace_back(list.substr(start, end - start));
-  }
-  // A well-formed list ends in "?"; a piece after the last one is not a path.
-  return paths;
-}
-
-std::string ResolvePath(std::string_view path) {
-  FileSystem& fs = CurrentFileSystem();
+std::string ResolvePath(FileSystem& fs, std::string_view path) {
   std::string whole(path);
   if (whole.empty() || fs.Stat(whole) != FileSystem::Kind::kMissing) return whole;
 
@@ -286,13 +245,12 @@ std::string ResolvePath(std::string_view path) {
   return resolved;
 }
 
-bool PathExists(const std::string& path) {
-  return CurrentFileSystem().Stat(ResolvePath(path)) != FileSystem::Kind::kMissing;
+bool PathExists(FileSystem& fs, const std::string& path) {
+  return fs.Stat(ResolvePath(fs, path)) != FileSystem::Kind::kMissing;
 }
 
-bool FileExists(const std::string& path) {
-  const std::string resolved = ResolvePath(path);
-  FileSystem& fs = CurrentFileSystem();
+bool FileExists(FileSystem& fs, const std::string& path) {
+  const std::string resolved = ResolvePath(fs, path);
   if (fs.Stat(resolved) != FileSystem::Kind::kFile) return false;
   unsigned attributes = 0;
   if (!fs.Attributes(resolved, &attributes)) return false;

@@ -9,12 +9,18 @@
 #include <filesystem>
 
 #include "tests/temp_dir.h"
+#include "workspace/memory_file_system.h"
 #include "workspace/startup.h"
 
 namespace bm {
 namespace {
 
 using testing::TempDir;
+using Paths = std::vector<std::string>;
+
+// These tests are of the helpers over the real disk; fault cases use the
+// in-memory file system.
+FileSystem& Disk() { return RealFileSystem(); }
 
 TEST(FileNameOfTest, TakesWhatFollowsTheLastSeparator) {
   const struct {
@@ -29,13 +35,6 @@ TEST(FileNameOfTest, TakesWhatFollowsTheLastSeparator) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
-}
-
-TEST(PathListTest, Splitting) {
-  EXPECT_TRUE(SplitPathList("").empty());
-  EXPECT_EQ(SplitPathList("/a/x.txt?"), std::vector<std::string>{"/a/x.txt"});
-  EXPECT_EQ(SplitPathList("/site/in/a.txt?/site/in/b.txt?"),
-            (std::vector<std::string>{"/site/in/a.txt", "/site/in/b.txt"}));
 }
 
 TEST(ReadTextFileTest, LineEnds) {
@@ -56,7 +55,7 @@ TEST(ReadTextFileTest, LineEnds) {
   TempDir dir;
   for (const auto& c : cases) {
     dir.Write("f.txt", c.bytes);
-    EXPECT_EQ(ReadTextFile(dir / "f.txt"), c.text) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(ReadTextFile(Disk(), dir / "f.txt"), c.text) << ::testing::PrintToString(c.bytes);
     EXPECT_EQ(NormalizeLineEnds(c.bytes), c.text);
   }
 }
@@ -65,25 +64,25 @@ TEST(ReadTextFileTest, FailureIsEmptyButTheCheckedReadTellsItApart) {
   TempDir dir;
   dir.Write("empty.txt", "");
   dir.MakeDir("folder.txt");
-  EXPECT_EQ(ReadTextFile(dir / "missing.txt"), "");
-  EXPECT_EQ(ReadTextFile(dir / "folder.txt"), "");
+  EXPECT_EQ(ReadTextFile(Disk(), dir / "missing.txt"), "");
+  EXPECT_EQ(ReadTextFile(Disk(), dir / "folder.txt"), "");
 
   std::string text = "stale", err;
-  EXPECT_TRUE(ReadTextFile(dir / "empty.txt", &text, &err));
+  EXPECT_TRUE(ReadTextFile(Disk(), dir / "empty.txt", &text, &err));
   EXPECT_EQ(text, "");
-  EXPECT_FALSE(ReadTextFile(dir / "missing.txt", &text, &err));
+  EXPECT_FALSE(ReadTextFile(Disk(), dir / "missing.txt", &text, &err));
   EXPECT_FALSE(err.empty());
 }
 
 TEST(ResolvePathTest, FindsNamesWithoutRegardToCase) {
   TempDir dir;
   dir.Write("ArticleTemplates/Plain.html", "p");
-  EXPECT_EQ(ResolvePath(dir / "articletemplates/plain.HTML"), dir / "ArticleTemplates/Plain.html");
-  EXPECT_EQ(ReadTextFile(dir / "ARTICLETEMPLATES/plain.html"), "p");
-  EXPECT_TRUE(PathExists(dir / "articletemplates"));
+  EXPECT_EQ(ResolvePath(Disk(), dir / "articletemplates/plain.HTML"), dir / "ArticleTemplates/Plain.html");
+  EXPECT_EQ(ReadTextFile(Disk(), dir / "ARTICLETEMPLATES/plain.html"), "p");
+  EXPECT_TRUE(PathExists(Disk(), dir / "articletemplates"));
   // What matches nothing is kept as given from there on.
-  EXPECT_EQ(ResolvePath(dir / "articletemplates/new/x.html"), dir / "ArticleTemplates/new/x.html");
-  EXPECT_FALSE(PathExists(dir / "articletemplates/new"));
+  EXPECT_EQ(ResolvePath(Disk(), dir / "articletemplates/new/x.html"), dir / "ArticleTemplates/new/x.html");
+  EXPECT_FALSE(PathExists(Disk(), dir / "articletemplates/new"));
 }
 
 TEST(ResolvePathTest, ExactSpellingFirstThenTheBytesThatSortFirst) {
@@ -91,8 +90,8 @@ TEST(ResolvePathTest, ExactSpellingFirstThenTheBytesThatSortFirst) {
   dir.Write("Input/a.txt", "");
   dir.Write("input/b.txt", "");
   dir.Write("INPUT/c.txt", "");
-  EXPECT_EQ(ResolvePath(dir / "Input"), dir / "Input");
-  EXPECT_EQ(ResolvePath(dir / "iNPUT"), dir / "INPUT");  // "I" (0x49) < "i" (0x69)
+  EXPECT_EQ(ResolvePath(Disk(), dir / "Input"), dir / "Input");
+  EXPECT_EQ(ResolvePath(Disk(), dir / "iNPUT"), dir / "INPUT");  // "I" (0x49) < "i" (0x69)
 }
 
 TEST(WriteTextFileTest, KeepsTheExactNameInsideTheResolvedFolder) {
@@ -102,7 +101,7 @@ TEST(WriteTextFileTest, KeepsTheExactNameInsideTheResolvedFolder) {
   std::string err;
   // A page named in other letters than an existing one is its own file:
   // links in the index name it exactly.
-  ASSERT_TRUE(WriteTextFile(dir / "output/Page.html", "new", &err)) << err;
+  ASSERT_TRUE(WriteTextFile(Disk(), dir / "output/Page.html", "new", &err)) << err;
   EXPECT_EQ(dir.Read("Output/Page.html"), "new");
   EXPECT_EQ(dir.Read("Output/page.html"), "old");
 }
@@ -111,14 +110,14 @@ TEST(WriteTextFileTest, ReplaceLeavesTheOldFileWholeOnFailure) {
   TempDir dir;
   dir.Write("p.bkx", "old");
   std::string err;
-  ASSERT_TRUE(ReplaceTextFile(dir / "p.bkx", "new", &err)) << err;
+  ASSERT_TRUE(ReplaceTextFile(Disk(), dir / "p.bkx", "new", &err)) << err;
   EXPECT_EQ(dir.Read("p.bkx"), "new");
 
   dir.MakeDir("taken.bkx");  // a folder in the way: the rename fails
-  EXPECT_FALSE(ReplaceTextFile(dir / "taken.bkx", "x", &err));
+  EXPECT_FALSE(ReplaceTextFile(Disk(), dir / "taken.bkx", "x", &err));
   EXPECT_FALSE(err.empty());
-  EXPECT_EQ(FindFiles(dir.path(), false, "*.tmp"), "") << "no temporary file is left behind";
-  EXPECT_FALSE(WriteTextFile(dir / "missing/p.bkx", "x", &err));
+  EXPECT_EQ(FindFiles(Disk(), dir.path(), false, "*.tmp"), Paths{}) << "no temporary file is left behind";
+  EXPECT_FALSE(WriteTextFile(Disk(), dir / "missing/p.bkx", "x", &err));
 }
 
 TEST(WriteTextFileTest, PiecesMakeTheSameFileAsTheirJoin) {
@@ -138,34 +137,24 @@ TEST(WriteTextFileTest, PiecesMakeTheSameFileAsTheirJoin) {
     std::string joined, err;
     for (const std::string& piece : pieces) joined += piece;
     dir.Write("Out/index.html", "an older and longer file than some of the cases");
-    ASSERT_TRUE(WriteTextFilePieces(dir / "out/index.html", views, &err)) << err;
+    ASSERT_TRUE(WriteTextFilePieces(Disk(), dir / "out/index.html", views, &err)) << err;
     EXPECT_TRUE(dir.Read("Out/index.html") == joined) << pieces.size() << " pieces";
   }
   std::string err;
   const std::string_view one[] = {"x"};
-  EXPECT_FALSE(WriteTextFilePieces(dir / "missing/index.html", one, &err));
+  EXPECT_FALSE(WriteTextFilePieces(Disk(), dir / "missing/index.html", one, &err));
   EXPECT_FALSE(err.empty());
 }
 
-// A file system whose every WriteFile fails: piece writes fail with it.
-class NoWrites : public FileSystemWrapper {
- public:
-  using FileSystemWrapper::FileSystemWrapper;
-  bool WriteFile(const std::string&, std::string_view, std::string* err) override {
-    *err = "No space left on device";
-    return false;
-  }
-};
-
-TEST(WriteTextFileTest, AWrapperThatBreaksWritesBreaksPieceWrites) {
-  TempDir dir;
-  NoWrites fs(RealFileSystem());
-  ScopedFileSystem scoped(fs);
+TEST(WriteTextFileTest, AFailingWriteFailsPieceWritesToo) {
+  MemoryFileSystem fs;
+  fs.AddDir("/out");
+  fs.FailOn(MemoryFileSystem::Op::kWrite, "/out/index.html", "No space left on device");
   const std::string_view pieces[] = {"a", "b"};
   std::string err;
-  EXPECT_FALSE(WriteTextFilePieces(dir / "index.html", pieces, &err));
+  EXPECT_FALSE(WriteTextFilePieces(fs, "/out/index.html", pieces, &err));
   EXPECT_EQ(err, "No space left on device");
-  EXPECT_FALSE(dir.Exists("index.html"));
+  EXPECT_EQ(fs.Contents("/out/index.html"), std::nullopt);
 }
 
 TEST(WriteTextFileTest, ReplaceUpdatesTheFileALinkPointsAt) {
@@ -174,7 +163,7 @@ TEST(WriteTextFileTest, ReplaceUpdatesTheFileALinkPointsAt) {
   dir.MakeDir("Projects");
   std::filesystem::create_symlink(dir / "real/p.bkx", dir / "Projects/p.bkx");
   std::string err;
-  ASSERT_TRUE(ReplaceTextFile(dir / "Projects/p.bkx", "new", &err)) << err;
+  ASSERT_TRUE(ReplaceTextFile(Disk(), dir / "Projects/p.bkx", "new", &err)) << err;
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "Projects/p.bkx"));
   EXPECT_EQ(dir.Read("real/p.bkx"), "new");
 }
@@ -186,7 +175,7 @@ TEST(WriteTextFileTest, ReplaceRefusesAFileTheUserMayNotWrite) {
   ::chmod(dir.path().c_str(), 0777);  // the folder itself would allow a rename
   const auto attempt = [&dir] {
     std::string err;
-    return ReplaceTextFile(dir / "p.bkx", "new", &err);
+    return ReplaceTextFile(Disk(), dir / "p.bkx", "new", &err);
   };
   if (::geteuid() != 0) {
     EXPECT_FALSE(attempt());
@@ -204,11 +193,11 @@ TEST(WriteTextFileTest, ReplaceRefusesAFileTheUserMayNotWrite) {
 
 TEST(MakeFolderTest, CreatesOneFolderAndIgnoresFailures) {
   TempDir dir;
-  MakeFolder(dir / "Input");
+  MakeFolder(Disk(), dir / "Input");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "Input"));
-  MakeFolder(dir / "input");  // exists already, in another case
+  MakeFolder(Disk(), dir / "input");  // exists already, in another case
   EXPECT_FALSE(dir.Exists("input"));
-  MakeFolder(dir / "no/such/parent");
+  MakeFolder(Disk(), dir / "no/such/parent");
   EXPECT_FALSE(dir.Exists("no"));
 }
 
@@ -216,11 +205,11 @@ TEST(DeleteFileTest, DeletesFilesOnly) {
   TempDir dir;
   dir.Write("Templates/A.html", "");
   dir.MakeDir("Templates/sub.html");
-  EXPECT_TRUE(DeleteFile(dir / "templates/a.html"));
+  EXPECT_TRUE(DeleteFile(Disk(), dir / "templates/a.html"));
   EXPECT_FALSE(dir.Exists("Templates/A.html"));
-  EXPECT_FALSE(DeleteFile(dir / "Templates/A.html"));
+  EXPECT_FALSE(DeleteFile(Disk(), dir / "Templates/A.html"));
   std::string err;
-  EXPECT_FALSE(DeleteFile(dir / "Templates/sub.html", &err));
+  EXPECT_FALSE(DeleteFile(Disk(), dir / "Templates/sub.html", &err));
   EXPECT_FALSE(err.empty());
   EXPECT_TRUE(dir.Exists("Templates/sub.html"));
 }
@@ -230,10 +219,10 @@ TEST(FileExistsTest, AFileThatIsNeitherHiddenNorAFolder) {
   dir.Write("T/a.html", "");
   dir.Write("T/.hidden.html", "");
   dir.MakeDir("T/dir.html");
-  EXPECT_TRUE(FileExists(dir / "t/A.HTML"));
-  EXPECT_FALSE(FileExists(dir / "T/.hidden.html"));
-  EXPECT_FALSE(FileExists(dir / "T/dir.html"));
-  EXPECT_FALSE(FileExists(dir / "T/none.html"));
+  EXPECT_TRUE(FileExists(Disk(), dir / "t/A.HTML"));
+  EXPECT_FALSE(FileExists(Disk(), dir / "T/.hidden.html"));
+  EXPECT_FALSE(FileExists(Disk(), dir / "T/dir.html"));
+  EXPECT_FALSE(FileExists(Disk(), dir / "T/none.html"));
 }
 
 class FindFilesTest : public ::testing::Test {
@@ -253,26 +242,40 @@ class FindFilesTest : public ::testing::Test {
 
 TEST_F(FindFilesTest, ListsMatchingFilesInOneFixedOrder) {
   const std::string in = dir_ / "in";
-  const std::string expected = in + "/.hidden.txt?" + in + "/A.TXT?" + in + "/b.txt?";
-  EXPECT_EQ(FindFiles(in, false, "*.txt"), expected);
-  EXPECT_EQ(FindFiles(in + "/", false, "*.txt"), expected);
-  EXPECT_EQ(FindFiles(in, false, "*.xyz"), "");
-  EXPECT_EQ(FindFiles(dir_ / "missing", false, "*.txt"), "");
+  const Paths expected = {in + "/.hidden.txt", in + "/A.TXT", in + "/b.txt"};
+  EXPECT_EQ(FindFiles(Disk(), in, false, "*.txt"), expected);
+  EXPECT_EQ(FindFiles(Disk(), in + "/", false, "*.txt"), expected);
+  EXPECT_EQ(FindFiles(Disk(), in, false, "*.xyz"), Paths{});
+  EXPECT_EQ(FindFiles(Disk(), dir_ / "missing", false, "*.txt"), Paths{});
 }
 
 TEST_F(FindFilesTest, FolderGivenInOtherCaseKeepsTheCallersSpelling) {
-  EXPECT_EQ(FindFiles(dir_ / "IN", false, "b.*"), dir_ / "IN/b.txt?");
+  EXPECT_EQ(FindFiles(Disk(), dir_ / "IN", false, "b.*"), Paths{dir_ / "IN/b.txt"});
 }
 
 TEST_F(FindFilesTest, RecursionAddsSubfoldersAfterTheTopFolder) {
   const std::string in = dir_ / "in";
-  EXPECT_EQ(FindFiles(in, true, "*.txt"),
-            in + "/.hidden.txt?" + in + "/A.TXT?" + in + "/b.txt?" + in + "/old.txt/deep.txt?");
+  EXPECT_EQ(FindFiles(Disk(), in, true, "*.txt"),
+            (Paths{in + "/.hidden.txt", in + "/A.TXT", in + "/b.txt", in + "/old.txt/deep.txt"}));
 }
 
-TEST_F(FindFilesTest, ANameHoldingTheListSeparatorIsLeftOut) {
+TEST_F(FindFilesTest, EveryNameOnDiskIsListedQuestionMarksIncluded) {
   dir_.Write("in/what?.txt", "");
-  EXPECT_EQ(FindFiles(dir_ / "in", false, "w*"), "");
+  dir_.Write("in/w?y?.txt", "");
+  EXPECT_EQ(FindFiles(Disk(), dir_ / "in", false, "w*"),
+            (Paths{dir_ / "in/w?y?.txt", dir_ / "in/what?.txt"}));
+}
+
+TEST(FindFilesOnMemoryTest, AFolderThatCannotBeListedIsNamed) {
+  MemoryFileSystem fs;
+  fs.AddFile("/in/a.txt", "");
+  fs.FailOn(MemoryFileSystem::Op::kList, "/in", "Permission denied");
+  std::string err;
+  EXPECT_EQ(FindFiles(fs, "/in", false, "*.txt", &err), Paths{});
+  EXPECT_EQ(err, "/in/: Permission denied");
+  err.clear();
+  EXPECT_EQ(FindFiles(fs, "/missing", false, "*.txt", &err), Paths{});
+  EXPECT_EQ(err, "") << "a missing folder is an empty one";
 }
 
 TEST(MatchesPatternTest, Wildcards) {
@@ -299,17 +302,17 @@ TEST(ListSubfoldersTest, OwnSubfoldersFirstThenEachOnesCompleteList) {
   dir.MakeDir("A/B/D/E");
   dir.Write("A/file", "");
   const std::string a = dir / "A";
-  EXPECT_EQ(ListSubfolders(a, true),
-            a + "/B?" + a + "/C?" + a + "/B/D?" + a + "/B/D/E?" + a + "/C/F?");
-  EXPECT_EQ(ListSubfolders(a, false), a + "/B?" + a + "/C?");
-  EXPECT_EQ(ListSubfolders(dir / "none", true), "");
+  EXPECT_EQ(ListSubfolders(Disk(), a, true),
+            (Paths{a + "/B", a + "/C", a + "/B/D", a + "/B/D/E", a + "/C/F"}));
+  EXPECT_EQ(ListSubfolders(Disk(), a, false), (Paths{a + "/B", a + "/C"}));
+  EXPECT_EQ(ListSubfolders(Disk(), dir / "none", true), Paths{});
 }
 
 TEST(ListSubfoldersTest, LinksAreNotFollowed) {
   TempDir dir;
   dir.MakeDir("A/B");
   std::filesystem::create_directory_symlink(dir / "A", dir / "A/B/loop");
-  EXPECT_EQ(ListSubfolders(dir / "A", true), dir / "A/B?");
+  EXPECT_EQ(ListSubfolders(Disk(), dir / "A", true), Paths{dir / "A/B"});
 }
 
 TEST(ListSubfoldersTest, AttributeRule) {
@@ -321,18 +324,25 @@ TEST(ListSubfoldersTest, AttributeRule) {
 
 TEST(StartupTest, CreatesTheWorkingFoldersOnceInTheAppFolder) {
   TempDir dir;
-  SetAppFolder(dir.path());
-  EXPECT_EQ(AppFolder(), dir.path() + "/");
-  CreateWorkingFolders();
-  CreateWorkingFolders();  // a second start changes nothing
+  const Workspace workspace(Disk(), dir.path());
+  EXPECT_EQ(workspace.app_folder(), dir.path() + "/");
+  CreateWorkingFolders(workspace);
+  CreateWorkingFolders(workspace);  // a second start changes nothing
   for (const char* name : {"Input", "Output", "ArticleTemplates", "IndexTemplates", "Projects"})
     EXPECT_TRUE(std::filesystem::is_directory(dir / name)) << name;
-  EXPECT_EQ(SplitPathList(ListSubfolders(dir.path(), false)).size(), 5u);
-  SetAppFolder("");
-  EXPECT_EQ(AppFolder().back(), '/');
-  SetAppFolder("/no/such/place/");
-  CreateWorkingFolders();  // nothing may be created there: still no failure
-  SetAppFolder("");
+  EXPECT_EQ(ListSubfolders(Disk(), dir.path(), false).size(), 5u);
+  EXPECT_EQ(ExecutableFolder().back(), '/');
+  CreateWorkingFolders(Workspace(Disk(), "/no/such/place/"));  // nothing made there: no failure
+}
+
+TEST(StartupTest, AFolderThatCannotBeMadeIsPassedOver) {
+  MemoryFileSystem fs;
+  fs.AddDir("/app");
+  fs.FailOn(MemoryFileSystem::Op::kMakeDir, "/app/Output");
+  CreateWorkingFolders(Workspace(fs, "/app"));
+  EXPECT_TRUE(fs.IsDir("/app/Input"));
+  EXPECT_FALSE(fs.IsDir("/app/Output"));
+  EXPECT_TRUE(fs.IsDir("/app/Projects"));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The program's one seam to the operating system's files and folders.
 //
-// Every file operation of the core goes through a FileSystem, so tests can
-// put a wrapper in front of the real one that makes chosen calls fail
-// (a full disk, a read-only folder) and check that nothing is lost.
+// Every file operation of the core goes through the FileSystem it is handed,
+// so tests can hand in an in-memory one (memory_file_system.h) that makes
+// chosen calls fail (a full disk, a read-only folder) and check that
+// nothing is lost.
 #ifndef BRINDLEMARK_WORKSPACE_FILE_SYSTEM_H_
 #define BRINDLEMARK_WORKSPACE_FILE_SYSTEM_H_
 
@@ -67,38 +68,6 @@ class FileSystem {
 
 /// The operating system's file system.
 FileSystem& RealFileSystem();
-
-/// Passes every call on to another FileSystem; tests override what they break.
-class FileSystemWrapper : public FileSystem {
- public:
-  explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
-  Kind Stat(const std::string& path) override { return target_.Stat(path); }
-  bool Attributes(const std::string& path, unsigned* attributes) override {
-    return target_.Attributes(path, attributes);
-  }
-  bool ListDir(const std::string& dir, std::vector<DirEntry>* entries,
-               std::string* err) override {
-    return target_.ListDir(dir, entries, err);
-  }
-  bool MakeDir(const std::string& path) override { return target_.MakeDir(path); }
-  bool ReadFile(const std::string& path, std::string* contents, std::string* err) override {
-    return target_.ReadFile(path, contents, err);
-  }
-  bool WriteFile(const std::string& path, std::string_view contents,
-                 std::string* err) override {
-    return target_.WriteFile(path, contents, err);
-  }
-  bool ReplaceFile(const std::string& path, std::string_view contents,
-                   std::string* err) override {
-    return target_.ReplaceFile(path, contents, err);
-  }
-  bool RemoveFile(const std::string& path, std::string* err) override {
-    return target_.RemoveFile(path, err);
-  }
-
- protected:
-  FileSystem& target_;
-};
 
 }  // namespace bm
 

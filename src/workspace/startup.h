@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "workspace/workspace.h"
+
 namespace bm {
 
 /// The working folders, in the order start-up creates them. Other parts of
@@ -13,8 +15,9 @@ namespace bm {
 inline constexpr std::array<std::string_view, 5> kWorkingFolders = {
     "Input", "Output", "ArticleTemplates", "IndexTemplates", "Projects"};
 
-/// Creates the working folders inside AppFolder(), ignoring every failure.
-void CreateWorkingFolders();
+/// Creates the working folders inside the application folder, ignoring
+/// every failure.
+void CreateWorkingFolders(const Workspace& workspace);
 
 }  // namespace bm
 

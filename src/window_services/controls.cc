@@ -1,4 +1,4 @@
-#include "ui/controls.h"
+#include "window_services/controls.h"
 
 #include <QAbstractItemModel>
 #include <QSignalBlocker>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "ui/text_codec.h"
+#include "window_services/text_codec.h"
 #include "workspace/text.h"
 
 namespace bm {

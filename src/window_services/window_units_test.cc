@@ -1,4 +1,4 @@
-#include "ui/window_units.h"
+#include "window_services/window_units.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/qt_window_system.h"
+#include "window_services/qt_window_system.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 #include <QUrl>
 #include <functional>
 
-#include "templates/frm_new_template.h"
 #include "tests/temp_dir.h"
 
 namespace bm {
@@ -164,17 +163,6 @@ TEST(QtWindowSystemTest, ColourPickerSpeaksRedInTheLowByte) {
 
   WhenShown<QColorDialog>([](QColorDialog* dialog) { dialog->reject(); });
   EXPECT_EQ(window_system.PickColor(nullptr, 0xFFFFFF), std::nullopt);
-}
-
-// ---------------------------------------------------------------- name dialog
-
-TEST(QtWindowSystemTest, TemplateNameComesFromTheNameDialog) {
-  QtWindowSystem window_system;
-  WhenShown<frmNewTemplate>([](frmNewTemplate* dialog) {
-    QTest::keyClicks(dialog->findChild<QLineEdit*>("txtTemplate"), "news");
-    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdContinue"), Qt::LeftButton);
-  });
-  EXPECT_EQ(window_system.AskTemplateName(nullptr), "news");
 }
 
 // ---------------------------------------------------------------- folders

@@ -1,4 +1,4 @@
-#include "ui/color_button.h"
+#include "window_services/color_button.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 //  - selecting a combo box row raises its click(), not its change().
 // Qt's own signals differ in places (see the notes in each class); windows
 // connect to these signals only.
-#ifndef BRINDLEMARK_UI_CONTROLS_H_
-#define BRINDLEMARK_UI_CONTROLS_H_
+#ifndef BRINDLEMARK_WINDOW_SERVICES_CONTROLS_H_
+#define BRINDLEMARK_WINDOW_SERVICES_CONTROLS_H_
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -129,4 +129,4 @@ class ComboBox : public QComboBox {
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_UI_CONTROLS_H_
+#endif  // BRINDLEMARK_WINDOW_SERVICES_CONTROLS_H_

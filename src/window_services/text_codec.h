@@ -6,8 +6,8 @@
 // own bytes, read as UTF-8; a byte that is not part of valid UTF-8 stands
 // for itself as one of the characters U+DC80 to U+DCFF, so every name on
 // disk comes back to the same bytes.
-#ifndef BRINDLEMARK_UI_TEXT_CODEC_H_
-#define BRINDLEMARK_UI_TEXT_CODEC_H_
+#ifndef BRINDLEMARK_WINDOW_SERVICES_TEXT_CODEC_H_
+#define BRINDLEMARK_WINDOW_SERVICES_TEXT_CODEC_H_
 
 #include <QString>
 #include <optional>
@@ -42,4 +42,4 @@ NamedCharacter NameCharacterAt(const QString& text, qsizetype position);
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_UI_TEXT_CODEC_H_
+#endif  // BRINDLEMARK_WINDOW_SERVICES_TEXT_CODEC_H_

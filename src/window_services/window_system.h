@@ -4,8 +4,8 @@
 //
 // Every window asks through this one interface, so tests answer with a
 // scripted fake and check what was asked. Requests are plain values.
-#ifndef BRINDLEMARK_UI_WINDOW_SYSTEM_H_
-#define BRINDLEMARK_UI_WINDOW_SYSTEM_H_
+#ifndef BRINDLEMARK_WINDOW_SERVICES_WINDOW_SYSTEM_H_
+#define BRINDLEMARK_WINDOW_SERVICES_WINDOW_SYSTEM_H_
 
 #include <QString>
 #include <cstdint>
@@ -63,4 +63,4 @@ class WindowSystem {
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_UI_WINDOW_SYSTEM_H_
+#endif  // BRINDLEMARK_WINDOW_SERVICES_WINDOW_SYSTEM_H_

@@ -1,8 +1,8 @@
-#include "ui/color_button.h"
+#include "window_services/color_button.h"
 
 #include <QPainter>
 
-#include "ui/window_system.h"
+#include "window_services/window_system.h"
 #include "workspace/project_settings.h"
 
 namespace bm {

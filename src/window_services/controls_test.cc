@@ -1,4 +1,4 @@
-#include "ui/controls.h"
+#include "window_services/controls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/text_codec.h"
+#include "window_services/text_codec.h"
 
 #include <array>
 

@@ -1,14 +1,23 @@
 // The window system as Qt offers it: QMessageBox, QFileDialog, QColorDialog,
-// the name dialog frmNewTemplate, and the desktop's launcher for folders.
-#ifndef BRINDLEMARK_UI_QT_WINDOW_SYSTEM_H_
-#define BRINDLEMARK_UI_QT_WINDOW_SYSTEM_H_
+// the template name dialog it is given, and the desktop's launcher for
+// folders.
+#ifndef BRINDLEMARK_WINDOW_SERVICES_QT_WINDOW_SYSTEM_H_
+#define BRINDLEMARK_WINDOW_SERVICES_QT_WINDOW_SYSTEM_H_
 
-#include "ui/window_system.h"
+#include <functional>
+
+#include "window_services/window_system.h"
 
 namespace bm {
 
 class QtWindowSystem : public WindowSystem {
  public:
+  /// Shows the name dialog for new templates: the name as typed, or "".
+  using NameDialog = std::function<QString(QWidget* parent)>;
+
+  /// Without a name dialog, AskTemplateName answers "" (cancelled).
+  explicit QtWindowSystem(NameDialog name_dialog = {}) : name_dialog_(std::move(name_dialog)) {}
+
   MessageButton ShowMessage(QWidget* parent, const MessageRequest& request) override;
   std::optional<QString> OpenFileDialog(QWidget* parent, const FileDialogRequest& request) override;
   std::optional<QString> SaveFileDialog(QWidget* parent, const FileDialogRequest& request) override;
@@ -18,8 +27,11 @@ class QtWindowSystem : public WindowSystem {
   /// Hands a file URL of the folder to the desktop's launcher (never a
   /// command line). A folder that does not exist is refused.
   bool OpenFolder(const QString& folder, QString* error) override;
+
+ private:
+  NameDialog name_dialog_;
 };
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_UI_QT_WINDOW_SYSTEM_H_
+#endif  // BRINDLEMARK_WINDOW_SERVICES_QT_WINDOW_SYSTEM_H_

@@ -1,4 +1,4 @@
-#include "ui/qt_window_system.h"
+#include "window_services/qt_window_system.h"
 
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "templates/frm_new_template.h"
-#include "ui/color_button.h"
+#include "window_services/color_button.h"
 
 namespace bm {
 namespace {
@@ -141,7 +141,9 @@ std::optional<std::int32_t> QtWindowSystem::PickColor(QWidget* parent, std::int3
   return chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
 }
 
-QString QtWindowSystem::AskTemplateName(QWidget* parent) { return bm::AskTemplateName(parent); }
+QString QtWindowSystem::AskTemplateName(QWidget* parent) {
+  return name_dialog_ ? name_dialog_(parent) : QString();
+}
 
 bool QtWindowSystem::OpenFolder(const QString& folder, QString* error) {
   const auto fail = [&](const QString& reason) {

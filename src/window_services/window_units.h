@@ -3,8 +3,8 @@
 // Windows are laid out in twips, 1/1440 inch: 15 twips are one pixel at 96
 // dots per inch. Qt's pixels are device-independent, so a layout given in
 // twips keeps its size on high-DPI screens, where Qt scales it.
-#ifndef BRINDLEMARK_UI_WINDOW_UNITS_H_
-#define BRINDLEMARK_UI_WINDOW_UNITS_H_
+#ifndef BRINDLEMARK_WINDOW_SERVICES_WINDOW_UNITS_H_
+#define BRINDLEMARK_WINDOW_SERVICES_WINDOW_UNITS_H_
 
 #include <QRect>
 #include <optional>
@@ -66,4 +66,4 @@ int ClientHeight(const QWidget& window);
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_UI_WINDOW_UNITS_H_
+#endif  // BRINDLEMARK_WINDOW_SERVICES_WINDOW_UNITS_H_

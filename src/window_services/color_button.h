@@ -3,8 +3,8 @@
 //
 // Its value is a 24-bit colour number with red in the low byte, green in
 // the next and blue in the third (0xBBGGRR), from 0 to 16777215.
-#ifndef BRINDLEMARK_UI_COLOR_BUTTON_H_
-#define BRINDLEMARK_UI_COLOR_BUTTON_H_
+#ifndef BRINDLEMARK_WINDOW_SERVICES_COLOR_BUTTON_H_
+#define BRINDLEMARK_WINDOW_SERVICES_COLOR_BUTTON_H_
 
 #include <QColor>
 #include <QPushButton>
@@ -47,4 +47,4 @@ class ColorButton : public QPushButton {
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_UI_COLOR_BUTTON_H_
+#endif  // BRINDLEMARK_WINDOW_SERVICES_COLOR_BUTTON_H_

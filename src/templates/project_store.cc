@@ -1,0 +1,47 @@
+#include "templates/project_store.h"
+
+#include <vector>
+
+#include "templates/template_library.h"
+#include "workspace/file_helpers.h"
+
+namespace bm {
+namespace {
+
+std::optional<std::string> TemplateAt(const std::vector<std::string>& names, int position) {
+  if (position < 0 || position >= static_cast<int>(names.size())) return std::nullopt;
+  return names[static_cast<std::size_t>(position)];
+}
+
+}  // namespace
+
+std::variant<LoadedProject, ProjectFileError> LoadProject(const Workspace& workspace,
+                                                          const std::string& path) {
+  std::string bytes, reason;
+  if (!ReadFileBytes(workspace.fs(), path, &bytes, &reason))
+    return ProjectFileError{kProjectFileUnreadable, reason};
+
+  const std::vector<std::string> articles = ListTemplateNames(workspace, TemplateKind::kArticle);
+  const std::vector<std::string> indexes = ListTemplateNames(workspace, TemplateKind::kIndex);
+  auto parsed =
+      ParseProjectFile(bytes, static_cast<int>(articles.size()), static_cast<int>(indexes.size()));
+  if (auto* error = std::get_if<ProjectFileError>(&parsed)) return std::move(*error);
+
+  LoadedProject project;
+  project.settings = std::get<ProjectSettings>(std::move(parsed));
+  project.articleTemplate = TemplateAt(articles, project.settings.articleTemplate);
+  project.indexTemplate = TemplateAt(indexes, project.settings.indexTemplate);
+  return project;
+}
+
+std::optional<ProjectSaveError> SaveProject(const Workspace& workspace, const std::string& path,
+                                            const ProjectSettings& settings) {
+  if (const std::optional<std::string_view> setting = UnstorableSetting(settings))
+    return ProjectSaveError{std::string(*setting), {}};
+  std::string reason;
+  if (!ReplaceTextFile(workspace.fs(), path, FormatProjectFile(settings), &reason))
+    return ProjectSaveError{{}, reason};
+  return std::nullopt;
+}
+
+}  // namespace bm

@@ -1,0 +1,81 @@
+#include "templates/project_store.h"
+
+#include <gtest/gtest.h>
+
+#include "workspace/memory_file_system.h"
+
+namespace bm {
+namespace {
+
+class ProjectStoreTest : public ::testing::Test {
+ protected:
+  ProjectStoreTest() {
+    fs_.AddFile("/app/ArticleTemplates/b.html", "");
+    fs_.AddFile("/app/ArticleTemplates/A.html", "");
+    fs_.AddFile("/app/IndexTemplates/index.html", "");
+    fs_.AddDir("/app/Projects");
+  }
+
+  MemoryFileSystem fs_;
+  Workspace workspace_{fs_, "/app"};
+};
+
+TEST_F(ProjectStoreTest, SavedProjectsLoadWithTheirTemplates) {
+  ProjectSettings settings = NewProjectSettings(workspace_.app_folder(), 2, 1, 3);
+  settings.articleTemplate = 1;
+  settings.homePageUrl = "http://example.com/";
+  ASSERT_EQ(SaveProject(workspace_, "/app/Projects/site.bkx", settings), std::nullopt);
+  EXPECT_EQ(fs_.Contents("/app/Projects/site.bkx"), FormatProjectFile(settings));
+
+  const auto loaded = LoadProject(workspace_, "/app/projects/SITE.bkx");
+  ASSERT_TRUE(std::holds_alternative<LoadedProject>(loaded));
+  const LoadedProject& project = std::get<LoadedProject>(loaded);
+  EXPECT_EQ(project.settings, settings);
+  EXPECT_EQ(project.articleTemplate, "b.html") << "positions count in the sorted list";
+  EXPECT_EQ(project.indexTemplate, "index.html");
+
+  settings.indexTemplate = -1;
+  ASSERT_EQ(SaveProject(workspace_, "/app/Projects/site.bkx", settings), std::nullopt);
+  EXPECT_EQ(std::get<LoadedProject>(LoadProject(workspace_, "/app/Projects/site.bkx")).indexTemplate,
+            std::nullopt);
+}
+
+TEST_F(ProjectStoreTest, LoadFailuresNameTheLineOrTheFile) {
+  fs_.AddFile("/app/Projects/far.bkx", " 5 \r\n");
+  fs_.FailOn(MemoryFileSystem::Op::kRead, "/app/Projects/locked.bkx", "Permission denied");
+  fs_.AddFile("/app/Projects/locked.bkx", "");
+
+  const auto far = LoadProject(workspace_, "/app/Projects/far.bkx");
+  ASSERT_TRUE(std::holds_alternative<ProjectFileError>(far));
+  EXPECT_EQ(std::get<ProjectFileError>(far).line, 1);
+  EXPECT_EQ(std::get<ProjectFileError>(far).reason,
+            "article template position 5 is outside the list of 2 article templates");
+
+  for (const char* path : {"/app/Projects/locked.bkx", "/app/Projects/missing.bkx"}) {
+    const auto unreadable = LoadProject(workspace_, path);
+    ASSERT_TRUE(std::holds_alternative<ProjectFileError>(unreadable)) << path;
+    EXPECT_EQ(std::get<ProjectFileError>(unreadable).line, kProjectFileUnreadable) << path;
+  }
+}
+
+TEST_F(ProjectStoreTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
+  fs_.AddFile("/app/Projects/site.bkx", "old");
+  fs_.FailOn(MemoryFileSystem::Op::kReplace, "/app/Projects/site.bkx", "No space left on device");
+  const ProjectSettings settings = NewProjectSettings(workspace_.app_folder(), 2, 1, 0);
+  const std::optional<ProjectSaveError> error =
+      SaveProject(workspace_, "/app/Projects/site.bkx", settings);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->reason, "No space left on device");
+  EXPECT_EQ(fs_.Contents("/app/Projects/site.bkx"), "old");
+
+  ProjectSettings broken = settings;
+  broken.homePageUrl = "http://a/\nb";
+  const std::optional<ProjectSaveError> unstorable =
+      SaveProject(workspace_, "/app/Projects/new.bkx", broken);
+  ASSERT_TRUE(unstorable);
+  EXPECT_EQ(unstorable->setting, "home page URL");
+  EXPECT_EQ(fs_.Contents("/app/Projects/new.bkx"), std::nullopt) << "nothing is written";
+}
+
+}  // namespace
+}  // namespace bm

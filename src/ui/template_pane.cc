@@ -1,0 +1,64 @@
+#include "ui/template_pane.h"
+
+#include <QPushButton>
+
+#include "templates/template_kind_widgets.h"
+#include "ui/widget_factory.h"
+#include "window_services/controls.h"
+#include "window_services/text_codec.h"
+#include "window_services/window_units.h"
+
+namespace bm {
+
+TemplatePane::TemplatePane(TemplateKind kind, int left, QWidget* parent)
+    : QGroupBox(FromAscii(Info(kind).frame_caption), parent), kind_(kind) {
+  const TemplateKindInfo& info = Info(kind);
+  setObjectName(FromAscii(info.frame));
+  setGeometry(Twips(left, 120, 4575, 2775));
+
+  list_ = new ListBox(this);
+  list_->setObjectName(FromAscii(info.list));
+  list_->setSorted(true);
+  list_->setGeometry(Twips(120, 240, 4335, 1815));
+
+  newButton_ = MakeButton(info.new_button, "&New", Twips(120, 2220, 1335, 375), this);
+  editButton_ = MakeButton(info.edit_button, "&Edit", Twips(1620, 2220, 1335, 375), this);
+  deleteButton_ = MakeButton(info.delete_button, "&Delete", Twips(3120, 2220, 1335, 375), this);
+  UpdateButtons();
+
+  connect(list_, &ListBox::click, this, [this] {
+    UpdateButtons();
+    emit selectionClicked();
+  });
+  connect(list_, &ListBox::doubleClick, this, [this] {
+    if (selectedRow() >= 0) emit editRequested();
+  });
+  connect(newButton_, &QPushButton::clicked, this, &TemplatePane::newRequested);
+  connect(editButton_, &QPushButton::clicked, this, &TemplatePane::editRequested);
+  connect(deleteButton_, &QPushButton::clicked, this, &TemplatePane::deleteRequested);
+}
+
+void TemplatePane::Fill(const std::vector<std::string>& names) {
+  list_->clearRows();
+  for (const std::string& name : names) list_->addRow(FromLocalPath(name));
+  UpdateButtons();
+}
+
+int TemplatePane::count() const { return list_->count(); }
+
+int TemplatePane::selectedRow() const { return list_->selectedPosition(); }
+
+std::optional<QString> TemplatePane::selectedName() const {
+  if (selectedRow() < 0) return std::nullopt;
+  return list_->selectedText();
+}
+
+void TemplatePane::SelectRow(int row) { list_->setSelectedPosition(row); }
+
+void TemplatePane::UpdateButtons() {
+  const bool selected = selectedRow() >= 0;
+  editButton_->setEnabled(selected);
+  deleteButton_->setEnabled(selected);
+}
+
+}  // namespace bm
