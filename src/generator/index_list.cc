@@ -68,13 +68,6 @@ std::string LinkItem(std::string_view file_name, std::string_view title, bool br
   return item;
 }
 
-void IndexList::Clear() {
-  blocks_.clear();
-  block_ = nullptr;
-  block_used_ = 0;
-  slots_.clear();
-}
-
 char* IndexList::Reserve(std::size_t size) {
   if (size > kBlockSize / 4) {
     // A large entry gets a block of its own; the current block stays open.

@@ -34,7 +34,6 @@ class IndexList {
   IndexList(const IndexList&) = delete;
   IndexList& operator=(const IndexList&) = delete;
 
-  void Clear();
   void Add(const IndexEntry& entry);
   std::size_t size() const { return slots_.size(); }
   bool empty() const { return slots_.empty(); }

@@ -103,9 +103,6 @@ TEST(IndexListTest, ContentsInPageOrderOrAlphabetized) {
             "<a href=\"a.html\">A</a><br>\r\nsa. . .<br>\r\n"
             "<a href=\"b.html\">B</a><br>\r\nsb. . .<br>\r\n"
             "<a href=\"c.html\">C</a><br>\r\nsc. . .<br>\r\n");
-  list.Clear();
-  EXPECT_TRUE(list.empty());
-  EXPECT_EQ(list.Contents(true), "");
 }
 
 TEST(IndexListTest, AlphabetizeComparesWholeLinkItemsLowered) {

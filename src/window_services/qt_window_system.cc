@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "templates/frm_new_template.h"
 #include "window_services/color_button.h"
 
 namespace bm {
