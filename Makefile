@@ -1,7 +1,7 @@
 # The front door: `make run` builds and starts the program, `make test`
 # builds and runs every test. Both install missing Debian packages first.
 
-PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev
+PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libicu-dev
 RELEASE_DIR := build
 TEST_DIR := build-test
 

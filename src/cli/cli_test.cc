@@ -102,6 +102,15 @@ TEST_F(CommandTest, BuildsTheSite) {
   EXPECT_EQ(dir_.Read("out/Page1.html"), "<h1>First Page</h1>body\r\n");
 }
 
+TEST_F(CommandTest, SkippedFilesAreNamedOnStderr) {
+  dir_.Write("in/title-only.txt", "Just a title\n");
+  const Result r = RunCommand(dir_, {"--app-folder", dir_ / "app", dir_ / "p.bkx"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "1 article pages and 1 index page created!\n");
+  EXPECT_EQ(r.err, "brindlemark-build: " + (dir_ / "in/title-only.txt") +
+                       ": holds one line only, so it is no article\n");
+}
+
 TEST_F(CommandTest, HelpVersionAndUsage) {
   const Result version = RunCommand(dir_, {"--version"});
   EXPECT_EQ(version.exit_code, 0);

@@ -13,6 +13,8 @@ namespace bm {
 namespace {
 
 constexpr std::string_view kArticlePattern = "*.txt";
+constexpr const char* kOneLine = "holds one line only, so it is no article";
+constexpr const char* kNotAFile = "is not a regular file";
 
 std::string PagesBefore(int pages) {
   return std::to_string(pages) + (pages == 1 ? " article page was" : " article pages were") +
@@ -69,7 +71,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   const std::string& extension = settings.fileExtension;
   if (!IsSafeExtension(extension)) return Stopped(RunStatus::kBadExtension, extension);
 
-  IndexList index;
+  IndexList index(settings.singleSpaced);
   const std::string color = HtmlColorText(settings.backgroundColor);
   const std::string index_name = "index." + extension;
 
@@ -79,8 +81,9 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   const std::string output_folder = ResolvePath(fs, settings.outputFolder);
 
   std::string list_error;
+  std::vector<std::string> not_files;
   const std::vector<std::string> articles =
-      FindFiles(fs, input_folder, false, kArticlePattern, &list_error);
+      FindFiles(fs, input_folder, false, kArticlePattern, &list_error, &not_files);
   if (articles.empty() && !list_error.empty())
     return Stopped(RunStatus::kInputFolderUnreadable, input_folder, list_error);
   if (articles.empty()) return Stopped(RunStatus::kNoArticles);
@@ -93,20 +96,32 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       !ReadTemplate(workspace, TemplateKind::kIndex, *indexTemplate, &index_template, &failure))
     return failure;
 
+  std::vector<RunNote> notes;
+  for (std::string& path : not_files) notes.push_back({std::move(path), kNotAFile});
+
   const int cut_length = SnippetCutLength(settings.snippetLength);
   int pages = 0;
   std::string text, err;
   IndexEntry entry;
   for (const std::string& path : articles) {
     // An article that cannot be read counts as empty and is skipped.
-    if (!ReadTextFile(fs, path, &text, &err)) continue;
-    const std::size_t title_end = text.find(kCrLf);
-    if (title_end == std::string::npos) continue;
+    if (!ReadTextFile(fs, path, &text, &err)) {
+      notes.push_back({path, "could not be read (" + err + ")"});
+      continue;
+    }
+    std::string_view article = text;
+    // A byte-order mark is no part of the title.
+    if (article.starts_with(kUtf8Bom)) article.remove_prefix(kUtf8Bom.size());
+    const std::size_t title_end = article.find(kCrLf);
+    if (title_end == std::string::npos) {
+      notes.push_back({path, kOneLine});
+      continue;
+    }
 
-    const std::string_view title = std::string_view(text).substr(0, title_end);
+    const std::string_view title = article.substr(0, title_end);
     const std::string body =
-        ReplaceAll(std::string_view(text).substr(title_end + kCrLf.size()), kCrLf, "<br>\r\n");
-    const std::string keyword = AsciiLower(title);
+        ReplaceAll(article.substr(title_end + kCrLf.size()), kCrLf, "<br>\r\n");
+    const std::string keyword = LowerText(title);
     const Placeholder pairs[] = {
         {kArticleTitlePlaceholder, title},     {kArticleTextPlaceholder, body},
         {kArticleKeywordPlaceholder, keyword}, {kUrlPlaceholder, settings.homePageUrl},
@@ -118,10 +133,13 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     const std::string name =
         CleanFileName(PageFileName(title, settings.outputNaming, extension, pages + 1));
     const std::string page_path = JoinPath(output_folder, name);
-    if (!WriteTextFile(fs, page_path, page, &err))
-      return Stopped(RunStatus::kPageWriteFailed, page_path, err, pages);
+    if (!WriteTextFile(fs, page_path, page, &err)) {
+      RunOutcome failed = Stopped(RunStatus::kPageWriteFailed, page_path, err, pages);
+      failed.notes = std::move(notes);
+      return failed;
+    }
 
-    entry.linkItem = LinkItem(name, title, settings.singleSpaced && pages > 0);
+    entry.linkItem = LinkItem(name, title, false);
     if (cut_length > 0)
       entry.snippetItem = MakeSnippet(body, cut_length);
     else
@@ -134,11 +152,15 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   {
     const IndexPage page(index_template, index, settings.alphabetize != 0, settings.homePageUrl,
                          color);
-    if (!WriteTextFilePieces(fs, index_path, page.pieces(), &err))
-      return Stopped(RunStatus::kIndexWriteFailed, index_path, err, pages);
+    if (!WriteTextFilePieces(fs, index_path, page.pieces(), &err)) {
+      RunOutcome failed = Stopped(RunStatus::kIndexWriteFailed, index_path, err, pages);
+      failed.notes = std::move(notes);
+      return failed;
+    }
   }
   RunOutcome outcome;
   outcome.pagesWritten = pages;
+  outcome.notes = std::move(notes);
   return outcome;
 }
 

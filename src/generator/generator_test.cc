@@ -70,16 +70,21 @@ TEST_F(RunTest, WholePageAndIndexBytes) {
              "%INDEXCONTENTS%%ARTICLETITLE% %INDEXFILENAME%</body>");
   dir_.Write("in/a.txt", "Green Tea\r\nSteep it %URL% briefly.\r\nThen %BGCOLOR% sip.\r\n");
   dir_.Write("in/b.txt", "Only a title line\r\n");  // one line: no page
-  dir_.Write("in/c.txt", "LF title\nLF body\n");    // LF alone ends no line: no page
+  dir_.Write("in/c.txt", "LF title\nLF body\n");    // a lone LF ends a line too
   dir_.Write("in/d.txt", "Bold %ARTICLETEXT% Title\rLone CR body");
   dir_.Write("in/e.TXT", "Upper Case Name\r\n");  // matches "*.txt" too
   dir_.Write("in/notes.md", "Not\r\nan article");
   settings_.backgroundColor = 255;
   settings_.homePageUrl = "http://example.com/";
 
-  ExpectComplete(Run(), 2);
+  ExpectComplete(Run(), 3);
   EXPECT_EQ(Output(),
             (Files{
+                {"lf-title.html",
+                 "<html style=\"background:#ff0000\"><title>LF title</title>\r\n"
+                 "<meta name=\"keywords\" content=\"lf title\">\r\n"
+                 "<p>LF body</p><a href=\"index.html\">Index</a> "
+                 "<a href=\"http://example.com/\">Home</a> %url% %INDEXCONTENTS%\r\n"},
                 {"green-tea.html",
                  "<html style=\"background:#ff0000\"><title>Green Tea</title>\r\n"
                  "<meta name=\"keywords\" content=\"green tea\">\r\n"
@@ -95,9 +100,95 @@ TEST_F(RunTest, WholePageAndIndexBytes) {
                 {"index.html",
                  "<body bgcolor=\"#ff0000\"><a href=\"http://example.com/\">Home</a>\r\n"
                  "<a href=\"green-tea.html\">Green Tea</a><br>\r\n"
+                 "<a href=\"lf-title.html\">LF title</a><br>\r\n"
                  "<a href=\"bold-articletext-title.html\">Bold %ARTICLETEXT% Title</a><br>\r\n"
                  "%ARTICLETITLE% %INDEXFILENAME%</body>\r\n"},
             }));
+}
+
+// Whatever ends its lines, an article gives the page and index entry the
+// CR LF article gives.
+TEST_F(RunTest, EveryLineEndStyleGivesTheSamePageAndEntry) {
+  settings_.snippetLength = 1;  // 100 characters
+  const struct {
+    const char* style;
+    const char* bytes;
+  } cases[] = {
+      {"CR LF", "Tea Time\r\nFirst line.\r\nSecond line.\r\n"},
+      {"LF", "Tea Time\nFirst line.\nSecond line.\n"},
+      {"CR", "Tea Time\rFirst line.\rSecond line.\r"},
+      {"mixed", "Tea Time\nFirst line.\r\nSecond line.\r"},
+      {"byte-order mark", "\xEF\xBB\xBFTea Time\nFirst line.\nSecond line.\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir_ / "in");
+    std::filesystem::remove_all(dir_ / "out");
+    dir_.MakeDir("out");
+    dir_.Write("in/a.txt", c.bytes);
+    ExpectComplete(Run(), 1);
+    EXPECT_EQ(Output(),
+              (Files{{"tea-time.html", "[Tea Time]\r\nFirst line.<br>\r\nSecond line.\r\n"},
+                     {"index.html",
+                      "<ul>\r\n<a href=\"tea-time.html\">Tea Time</a><br>\r\n"
+                      "First line.Second line.. . .<br>\r\n</ul>\r\n"}}))
+        << c.style;
+  }
+}
+
+// Lower-casing and cutting work on characters: UTF-8 when the text is, and
+// Windows-1252 otherwise, each text judged on its own.
+TEST_F(RunTest, KeywordsAndSnippetsCountCharacters) {
+  dir_.Write("ArticleTemplates/page.html", "%ARTICLEKEYWORD%");
+  settings_.outputNaming = TypeOutputNaming("p");
+  settings_.snippetLength = 1;  // cuts 97 characters
+  // 96 ASCII characters, then "é" (two bytes in UTF-8) straddles byte 97.
+  const std::string pad(96, 'x');
+  dir_.Write("in/1.txt", "\xC3\x89" "COLE \xC3\x80 PARIS\r\n" + pad + "\xC3\xA9" "tail");
+  dir_.Write("in/2.txt", "\xC9" "COLE \xC0 PARIS\r\n" + pad + "\xE9" "tail");  // Windows-1252
+  // A stray Windows-1252 byte in the body leaves the UTF-8 title UTF-8.
+  dir_.Write("in/3.txt", "\xC3\x89T\xC3\x89\r\nbody \xE9");
+  ExpectComplete(Run(), 3);
+  const Files files = Output();
+  EXPECT_EQ(files.at("p1.html"), "\xC3\xA9" "cole \xC3\xA0 paris\r\n");
+  EXPECT_EQ(files.at("p2.html"), "\xE9" "cole \xE0 paris\r\n");
+  EXPECT_EQ(files.at("p3.html"), "\xC3\xA9t\xC3\xA9\r\n");
+  const std::string& index = files.at("index.html");
+  EXPECT_NE(index.find(pad + "\xC3\xA9. . ."), std::string::npos) << "whole character kept";
+  EXPECT_NE(index.find(pad + "\xE9. . ."), std::string::npos);
+}
+
+// With single spacing the "<br>" goes before every entry but the first of
+// the index as listed, and takes no part in the order.
+TEST_F(RunTest, SingleSpacedAlphabetizedIndexIsOrderedAndEven) {
+  dir_.Write("in/1.txt", "Zebra\r\nz");
+  dir_.Write("in/2.txt", "apple\r\na");
+  dir_.Write("in/3.txt", "Mango\r\nm");
+  settings_.singleSpaced = true;
+  for (const int alphabetize : {1, 0}) {
+    settings_.alphabetize = static_cast<std::int16_t>(alphabetize);
+    ExpectComplete(Run(), 3);
+    const char* expected =
+        alphabetize ? "<ul>\r\n<a href=\"apple.html\">apple</a><br>\r\n"
+                      "<br><a href=\"mango.html\">Mango</a><br>\r\n"
+                      "<br><a href=\"zebra.html\">Zebra</a><br>\r\n</ul>\r\n"
+                    : "<ul>\r\n<a href=\"zebra.html\">Zebra</a><br>\r\n"
+                      "<br><a href=\"apple.html\">apple</a><br>\r\n"
+                      "<br><a href=\"mango.html\">Mango</a><br>\r\n</ul>\r\n";
+    EXPECT_EQ(Output().at("index.html"), expected) << alphabetize;
+  }
+}
+
+TEST_F(RunTest, SkippedFilesAreNoted) {
+  dir_.Write("in/1.txt", "Kept\r\nbody");
+  dir_.Write("in/2.txt", "Only a title");
+  dir_.Write("in/3.txt", "");
+  ASSERT_EQ(::mkfifo((dir_ / "in/pipe.txt").c_str(), 0600), 0);
+  const RunOutcome outcome = Run();
+  ExpectComplete(outcome, 1);
+  EXPECT_EQ(outcome.notes,
+            (std::vector<RunNote>{{dir_ / "in/pipe.txt", "is not a regular file"},
+                                  {dir_ / "in/2.txt", "holds one line only, so it is no article"},
+                                  {dir_ / "in/3.txt", "holds one line only, so it is no article"}}));
 }
 
 TEST_F(RunTest, NamingSchemes) {
@@ -166,10 +257,10 @@ TEST_F(RunTest, SnippetsAlphabetizeAndSpacing) {
   const Case cases[] = {
       {0, 0, false, b + br + c + br + a + br + d + br},
       {0, 1, false, a + br + b + br + c + br + d + br},
-      // Single spacing: every link but the first written starts with "<br>",
-      // so the first written heads an alphabetized index.
+      // Single spacing: every link but the first listed starts with "<br>",
+      // which takes no part in the order.
       {0, 0, true, b + br + "<br>" + c + br + "<br>" + a + br + "<br>" + d + br},
-      {0, 1, true, b + br + "<br>" + a + br + "<br>" + c + br + "<br>" + d + br},
+      {0, 1, true, a + br + "<br>" + b + br + "<br>" + c + br + "<br>" + d + br},
       // "100 Characters" cuts 97.
       {1, 1, false,
        a + br + ". . ." + br + b + br + "Yellow and long.Second line.. . ." + br + c + br +
@@ -375,6 +466,15 @@ TEST_F(MemoryRunTest, TheFirstPageFailing) {
   EXPECT_NE(DescribeOutcome(outcome).text.find("0 article pages were written before it."),
             std::string::npos);
   EXPECT_TRUE(fs_.Written().empty());
+}
+
+TEST_F(MemoryRunTest, AnUnreadableArticleIsNotedAndPassedOver) {
+  fs_.FailOn(MemoryFileSystem::Op::kRead, "/app/in/1.txt", "Permission denied");
+  const RunOutcome outcome = Run();
+  ASSERT_TRUE(outcome.completed());
+  EXPECT_EQ(outcome.pagesWritten, 1);
+  EXPECT_EQ(outcome.notes,
+            (std::vector<RunNote>{{"/app/in/1.txt", "could not be read (Permission denied)"}}));
 }
 
 TEST_F(MemoryRunTest, AnUnreadableInputFolderIsNamed) {

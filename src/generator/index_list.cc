@@ -11,6 +11,7 @@ namespace bm {
 namespace {
 
 constexpr std::string_view kItemEnd = "<br>\r\n";
+constexpr std::string_view kSpacing = "<br>";
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 // Eight lowered bytes of `text` from `offset` as one number that orders as
@@ -104,9 +105,13 @@ void IndexList::Add(const IndexEntry& entry) {
 
 std::vector<std::string_view> IndexList::EntryTexts(bool alphabetize) const {
   std::vector<std::string_view> texts;
-  texts.reserve(slots_.size());
+  texts.reserve(single_spaced_ ? 2 * slots_.size() : slots_.size());
+  auto emit = [this, &texts](const Slot& slot) {
+    if (single_spaced_ && !texts.empty()) texts.push_back(kSpacing);
+    texts.emplace_back(slot.text, slot.size);
+  };
   if (!alphabetize) {
-    for (const Slot& slot : slots_) texts.emplace_back(slot.text, slot.size);
+    for (const Slot& slot : slots_) emit(slot);
     return texts;
   }
   // Comparing link items in place would reach all over the blocks; each
@@ -137,8 +142,7 @@ std::vector<std::string_view> IndexList::EntryTexts(bool alphabetize) const {
     const int order = CaseBlindCompare(link(a.index), link(b.index));
     return order != 0 ? order < 0 : a.index < b.index;
   });
-  for (const Item& item : order)
-    texts.emplace_back(slots_[item.index].text, slots_[item.index].size);
+  for (const Item& item : order) emit(slots_[item.index]);
   return texts;
 }
 
@@ -150,10 +154,10 @@ std::string IndexList::Contents(bool alphabetize) const {
 
 // The index contents are never searched as one text. "%URL%" and "%BGCOLOR%"
 // hold neither "<" nor LF, while every entry begins with the "<" of its link
-// item and ends with the LF of "<br>" CR LF; so no occurrence, before or
-// after the URL goes in, can straddle the template and the contents or two
-// entries, and filling each piece alone gives the same page as filling the
-// whole. Only an empty list lets template text meet template text.
+// item and ends with the LF of "<br>" CR LF, and the spacing between entries
+// is "<br>"; so no occurrence, before or after the URL goes in, can straddle
+// the template and the contents or two pieces, and filling each piece alone
+// gives the same page as filling the whole. Only an empty list lets template text meet template text.
 IndexPage::IndexPage(std::string_view index_template, const IndexList& list, bool alphabetize,
                      std::string_view url, std::string_view color)
     : url_(url), color_(color) {
@@ -196,7 +200,8 @@ std::string IndexPage::Text() const {
 }
 
 std::string MakeSnippet(std::string_view body, int cut_length) {
-  std::string cut(body.substr(0, static_cast<std::size_t>(std::max(cut_length, 0))));
+  std::string cut(
+      body.substr(0, CharacterPrefix(body, static_cast<std::size_t>(std::max(cut_length, 0)))));
   // The first "<br>" CR LF in any letter case; "<", ">", CR and LF have no case.
   for (std::size_t at = cut.find('<'); at != std::string::npos; at = cut.find('<', at + 1)) {
     if (EqualsIgnoreCase(std::string_view(cut).substr(at, kItemEnd.size()), kItemEnd)) {

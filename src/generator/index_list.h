@@ -22,7 +22,7 @@ struct IndexEntry {
 };
 
 /// The link item of a page: `<a href="NAME">TITLE</a>`, with "<br>" before
-/// it when `br_before` (single spacing, and not the first page written).
+/// it when `br_before`.
 std::string LinkItem(std::string_view file_name, std::string_view title, bool br_before);
 
 /// The entries of a run, kept compactly: each as the text it contributes to
@@ -30,7 +30,10 @@ std::string LinkItem(std::string_view file_name, std::string_view title, bool br
 /// entries cost little more than their bytes.
 class IndexList {
  public:
-  IndexList() = default;
+  /// With `single_spaced`, every entry but the first of the order the index
+  /// lists them in is preceded by "<br>"; the spacing takes no part in the
+  /// order.
+  explicit IndexList(bool single_spaced = false) : single_spaced_(single_spaced) {}
   IndexList(const IndexList&) = delete;
   IndexList& operator=(const IndexList&) = delete;
 
@@ -42,7 +45,8 @@ class IndexList {
   /// then its snippet item, "<br>", CR LF), in the order pages were written
   /// or, with `alphabetize`, ordered by the link items with A-Z lower-cased,
   /// byte by byte; entries that compare equal keep the order they came in.
-  /// The views stay valid until the list changes.
+  /// When single spaced, a "<br>" view stands before every entry but the
+  /// first. The views stay valid until the list changes.
   std::vector<std::string_view> EntryTexts(bool alphabetize) const;
 
   /// The whole index contents: EntryTexts joined.
@@ -60,6 +64,7 @@ class IndexList {
   char* block_ = nullptr;  // the block that takes small entries
   std::size_t block_used_ = 0;
   std::vector<Slot> slots_;
+  bool single_spaced_ = false;
 };
 
 /// The filled index page, followed by CR LF, as pieces to be written one
@@ -88,8 +93,9 @@ class IndexPage {
 };
 
 /// The snippet item of an article: the first `cut_length` characters of the
-/// body (its lines ended by "<br>" CR LF), less the first "<br>" CR LF in any
-/// letter case, through StripTags, then ". . .".
+/// body (its lines ended by "<br>" CR LF; characters are code points when the
+/// body is UTF-8, bytes otherwise), less the first "<br>" CR LF in any letter
+/// case, through StripTags, then ". . .".
 std::string MakeSnippet(std::string_view body, int cut_length);
 
 /// `text` without mark-up tags and without CR and LF: repeatedly removes

@@ -71,14 +71,14 @@ std::string NormalizeLineEnds(std::string_view bytes) {
   text.reserve(bytes.size() + bytes.size() / 16);
   size_t i = 0;
   while (i < bytes.size()) {
-    const size_t cr = bytes.find('\r', i);
-    if (cr == std::string_view::npos) {
+    const size_t end = bytes.find_first_of("\r\n", i);
+    if (end == std::string_view::npos) {
       text.append(bytes.substr(i));
       break;
     }
-    text.append(bytes.substr(i, cr - i));
-    i = cr + 1;
-    if (i < bytes.size() && bytes[i] == '\n') ++i;
+    text.append(bytes.substr(i, end - i));
+    i = end + 1;
+    if (bytes[end] == '\r' && i < bytes.size() && bytes[i] == '\n') ++i;
     // The line end that closes the file is not kept.
     if (i < bytes.size()) text.append(kCrLf);
   }
@@ -164,7 +164,8 @@ std::vector<std::string> ListSubfolders(FileSystem& fs, std::string folder, bool
 }
 
 std::vector<std::string> FindFiles(FileSystem& fs, std::string folder, bool recurse,
-                                   std::string_view pattern, std::string* err) {
+                                   std::string_view pattern, std::string* err,
+                                   std::vector<std::string>* others) {
   folder = WithTrailingSlash(std::move(folder));
   std::vector<std::string> folders = {folder};
   if (recurse) {
@@ -177,9 +178,13 @@ std::vector<std::string> FindFiles(FileSystem& fs, std::string folder, bool recu
     element = WithTrailingSlash(std::move(element));
     entries.clear();
     if (!ListForListing(fs, ResolvePath(fs, element), &entries, err)) continue;
-    for (const DirEntry& entry : entries)
-      if (entry.is_file && MatchesPattern(entry.name, pattern))
+    for (const DirEntry& entry : entries) {
+      if (entry.is_directory || !MatchesPattern(entry.name, pattern)) continue;
+      if (entry.is_file)
         result.push_back(element + entry.name);
+      else if (others)
+        others->push_back(element + entry.name);
+    }
   }
   return result;
 }

@@ -30,9 +30,9 @@ bool DeleteFile(FileSystem& fs, const std::string& path);
 /// As above; on failure *err holds the system's reason.
 bool DeleteFile(FileSystem& fs, const std::string& path, std::string* err);
 
-/// The whole text file, each line end (CR LF or a lone CR) written as CR LF
-/// and the one closing the file dropped; a lone LF is an ordinary byte.
-/// "" when anything fails.
+/// The whole text file, each line end (CR LF, a lone CR or a lone LF)
+/// written as CR LF and the one closing the file dropped. "" when anything
+/// fails.
 std::string ReadTextFile(FileSystem& fs, const std::string& path);
 /// As above, but tells a failed read (false, *err the system's reason) from
 /// an empty file.
@@ -65,9 +65,12 @@ std::string FileNameOf(std::string_view path);
 /// one character, letter case ignored). Folders are never listed; hidden
 /// files are. Each folder's entries come in one fixed order (CaseBlindLess).
 /// A missing folder gives none. When a folder exists but cannot be listed,
-/// its files are left out and *err (if given) says why.
+/// its files are left out and *err (if given) says why. Entries that match
+/// but are neither files nor folders (a pipe, a device, a broken link) go to
+/// *others, when given.
 std::vector<std::string> FindFiles(FileSystem& fs, std::string folder, bool recurse,
-                                   std::string_view pattern, std::string* err = nullptr);
+                                   std::string_view pattern, std::string* err = nullptr,
+                                   std::vector<std::string>* others = nullptr);
 
 /// The subfolders of `folder` (with `recurse`, of every folder below it:
 /// first the folder's own, then each one's complete list). Entries are

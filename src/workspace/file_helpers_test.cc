@@ -45,12 +45,14 @@ TEST(ReadTextFileTest, LineEnds) {
       {"", ""},
       {"a\r\nb\r\n", "a\r\nb"},
       {"a\rb", "a\r\nb"},
-      {"a\nb", "a\nb"},        // a lone LF ends no line
+      {"a\nb", "a\r\nb"},      // a lone LF ends a line too
+      {"a\nb\n", "a\r\nb"},
       {"a\r\n\r\n", "a\r\n"},  // only the closing line end is dropped
       {"a\r", "a"},
       {"\r\n", ""},
       {"t\r\n\r\nbody", "t\r\n\r\nbody"},
-      {"x\n\ry", "x\n\r\ny"},
+      {"x\n\ry", "x\r\n\r\ny"},  // LF then CR: two line ends
+      {"x\r\n\ny\r", "x\r\n\r\ny"},
   };
   TempDir dir;
   for (const auto& c : cases) {

@@ -1,5 +1,9 @@
 #include "workspace/text.h"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 
 namespace bm {
@@ -67,6 +71,68 @@ std::string_view TrimSpaces(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const size_t last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
+}
+
+namespace {
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Windows-1252's lower case of one byte.
+char Cp1252Lower(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
+    return static_cast<char>(byte + 0x20);
+  switch (byte) {
+    case 0x8A:  // Š
+    case 0x8C:  // Œ
+    case 0x8E:  // Ž
+      return static_cast<char>(byte + 0x10);
+    case 0x9F:  // Ÿ
+      return static_cast<char>(0xFF);
+    default:
+      return c;
+  }
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+  if (IsAscii(text)) return true;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+std::string LowerText(std::string_view text) {
+  if (IsAscii(text)) return AsciiLower(text);
+  std::string lowered;
+  if (IsValidUtf8(text)) {
+    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(lowered);
+    return lowered;
+  }
+  lowered.assign(text);
+  for (char& c : lowered) c = Cp1252Lower(c);
+  return lowered;
+}
+
+std::size_t CharacterPrefix(std::string_view text, std::size_t count) {
+  if (count >= text.size()) return text.size();
+  if (IsAscii(text.substr(0, count)) || !IsValidUtf8(text)) return count;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  for (std::size_t n = 0; n < count && i < length; ++n) U8_FWD_1(bytes, i, length);
+  return static_cast<std::size_t>(i);
 }
 
 }  // namespace bm

@@ -1,7 +1,9 @@
 // Byte-text helpers shared by every part of the program.
 //
-// Text is 8-bit (Windows-1252 stands in for the ANSI code page) and is kept
-// as bytes: nothing here decodes or re-encodes, so every byte passes through.
+// Text is kept as bytes: a run passes every byte through unchanged. Where
+// characters matter, a text that is valid UTF-8 is UTF-8 and any other text
+// is Windows-1252, so every byte has a meaning; each text is judged on its
+// own.
 #ifndef BRINDLEMARK_WORKSPACE_TEXT_H_
 #define BRINDLEMARK_WORKSPACE_TEXT_H_
 
@@ -44,6 +46,22 @@ std::string RemoveAll(std::string_view text, char c);
 
 /// The text without leading and trailing spaces.
 std::string_view TrimSpaces(std::string_view text);
+
+/// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or
+/// values past U+10FFFF). Pure ASCII is.
+bool IsValidUtf8(std::string_view text);
+
+/// `text` lower-cased as text: full Unicode lower-casing when it is UTF-8,
+/// otherwise Windows-1252 lower-casing (A-Z, the accented capitals
+/// U+00C0-U+00DE but the multiplication sign, and Š, Œ, Ž, Ÿ).
+std::string LowerText(std::string_view text);
+
+/// The length in bytes of the first `count` characters of `text`: code
+/// points when `text` is UTF-8, bytes otherwise. Never splits a character.
+std::size_t CharacterPrefix(std::string_view text, std::size_t count);
+
+/// The UTF-8 byte-order mark.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 }  // namespace bm
 
