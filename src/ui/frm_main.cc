@@ -40,15 +40,6 @@ constexpr char kNewProjectPath[] = "New Project";
 constexpr int kClientWidth = 9480;
 constexpr int kClientHeight = 5160 + 1815 + 120;
 
-// Messages from the core name files (the file system's own bytes) and may
-// quote settings (Windows-1252 bytes): show UTF-8 as such, anything else
-// through the code page.
-QString CoreText(std::string_view bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  return utf8.hasError() ? FromCp1252(bytes) : text;
-}
-
 MessageIcon IconOf(OutcomeIcon icon) {
   return icon == OutcomeIcon::kExclamation ? MessageIcon::kExclamation : MessageIcon::kCritical;
 }
@@ -289,24 +280,6 @@ void frmMain::NewProject() {
   SetCurrentProject(kNewProjectPath, false);
 }
 
-QString frmMain::UnencodableSetting() const {
-  const std::pair<const char*, QString> texts[] = {
-      {"file extension", cmbExtension_->text()},
-      {"home page URL", txtHomePage_->text()},
-      {"output file name prefix",
-       cmbOutputName_->selectedRow() < 0 ? cmbOutputName_->text() : QString()},
-  };
-  for (const auto& [name, text] : texts) {
-    qsizetype bad = 0;
-    if (ToCp1252(text, &bad)) continue;
-    const NamedCharacter named = NameCharacterAt(text, bad);
-    return QString("The %1 holds the character \"%2\" (U+%3), which pages and project files "
-                   "cannot hold: they are Windows-1252 text.\n\nChange the %1, then try again.")
-        .arg(QString::fromLatin1(name), named.character, named.hex);
-  }
-  return {};
-}
-
 ProjectSettings frmMain::CurrentSettings() const {
   ProjectSettings s;
   s.articleTemplate = static_cast<std::int16_t>(Pane(TemplateKind::kArticle).selectedRow());
@@ -314,15 +287,15 @@ ProjectSettings frmMain::CurrentSettings() const {
   s.inputFolder = ToLocalPath(lblInput_->text());
   s.outputFolder = ToLocalPath(lblOutput_->text());
   s.alphabetize = chkAlphabeticIndex_->isChecked() ? 1 : 0;
-  s.fileExtension = ToCp1252Lossy(cmbExtension_->text());
+  s.fileExtension = ToText(cmbExtension_->text());
   s.backgroundColor = cbColor_->color();
-  s.homePageUrl = ToCp1252Lossy(txtHomePage_->text());
+  s.homePageUrl = ToText(txtHomePage_->text());
   s.singleSpaced = mnuSingleSpaced_->isChecked();
   s.noSpaces = mnuNoSpace_->isChecked();
   const int naming = cmbOutputName_->selectedRow();
   s.outputNaming = naming >= kNamingHyphenated && naming <= kNamingJoined
                        ? PickOutputNaming(naming)
-                       : TypeOutputNaming(ToCp1252Lossy(cmbOutputName_->text()));
+                       : TypeOutputNaming(ToText(cmbOutputName_->text()));
   s.snippetLength = static_cast<std::int16_t>(std::max(cmbSnippet_->selectedRow(), 0));
   return s;
 }
@@ -350,10 +323,6 @@ bool frmMain::ConfirmSaveChanges() {
 }
 
 bool frmMain::SaveProject() {
-  if (const QString problem = UnencodableSetting(); !problem.isEmpty()) {
-    Tell(problem, "Save Failed!", MessageIcon::kCritical);
-    return false;
-  }
   const ProjectSettings settings = CurrentSettings();
   if (const std::optional<std::string_view> setting = UnstorableSetting(settings)) {
     Tell(QString("The project cannot be saved: its %1 holds a line break, which a project "
@@ -375,7 +344,7 @@ bool frmMain::SaveProject() {
   }
   if (const std::optional<ProjectSaveError> error = ::bm::SaveProject(workspace_, path, settings)) {
     Tell(QString("The project could not be saved to \"%1\":\n%2")
-             .arg(FromLocalPath(path), CoreText(error->reason)),
+             .arg(FromLocalPath(path), FromText(error->reason)),
          "Save Failed!", MessageIcon::kCritical);
     return false;
   }
@@ -398,12 +367,12 @@ void frmMain::OpenProject() {
   if (const auto* error = std::get_if<ProjectFileError>(&loaded)) {
     if (error->line == kProjectFileUnreadable) {
       Tell(QString("The project file \"%1\" could not be read:\n%2")
-               .arg(*chosen, CoreText(error->reason)),
+               .arg(*chosen, FromText(error->reason)),
            "Open Failed!", MessageIcon::kExclamation);
     } else {
       Tell(QString("The project file \"%1\" could not be opened: line %2: %3.\n\n"
                    "Nothing was changed.")
-               .arg(*chosen, QString::number(error->line), FromCp1252(error->reason)),
+               .arg(*chosen, QString::number(error->line), FromText(error->reason)),
            "Open Failed!", MessageIcon::kExclamation);
     }
     return;
@@ -421,14 +390,14 @@ void frmMain::ApplyProjectSettings(const ProjectSettings& s) {
   SetFolder(Folder::kOutput, FromLocalPath(s.outputFolder));
   SetAlphabetize(s.alphabetize != 0);
   mnuAlphabetize_->setChecked(s.alphabetize != 0);
-  SetFileExtension(FromCp1252(s.fileExtension));
+  SetFileExtension(FromText(s.fileExtension));
   SetBackgroundColor(s.backgroundColor);
-  SetHomePage(FromCp1252(s.homePageUrl));
+  SetHomePage(FromText(s.homePageUrl));
   SetLineSpacingMarks(s.singleSpaced, s.noSpaces);
   if (s.outputNaming.position >= kNamingHyphenated)
     SelectOutputNamingRow(s.outputNaming.position);
   else
-    SetOutputNamingText(FromCp1252(s.outputNaming.text));
+    SetOutputNamingText(FromText(s.outputNaming.text));
   SelectSnippetRow(s.snippetLength);
 }
 
@@ -481,7 +450,7 @@ void frmMain::OpenEditor(TemplateKind kind, const std::string& path, const QStri
   editor->fileName = path;
   std::string error;
   if (load && !editor->LoadFile(path, &error)) {
-    Tell(QString("The template \"%1\" could not be opened.\n\n%2").arg(name, CoreText(error)),
+    Tell(QString("The template \"%1\" could not be opened.\n\n%2").arg(name, FromText(error)),
          "Cannot Open Template", MessageIcon::kCritical);
     return;
   }
@@ -497,7 +466,7 @@ void frmMain::NewTemplate(TemplateKind kind) {
   const std::string name = NewTemplateFileName(ToLocalPath(typed));
   if (const std::string problem = TemplateNameProblem(name); !problem.empty()) {
     Tell(QString("\"%1\" cannot be used as a template name. %2\n\nPlease choose another name.")
-             .arg(typed, CoreText(problem)),
+             .arg(typed, FromText(problem)),
          "Invalid Template Name", MessageIcon::kExclamation);
     return;
   }
@@ -531,7 +500,7 @@ void frmMain::DeleteTemplate(TemplateKind kind) {
   const bool deleted = ::bm::DeleteTemplate(workspace_, kind, ToLocalPath(*entry), &error);
   PopulateTemplates();
   if (!deleted) {
-    Tell(QString("The template \"%1\" could not be deleted.\n\n%2").arg(*entry, CoreText(error)),
+    Tell(QString("The template \"%1\" could not be deleted.\n\n%2").arg(*entry, FromText(error)),
          "Cannot Delete Template", MessageIcon::kCritical);
   }
 }
@@ -609,10 +578,6 @@ void frmMain::StartRun() {
     if (!name) return std::nullopt;
     return ToLocalPath(*name);
   };
-  if (const QString problem = UnencodableSetting(); !problem.isEmpty()) {
-    Tell(problem, "Invalid Setting!", MessageIcon::kCritical);
-    return;
-  }
   RunOutcome outcome;
   {
     const BusyCursor busy;
@@ -621,7 +586,14 @@ void frmMain::StartRun() {
                                      selected(TemplateKind::kIndex));
   }
   const RunMessage message = DescribeOutcome(outcome);
-  Tell(CoreText(message.text), CoreText(message.title), IconOf(message.icon));
+  MessageRequest request;
+  request.text = FromText(message.text);
+  request.title = FromText(message.title);
+  request.icon = IconOf(message.icon);
+  // What the run passed over goes in the box's details, one line each.
+  for (const RunNote& note : outcome.notes)
+    request.details += FromLocalPath(note.path) + ": " + FromText(note.reason) + "\n";
+  window_system_.ShowMessage(this, request);
 }
 
 // ---------------------------------------------------------------------------

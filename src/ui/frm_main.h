@@ -123,10 +123,6 @@ class frmMain : public QMainWindow {
   /// A message box with OK alone.
   void Tell(const QString& text, const QString& title, MessageIcon icon);
 
-  /// Says which typed setting holds a character Windows-1252 cannot hold,
-  /// and which; empty when every typed setting can be stored as it shows.
-  QString UnencodableSetting() const;
-
   // Project files.
   FileDialogRequest ProjectDialogRequest(const QString& title) const;
   void ApplyProjectSettings(const ProjectSettings& settings);

@@ -239,39 +239,41 @@ TEST_F(ProjectFileWindowTest, TheOpenMessageNamesAFileWithAPercentSign) {
       << text.toStdString();
 }
 
-TEST_F(ProjectFileWindowTest, TextsOutsideWindows1252AreNotSavedOrUsed) {
+// Typed texts go into the project file as Windows-1252 where that reads
+// back the same, as UTF-8 otherwise, and come back exactly as typed.
+TEST_F(ProjectFileWindowTest, TypedTextsBeyondAsciiAreSavedAndReopened) {
   const struct {
-    const char* control;
-    const char* setting;
+    const char* typed;
+    const char* stored;
   } cases[] = {
-      {"txtHomePage", "home page URL"},
-      {"cmbExtension", "file extension"},
-      {"cmbOutputName", "output file name prefix"},
+      {"caf\u00E9", "caf\xE9"},
+      {"\u20AC", "\x80"},
+      {"\u4E2D\u6587", "\xE4\xB8\xAD\xE6\x96\x87"},
   };
+  int saved = 0;
   for (const auto& c : cases) {
-    QWidget* widget = Find<QWidget>(c.control);
-    const QString text = QString::fromUtf8("x\u4F8B\u2192");
-    if (auto* combo = qobject_cast<ComboBox*>(widget))
-      combo->setText(text);
-    else
-      static_cast<TextBox*>(widget)->setText(text);
+    const QString typed = QString::fromUtf8(c.typed);
+    Find<TextBox>("txtHomePage")->setText("http://" + typed + "/");
+    Find<ComboBox>("cmbExtension")->setText(typed);
+    Find<ComboBox>("cmbOutputName")->setText(typed);
+    const std::string name = "p" + std::to_string(++saved) + ".bkx";
+    ws_.AnswerFileDialog(Project(name.c_str()));
+    ASSERT_TRUE(window_->SaveProject()) << c.typed;
+    const std::string file = ReadBack("Projects/" + name);
+    EXPECT_NE(file.find(std::string("\r\nhttp://") + c.stored + "/\r\n"), std::string::npos)
+        << c.typed;
+    EXPECT_NE(file.find(std::string("\r\n") + c.stored + "\r\nNo Snippets"), std::string::npos)
+        << c.typed;
 
-    ws_.AnswerMessage(MessageButton::kOk);
-    EXPECT_FALSE(window_->SaveProject()) << c.control;
-    ws_.AnswerMessage(MessageButton::kOk);
-    QTest::mouseClick(Find<QWidget>("cmdStart"), Qt::LeftButton);
-    ASSERT_EQ(ws_.messages.size(), 2u);
-    for (const MessageRequest& told : ws_.messages) {
-      EXPECT_EQ(told.icon, MessageIcon::kCritical);
-      EXPECT_TRUE(told.text.contains(c.setting)) << told.text.toStdString();
-      EXPECT_TRUE(told.text.contains("U+4F8B")) << told.text.toStdString();
-    }
-    EXPECT_TRUE(ws_.fileDialogs.empty());
-    EXPECT_FALSE(dir_.Exists("Output/index.html"));
-    ws_.messages.clear();
-    ws_.AnswerMessage(MessageButton::kNo);
     TriggerMenu("mnuNew");
-    ws_.messages.clear();
+    EXPECT_EQ(Shown().homePageUrl, "http://");
+    ws_.AnswerFileDialog(Project(name.c_str()));
+    TriggerMenu("mnuOpen");
+    EXPECT_TRUE(ws_.messages.empty()) << c.typed;
+    EXPECT_EQ(Find<TextBox>("txtHomePage")->text(), "http://" + typed + "/");
+    EXPECT_EQ(Find<ComboBox>("cmbExtension")->text(), typed);
+    EXPECT_EQ(Find<ComboBox>("cmbOutputName")->text(), typed);
+    TriggerMenu("mnuNew");
   }
 }
 

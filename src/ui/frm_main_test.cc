@@ -937,6 +937,7 @@ TEST_F(FrmMainTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
   EXPECT_EQ(ws_.messages[0].title, "Complete!");
   EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_EQ(ws_.messages[0].buttons, MessageButtons::kOk);
+  EXPECT_EQ(ws_.messages[0].details, "") << "nothing was skipped";
   EXPECT_EQ(dir_.Read("Output/first-post.html"), "<h1>First Post</h1>Hello.\r\n");
   EXPECT_TRUE(dir_.Exists("Output/second-post.html"));
   EXPECT_TRUE(dir_.Exists("Output/index.html"));
@@ -953,6 +954,23 @@ TEST_F(FrmMainTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
   EXPECT_EQ(ws_.messages[1].icon, MessageIcon::kCritical);
   EXPECT_EQ(ws_.messages[1].buttons, MessageButtons::kOk);
   EXPECT_FALSE(dir_.Exists("Output/index.html"));
+}
+
+// The completion message stays as it is; what the run passed over is in
+// the box's details.
+TEST_F(FrmMainTest, SkippedFilesAreTheMessagesDetails) {
+  WriteTemplate(TemplateKind::kArticle, "article.html", "%ARTICLETITLE%");
+  WriteTemplate(TemplateKind::kIndex, "index.html", "%INDEXCONTENTS%");
+  dir_.Write("Input/good.txt", "Good\nbody\n");
+  dir_.Write("Input/short.txt", "Only a title\n");
+  Open();
+  ws_.AnswerMessage(MessageButton::kOk);
+  Find<QToolButton>("cmdStart")->click();
+  ASSERT_EQ(ws_.messages.size(), 1u);
+  EXPECT_EQ(ws_.messages[0].text, "1 article pages and 1 index page created!");
+  EXPECT_EQ(ws_.messages[0].details,
+            QString::fromStdString(dir_ / "Input/short.txt") +
+                ": holds one line only, so it is no article\n");
 }
 
 }  // namespace

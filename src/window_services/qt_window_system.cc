@@ -75,6 +75,7 @@ MessageButton QtWindowSystem::ShowMessage(QWidget* parent, const MessageRequest&
   box.setWindowModality(Qt::ApplicationModal);
   // The texts name files and folders; nothing in them is markup.
   box.setTextFormat(Qt::PlainText);
+  if (!request.details.isEmpty()) box.setDetailedText(request.details);
 
   const auto buttons = ButtonsOf(request.buttons);
   std::vector<std::pair<QAbstractButton*, MessageButton>> added;

@@ -96,6 +96,21 @@ TEST(QtWindowSystemTest, MessageBoxShowsTheRequestAndReturnsTheButton) {
 
 // ---------------------------------------------------------------- file dialogs
 
+TEST(QtWindowSystemTest, DetailsAreTheBoxsDetailedTextWhenGiven) {
+  QtWindowSystem window_system;
+  for (const QString& details : {QString(), QString("a.txt: holds one line only\n")}) {
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      EXPECT_EQ(box->detailedText(), details);
+      box->accept();
+    });
+    MessageRequest request;
+    request.text = "1 article pages and 1 index page created!";
+    request.title = "Complete!";
+    request.details = details;
+    window_system.ShowMessage(nullptr, request);
+  }
+}
+
 TEST(QtWindowSystemTest, OpenAndSaveDialogsTakeTheRequest) {
   testing::TempDir dir;
   dir.Write("Projects/shop.bkx", "x");

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "workspace/text.h"
+
 namespace bm {
 namespace {
 
@@ -45,16 +47,17 @@ std::optional<std::string> ToCp1252(const QString& text, qsizetype* bad_position
   return bytes;
 }
 
-std::string ToCp1252Lossy(const QString& text) {
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(text.size()));
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    // A character outside the 16-bit range is two units but one "?".
-    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-    bytes.push_back(ByteOf(c.unicode()).value_or('?'));
-  }
-  return bytes;
+QString FromText(std::string_view bytes) {
+  if (IsValidUtf8(bytes))
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return FromCp1252(bytes);
+}
+
+std::string ToText(const QString& text) {
+  if (std::optional<std::string> cp1252 = ToCp1252(text); cp1252 && !IsValidUtf8(*cp1252))
+    return *std::move(cp1252);
+  const QByteArray utf8 = text.toUtf8();
+  return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
 }
 
 namespace {

@@ -1,8 +1,9 @@
 // Conversion between the core's bytes and Qt's text, at the window edge only.
 //
-// Text (template contents, typed settings) is Windows-1252: all 256 byte
-// values round-trip; the five bytes the code page leaves undefined map to
-// the control characters of the same number. Paths are the file system's
+// A text (a template, a typed setting, a message) that is valid UTF-8 is
+// UTF-8 and any other text is Windows-1252, where all 256 byte values
+// round-trip and the five bytes the code page leaves undefined map to the
+// control characters of the same number. Paths are the file system's
 // own bytes, read as UTF-8; a byte that is not part of valid UTF-8 stands
 // for itself as one of the characters U+DC80 to U+DCFF, so every name on
 // disk comes back to the same bytes.
@@ -22,8 +23,15 @@ QString FromCp1252(std::string_view bytes);
 /// byte; then *bad_position (if given) is the index of the first such character.
 std::optional<std::string> ToCp1252(const QString& text, qsizetype* bad_position = nullptr);
 
-/// Lossy form for settings texts: each character without a byte becomes one "?".
-std::string ToCp1252Lossy(const QString& text);
+/// A text's bytes as characters: UTF-8 when they are valid UTF-8, else
+/// Windows-1252.
+QString FromText(std::string_view bytes);
+
+/// The bytes a typed text is stored as, so that FromText gives it back
+/// exactly: Windows-1252 when every character has a byte there and those
+/// bytes do not also read as UTF-8 (pure ASCII is the same either way),
+/// otherwise UTF-8.
+std::string ToText(const QString& text);
 
 QString FromLocalPath(std::string_view path);
 std::string ToLocalPath(const QString& path);

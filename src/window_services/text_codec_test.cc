@@ -18,7 +18,6 @@ TEST(Cp1252Test, EveryByteRoundTrips) {
   const QString text = FromCp1252(bytes);
   ASSERT_EQ(text.size(), 512);
   EXPECT_EQ(ToCp1252(text), bytes);
-  EXPECT_EQ(ToCp1252Lossy(text), bytes);
 }
 
 TEST(Cp1252Test, CharactersOfTheCodePage) {
@@ -47,19 +46,39 @@ TEST(Cp1252Test, CharacterWithoutAByteIsReportedWhereItStands) {
   const struct {
     QString text;
     qsizetype bad;
-    std::string lossy;
   } cases[] = {
-      {QString::fromUtf8("ab\u2192c"), 2, "ab?c"},          // arrow
-      {QString::fromUtf8("\u0100"), 0, "?"},                 // A with macron
-      {QString::fromUtf8("x\u2028y"), 1, "x?y"},             // line separator
-      {QString::fromUtf8("\xE2\x82\xAC\xF0\x9F\x98\x80!"), 1, "\x80?!"},  // euro, then an emoji
+      {QString::fromUtf8("ab\u2192c"), 2},                       // arrow
+      {QString::fromUtf8("\u0100"), 0},                          // A with macron
+      {QString::fromUtf8("x\u2028y"), 1},                        // line separator
+      {QString::fromUtf8("\xE2\x82\xAC\xF0\x9F\x98\x80!"), 1},  // euro, then an emoji
   };
   for (const auto& c : cases) {
     qsizetype bad = -1;
     EXPECT_EQ(ToCp1252(c.text, &bad), std::nullopt) << c.text.toStdString();
     EXPECT_EQ(bad, c.bad) << c.text.toStdString();
-    EXPECT_EQ(ToCp1252Lossy(c.text), c.lossy) << c.text.toStdString();
   }
+}
+
+// A typed text is stored so that reading it back (UTF-8 when the bytes are
+// valid UTF-8, else Windows-1252) gives exactly what was typed.
+TEST(TextTest, TypedTextsComeBackAsTyped) {
+  const struct {
+    QString typed;
+    std::string stored;
+  } cases[] = {
+      {"plain", "plain"},
+      {QString::fromUtf8("caf\u00E9"), "caf\xE9"},                 // Windows-1252 byte
+      {QString::fromUtf8("\u20AC5"), "\x80" "5"},                   // euro: Windows-1252 byte
+      {QString::fromUtf8("\u4E2D"), "\xE4\xB8\xAD"},                // no Windows-1252 byte
+      {QString::fromUtf8("\u00C3\u00A9"), "\xC3\x83\xC2\xA9"},      // 1252 bytes would read as "é"
+      {QString::fromUtf8("\u00E9\u4E2D"), "\xC3\xA9\xE4\xB8\xAD"},  // one character decides
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToText(c.typed), c.stored) << c.typed.toStdString();
+    EXPECT_EQ(FromText(ToText(c.typed)), c.typed) << c.typed.toStdString();
+  }
+  EXPECT_EQ(FromText("\xC3\xA9t\xC3\xA9"), QString::fromUtf8("\u00E9t\u00E9"));
+  EXPECT_EQ(FromText("\xE9t\xE9"), QString::fromUtf8("\u00E9t\u00E9"));
 }
 
 TEST(LocalPathTest, NamesOnDiskComeBackToTheSameBytes) {

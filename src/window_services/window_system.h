@@ -20,12 +20,23 @@ enum class MessageButtons { kOk, kYesNo, kYesNoCancel };
 enum class MessageButton { kOk, kYes, kNo, kCancel };
 
 struct MessageRequest {
+  MessageRequest() = default;
+  MessageRequest(QString text, QString title, MessageIcon icon, MessageButtons buttons,
+                 MessageButton defaultButton)
+      : text(std::move(text)),
+        title(std::move(title)),
+        icon(icon),
+        buttons(buttons),
+        defaultButton(defaultButton) {}
+
   QString text;
   QString title;
   MessageIcon icon = MessageIcon::kInformation;
   MessageButtons buttons = MessageButtons::kOk;
   /// The button Enter presses; the first of `buttons` unless a window names another.
   MessageButton defaultButton = MessageButton::kOk;
+  /// More to read, shown on request below the text; none when empty.
+  QString details;
 };
 
 struct FileDialogRequest {
