@@ -18,34 +18,53 @@
 #include "window_services/window_system.h"
 #include "window_services/window_units.h"
 #include "workspace/file_helpers.h"
+#include "workspace/text.h"
 
 namespace bm {
 namespace {
 
-// A template's lines end at CR LF. A CR or LF byte that is not part of such
-// a pair belongs to its line; the editor shows it as the control picture of
-// its name, since Qt's text boxes would take it for a line break.
+// A template's lines end as the file's first line ends (CR LF, LF or a lone
+// CR; CR LF for a file with one line, or a new one). A CR or LF byte that
+// is not such a line end belongs to its line; the editor shows it as the
+// control picture of its name, since Qt's text boxes would take it for a
+// line break.
 constexpr char16_t kCrPicture = 0x240D;  // SYMBOL FOR CARRIAGE RETURN
 constexpr char16_t kLfPicture = 0x240A;  // SYMBOL FOR LINE FEED
 
+// The line end a file's lines are split at.
+std::string_view LineEndOf(std::string_view bytes) {
+  const std::size_t end = bytes.find_first_of("\r\n");
+  if (end == std::string_view::npos) return "\r\n";
+  if (bytes[end] == '\n') return "\n";
+  return end + 1 < bytes.size() && bytes[end + 1] == '\n' ? "\r\n" : "\r";
+}
+
 // The editor's text for a file's bytes: one line per block, "\n" between them.
-QString EditorTextOf(std::string_view bytes) {
-  const QString text = FromCp1252(bytes);
+QString EditorTextOf(std::string_view bytes, std::string_view line_end, bool utf8) {
+  const auto decode = [utf8](std::string_view line) {
+    return utf8 ? QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))
+                : FromCp1252(line);
+  };
   QString lines;
-  lines.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-      lines += u'\n';
+  lines.reserve(static_cast<qsizetype>(bytes.size()));
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const char c = bytes[i];
+    if (c != '\r' && c != '\n') {
       ++i;
-    } else if (c == u'\r') {
-      lines += QChar(kCrPicture);
-    } else if (c == u'\n') {
-      lines += QChar(kLfPicture);
-    } else {
-      lines += c;
+      continue;
     }
+    lines += decode(bytes.substr(start, i - start));
+    if (bytes.substr(i, line_end.size()) == line_end) {
+      lines += u'\n';
+      i += line_end.size();
+    } else {
+      lines += QChar(c == '\r' ? kCrPicture : kLfPicture);
+      ++i;
+    }
+    start = i;
   }
+  lines += decode(bytes.substr(start));
   return lines;
 }
 
@@ -54,6 +73,22 @@ QString FileLineOf(const QTextBlock& block) {
   QString line = block.text();
   line.replace(QChar(kCrPicture), u'\r').replace(QChar(kLfPicture), u'\n');
   return line;
+}
+
+// The UTF-8 bytes of a line, or nothing when it holds half a surrogate pair
+// (no character); then *bad is its index.
+std::optional<std::string> ToUtf8(const QString& line, qsizetype* bad) {
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const QChar c = line[i];
+    if (c.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+      ++i;
+    } else if (c.isSurrogate()) {
+      *bad = i;
+      return std::nullopt;
+    }
+  }
+  const QByteArray bytes = line.toUtf8();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 // Text pasted or dropped in: its line breaks, whatever their kind, become
@@ -204,7 +239,9 @@ bool frmTemplateEditor::LoadFile(const std::string& path, std::string* error) {
     if (error) *error = reason;
     return false;
   }
-  rtbTemplate->setPlainText(EditorTextOf(bytes));
+  utf8_ = IsValidUtf8(bytes);
+  lineEnd_ = std::string(LineEndOf(bytes));
+  rtbTemplate->setPlainText(EditorTextOf(bytes, lineEnd_, utf8_));
   return true;
 }
 
@@ -222,15 +259,17 @@ QString frmTemplateEditor::text() const {
   QStringList lines;
   for (QTextBlock block = rtbTemplate->document()->begin(); block.isValid(); block = block.next())
     lines << FileLineOf(block);
-  return lines.join(QLatin1String("\r\n"));
+  return lines.join(QString::fromLatin1(lineEnd_.data(), static_cast<qsizetype>(lineEnd_.size())));
 }
 
 std::optional<std::string> frmTemplateEditor::TemplateBytes(int* bad) const {
   std::string bytes;
   for (QTextBlock block = rtbTemplate->document()->begin(); block.isValid(); block = block.next()) {
-    if (block != rtbTemplate->document()->begin()) bytes += "\r\n";
+    if (block != rtbTemplate->document()->begin()) bytes += lineEnd_;
     qsizetype bad_in_line = 0;
-    const std::optional<std::string> line = ToCp1252(FileLineOf(block), &bad_in_line);
+    const QString text = FileLineOf(block);
+    const std::optional<std::string> line =
+        utf8_ ? ToUtf8(text, &bad_in_line) : ToCp1252(text, &bad_in_line);
     if (!line) {
       *bad = block.position() + static_cast<int>(bad_in_line);
       return std::nullopt;
@@ -252,9 +291,9 @@ bool frmTemplateEditor::Save() {
     rtbTemplate->setTextCursor(cursor);
     window_system_.ShowMessage(
         this, {QString("The template was not saved: the character \"%1\" (U+%2) cannot be stored "
-                       "in a template file, which holds Windows-1252 characters only.\n\n"
+                       "in this template file, which holds %3 characters only.\n\n"
                        "Replace or remove it, then save again.")
-                   .arg(named.character, named.hex),
+                   .arg(named.character, named.hex, utf8_ ? "Unicode" : "Windows-1252"),
                "Cannot Save Template", MessageIcon::kExclamation, MessageButtons::kOk,
                MessageButton::kOk});
     return false;

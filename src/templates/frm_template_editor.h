@@ -36,10 +36,12 @@ class frmTemplateEditor : public QMainWindow {
 
   TemplateKind kind() const { return kind_; }
 
-  /// Replaces the text with the file's bytes (read through Windows-1252).
-  /// False with *error (the system's reason) when the file cannot be read;
-  /// the text is then left as it was. Saving the text unchanged writes the
-  /// same bytes back.
+  /// Replaces the text with the file's bytes, read as UTF-8 when they are
+  /// valid UTF-8 and as Windows-1252 otherwise, its lines split where the
+  /// file's first line ends. False with *error (the system's reason) when
+  /// the file cannot be read; the text is then left as it was. Saving keeps
+  /// that encoding and line end, so the text unchanged writes the same bytes
+  /// back. A new template is UTF-8 with CR LF line ends.
   bool LoadFile(const std::string& path, std::string* error);
   /// Sets the caption to the kind's caption text followed by `name`.
   void SetCaptionName(const QString& name);
@@ -47,7 +49,8 @@ class frmTemplateEditor : public QMainWindow {
   void HideOtherKindSubmenu();
   /// The Save command. False when nothing was written (a message was shown).
   bool Save();
-  /// The text of rtbTemplate as Save writes it (lines joined with CR LF).
+  /// The text of rtbTemplate as Save writes it (lines joined with the
+  /// template's line end).
   QString text() const;
 
  protected:
@@ -68,6 +71,8 @@ class frmTemplateEditor : public QMainWindow {
   QString KindCaption() const;
 
   TemplateKind kind_;
+  bool utf8_ = true;              // the template file's encoding: UTF-8, else Windows-1252
+  std::string lineEnd_ = "\r\n";  // what ends its lines
   Workspace workspace_;
   WindowSystem& window_system_;
   std::function<void()> populate_templates_;

@@ -415,7 +415,8 @@ TEST_F(TemplateEditorTest, PastedTextArrivesPlainWithCrLfLineEnds) {
   QTest::keyClick(Box(editor), Qt::Key_Return, Qt::ShiftModifier);
   QTest::keyClicks(Box(editor), "z");
   ASSERT_TRUE(editor->Save());
-  EXPECT_EQ(dir_.Read("a.html"), "bold text\r\nnext\r\nline\r\nend\r\n\xA0\r\nz");
+  // A new template is UTF-8 once it holds more than ASCII.
+  EXPECT_EQ(dir_.Read("a.html"), "bold text\r\nnext\r\nline\r\nend\r\n\xC2\xA0\r\nz");
 
   // Copying out and pasting back keeps no-break spaces.
   Box(editor)->selectAll();
@@ -423,9 +424,50 @@ TEST_F(TemplateEditorTest, PastedTextArrivesPlainWithCrLfLineEnds) {
   QTest::keyClick(Box(editor), Qt::Key_End, Qt::ControlModifier);
   QTest::keyClick(Box(editor), Qt::Key_V, Qt::ControlModifier);
   ASSERT_TRUE(editor->Save());
-  EXPECT_EQ(dir_.Read("a.html"), "bold text\r\nnext\r\nline\r\nend\r\n\xA0\r\nzbold text\r\nnext\r\nline\r\nend\r\n\xA0\r\nz");
+  EXPECT_EQ(dir_.Read("a.html"),
+            "bold text\r\nnext\r\nline\r\nend\r\n\xC2\xA0\r\nz"
+            "bold text\r\nnext\r\nline\r\nend\r\n\xC2\xA0\r\nz");
 }
 
+// Each template keeps its encoding and line ends: what the user did not
+// touch comes back byte for byte.
+TEST_F(TemplateEditorTest, EncodingAndLineEndsAreTheFilesOwn) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    QStringList lines;
+    std::string saved;  // after typing "<" + U+00E9 + ">" at the start
+  } cases[] = {
+      {"UTF-8, LF", "<p>caf\xC3\xA9</p>\n\xE4\xB8\xAD\n",
+       {QString::fromUtf8("<p>caf\u00E9</p>"), QString::fromUtf8("\u4E2D"), ""},
+       "<\xC3\xA9><p>caf\xC3\xA9</p>\n\xE4\xB8\xAD\n"},
+      {"Windows-1252, CR LF", "<p>caf\xE9</p>\r\n\x80\r\n",
+       {QString::fromUtf8("<p>caf\u00E9</p>"), QString::fromUtf8("\u20AC"), ""},
+       "<\xE9><p>caf\xE9</p>\r\n\x80\r\n"},
+      {"ASCII, CR, a stray LF", "a\rb\nc\r",
+       {"a", QString::fromUtf8("b\u240Ac"), ""},
+       "<\xC3\xA9>a\rb\nc\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    frmTemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", c.bytes);
+    QStringList lines;
+    for (QTextBlock block = Box(editor)->document()->begin(); block.isValid();
+         block = block.next())
+      lines << block.text();
+    EXPECT_EQ(lines, c.lines);
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(dir_.Read("t.html"), c.bytes) << "untouched";
+    Box(editor)->moveCursor(QTextCursor::Start);
+    testing::TypeText(Box(editor), QString::fromUtf8("<\u00E9>"));
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(dir_.Read("t.html"), c.saved);
+    editor->bDirty = false;
+    delete editor;
+  }
+}
+
+// A Windows-1252 template refuses what Windows-1252 cannot hold.
 TEST_F(TemplateEditorTest, TextWithoutAByteIsNotSaved) {
   const struct {
     QString typed;
@@ -437,8 +479,9 @@ TEST_F(TemplateEditorTest, TextWithoutAByteIsNotSaved) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
-    frmTemplateEditor* editor = Open(TemplateKind::kArticle, "new.html", std::nullopt);
+    frmTemplateEditor* editor = Open(TemplateKind::kArticle, "new.html", std::string("\xE9"));
     window_system_.messages.clear();
+    Box(editor)->selectAll();
     testing::TypeText(Box(editor), c.typed);
     ASSERT_EQ(editor->text(), c.typed);
     window_system_.AnswerMessage(MessageButton::kOk);
@@ -447,7 +490,7 @@ TEST_F(TemplateEditorTest, TextWithoutAByteIsNotSaved) {
     EXPECT_TRUE(window_system_.messages[0].text.contains(c.named)) << window_system_.messages[0].text.toStdString();
     EXPECT_EQ(window_system_.messages[0].icon, MessageIcon::kExclamation);
     // Nothing written, nothing lost, and the character is shown.
-    EXPECT_FALSE(dir_.Exists("new.html"));
+    EXPECT_EQ(dir_.Read("new.html"), "\xE9");
     EXPECT_EQ(refills_, 0);
     EXPECT_EQ(editor->text(), c.typed);
     EXPECT_TRUE(editor->bDirty);
