@@ -95,28 +95,29 @@ void frmMain::CreateControls() {
   chkAlphabeticIndex_->setObjectName("chkAlphabeticIndex");
   chkAlphabeticIndex_->setGeometry(Twips(240, 240, 1815, 255));
 
-  MakeLabel("Label2", "Generated File Extension:", Twips(2040, 255, 1935, 255), options);
+  QLabel* label2 =
+      MakeLabel("Label2", "Generated File Extension:", Twips(2040, 255, 1935, 255), options);
   cmbExtension_ = new ComboBox(/*editable=*/true, options);
   cmbExtension_->setObjectName("cmbExtension");
   cmbExtension_->setGeometry(Twips(3960, 210, 735, 315));
   for (std::string_view extension : kExtensionChoices) cmbExtension_->addItem(FromAscii(extension));
 
-  MakeLabel("Label1", "Background Color", Twips(4920, 255, 1455, 255), options);
+  QLabel* label1 = MakeLabel("Label1", "Background Color", Twips(4920, 255, 1455, 255), options);
   cbColor_ = new ColorButton(window_system_, options);
   cbColor_->setObjectName("cbColor");
   cbColor_->setGeometry(Twips(6360, 210, 735, 255));
 
-  MakeLabel("Label3", "Home Page URL:", Twips(240, 600, 1455, 255), options);
+  QLabel* label3 = MakeLabel("Label3", "Home Page URL:", Twips(240, 600, 1455, 255), options);
   txtHomePage_ = new TextBox(options);
   txtHomePage_->setObjectName("txtHomePage");
   txtHomePage_->setGeometry(Twips(1680, 570, 5415, 285));
 
-  MakeLabel("Label4", "Output Filename:", Twips(240, 960, 1455, 255), options);
+  QLabel* label4 = MakeLabel("Label4", "Output Filename:", Twips(240, 960, 1455, 255), options);
   cmbOutputName_ = new ComboBox(/*editable=*/true, options);
   cmbOutputName_->setObjectName("cmbOutputName");
   cmbOutputName_->setGeometry(Twips(1680, 960, 5415, 315));
 
-  MakeLabel("Label5", "Snippet Length:", Twips(240, 1320, 1455, 255), options);
+  QLabel* label5 = MakeLabel("Label5", "Snippet Length:", Twips(240, 1320, 1455, 255), options);
   cmbSnippet_ = new ComboBox(/*editable=*/false, options);
   cmbSnippet_->setObjectName("cmbSnippet");
   cmbSnippet_->setGeometry(Twips(1680, 1320, 5415, 315));
@@ -134,6 +135,18 @@ void frmMain::CreateControls() {
       captioned << widget;
   }
   FitFontToCaptions(client, captioned);
+
+  // Captions stand on their fields' baselines, and the first row of the
+  // options, four controls and a colour button, is spread out so that no
+  // caption runs into the next control.
+  AlignWithField(chkAlphabeticIndex_, cmbExtension_);
+  AlignWithField(label2, cmbExtension_);
+  AlignWithField(label1, cmbExtension_);
+  AlignWithField(label3, txtHomePage_);
+  AlignWithField(label4, cmbOutputName_);
+  AlignWithField(label5, cmbSnippet_);
+  SpreadAcross({chkAlphabeticIndex_, label2, cmbExtension_, label1, cbColor_},
+               chkAlphabeticIndex_->x(), cbColor_->geometry().right() + 1);
 
   // Frames draw their caption on the top border, so the controls placed
   // just below it stand inside the frame.

@@ -417,16 +417,14 @@ TEST_F(FrmMainTest, EveryControlStandsWhereTheLayoutPutsIt) {
       {"cmdOpenOutput", "Frame4", 5040, 165, 975, 735, "Open"},
       {"cmdBrowseOutput", "Frame4", 6120, 165, 975, 735, "Browse"},
       {"Frame5", "client", 120, 5160, 7215, 1815, "Other Options"},
-      {"chkAlphabeticIndex", "Frame5", 240, 240, 1815, 255, "Alphabetize Results"},
-      {"Label2", "Frame5", 2040, 255, 1935, 255, "Generated File Extension:"},
-      {"cmbExtension", "Frame5", 3960, 210, 735, 315, nullptr},
-      {"Label1", "Frame5", 4920, 255, 1455, 255, "Background Color"},
+      // The first row of the options is spread out (OptionsRowNothingTouches);
+      // the labels below stand level with their fields.
       {"cbColor", "Frame5", 6360, 210, 735, 255, nullptr},
-      {"Label3", "Frame5", 240, 600, 1455, 255, "Home Page URL:"},
+      {"Label3", "Frame5", 240, 570, 1455, 285, "Home Page URL:"},
       {"txtHomePage", "Frame5", 1680, 570, 5415, 285, nullptr},
-      {"Label4", "Frame5", 240, 960, 1455, 255, "Output Filename:"},
+      {"Label4", "Frame5", 240, 960, 1455, 315, "Output Filename:"},
       {"cmbOutputName", "Frame5", 1680, 960, 5415, 315, nullptr},
-      {"Label5", "Frame5", 240, 1320, 1455, 255, "Snippet Length:"},
+      {"Label5", "Frame5", 240, 1320, 1455, 315, "Snippet Length:"},
       {"cmbSnippet", "Frame5", 1680, 1320, 5415, 315, nullptr},
       {"cmdStart", "client", 7440, 3825, 1935, 855, "Create Articles && Index"},
       {"cmdExit", "client", 7440, 4920, 1935, 855, "E&xit Program"},
@@ -467,6 +465,43 @@ TEST_F(FrmMainTest, EveryControlStandsWhereTheLayoutPutsIt) {
   EXPECT_FALSE(Find<ComboBox>("cmbSnippet")->isEditable());
   EXPECT_TRUE(Find<ComboBox>("cmbExtension")->isEditable());
   EXPECT_TRUE(Find<ComboBox>("cmbOutputName")->isEditable());
+}
+
+// In the first row of "Other Options" nothing touches: each caption has
+// the room it needs, with a gap before the next control, at whatever font
+// size the window settled on; every caption is level with its field, so
+// their texts share a baseline.
+TEST_F(FrmMainTest, OptionsRowNothingTouches) {
+  Open();
+  const char* row[] = {"chkAlphabeticIndex", "Label2", "cmbExtension", "Label1", "cbColor"};
+  const QWidget* frame = Find<QWidget>("Frame5");
+  int previous_right = -1;
+  for (const char* name : row) {
+    SCOPED_TRACE(name);
+    const QWidget* widget = Find<QWidget>(name);
+    EXPECT_GE(widget->x(), previous_right + 4) << "a gap before it";
+    if (qobject_cast<const QLabel*>(widget) || qobject_cast<const QCheckBox*>(widget)) {
+      EXPECT_GE(widget->width(), widget->sizeHint().width()) << "the whole caption shows";
+    }
+    EXPECT_LE(widget->geometry().right(), frame->width());
+    previous_right = widget->geometry().right();
+  }
+  EXPECT_EQ(Find<QWidget>("chkAlphabeticIndex")->x(), 240 / 15);
+  const struct {
+    const char* caption;
+    const char* field;
+  } pairs[] = {{"chkAlphabeticIndex", "cmbExtension"}, {"Label2", "cmbExtension"},
+               {"Label1", "cmbExtension"},             {"Label3", "txtHomePage"},
+               {"Label4", "cmbOutputName"},            {"Label5", "cmbSnippet"}};
+  for (const auto& p : pairs) {
+    const QWidget* caption = Find<QWidget>(p.caption);
+    const QWidget* field = Find<QWidget>(p.field);
+    EXPECT_EQ(caption->y(), field->y()) << p.caption;
+    EXPECT_EQ(caption->height(), field->height()) << p.caption;
+    if (auto* label = qobject_cast<const QLabel*>(caption)) {
+      EXPECT_TRUE(label->alignment() & Qt::AlignVCenter) << p.caption;
+    }
+  }
 }
 
 TEST_F(FrmMainTest, CaptionsFitTheirControls) {

@@ -62,11 +62,37 @@ void FitFontToCaptions(QWidget* client, const QList<QWidget*>& captioned) {
 
 void PathLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   painter.setPen(
       palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-  painter.drawText(QRectF(contentsRect()), text(), option);
+  const QRect area = contentsRect();
+  const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
+  painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+void SpreadAcross(const QList<QWidget*>& row, int left, int right) {
+  QList<int> widths;
+  int total = 0;
+  for (const QWidget* widget : row) {
+    const bool captioned = qobject_cast<const QLabel*>(widget) ||
+                           qobject_cast<const QCheckBox*>(widget);
+    widths << (captioned ? widget->sizeHint().width() : widget->width());
+    total += widths.back();
+  }
+  const int gaps = static_cast<int>(row.size()) - 1;
+  const int spare = std::max(0, right - left - total);
+  int x = left;
+  for (qsizetype i = 0; i < row.size(); ++i) {
+    QWidget* widget = row[i];
+    widget->setGeometry(x, widget->y(), widths[i], widget->height());
+    // The spare pixels that do not divide evenly go to the first gaps.
+    x += widths[i] + (gaps > 0 ? spare / gaps + (i < spare % gaps ? 1 : 0) : 0);
+  }
+}
+
+void AlignWithField(QWidget* caption, const QWidget* field) {
+  caption->setGeometry(caption->x(), field->y(), caption->width(), field->height());
+  if (auto* label = qobject_cast<QLabel*>(caption))
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 QLabel* MakeLabel(const char* name, const QString& text, const QRect& geometry, QWidget* parent) {

@@ -17,8 +17,8 @@ class QToolButton;
 
 namespace bm {
 
-/// A label that shows a folder path on up to two lines, breaking anywhere
-/// when a name is longer than a line. Its text is the path exactly.
+/// A label that shows a folder path on one line, elided in the middle when
+/// it is longer than the label; its text is the path exactly.
 class PathLabel : public QLabel {
  public:
   using QLabel::QLabel;
@@ -40,6 +40,17 @@ QAction* MakeAction(const char* name, const QString& text, QMenu* menu,
 /// one they were sized for, gives `client` a smaller one that keeps every
 /// caption of `captioned` whole.
 void FitFontToCaptions(QWidget* client, const QList<QWidget*>& captioned);
+
+/// Places the controls of one row from `left` to `right` (pixels in their
+/// parent), in order: each label and check box as wide as its caption needs,
+/// every other control as wide as it is, and the room left over shared out
+/// evenly between them, so no two touch.
+void SpreadAcross(const QList<QWidget*>& row, int left, int right);
+
+/// Gives a label or check box the top and height of the field it names, its
+/// caption centred in that height, so the caption shares the field's
+/// baseline.
+void AlignWithField(QWidget* caption, const QWidget* field);
 
 /// Shows the busy cursor while it lives.
 class BusyCursor {
