@@ -107,4 +107,8 @@ if(BRINDLEMARK_TESTS)
   add_test(NAME package.runs COMMAND sh ${check} runs ${work} ${PROJECT_VERSION})
   set_tests_properties(package.files package.desktop_entry package.metainfo package.lintian
                        package.runs PROPERTIES FIXTURES_REQUIRED package)
+  # Building the package and lintian are the slowest: a high cost makes
+  # ctest start them first, beside the other tests rather than after them.
+  set_tests_properties(package.build PROPERTIES COST 1000)
+  set_tests_properties(package.lintian PROPERTIES COST 900)
 endif()
