@@ -1,11 +1,13 @@
 # The front door: `make run` builds and starts the program, `make test`
-# builds and runs every test. Both install missing Debian packages first.
+# builds and runs every test, `make package` builds the .deb. Each installs
+# missing Debian packages first.
 
-PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libicu-dev
+PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libicu-dev \
+            dpkg-dev file desktop-file-utils appstream lintian shared-mime-info
 RELEASE_DIR := build
 TEST_DIR := build-test
 
-.PHONY: run test deps release clean
+.PHONY: run test package deps release clean
 
 deps:
 	@scripts/install-deps $(PACKAGES)
@@ -27,6 +29,9 @@ test: deps
 	  -DBRINDLEMARK_SANITIZE=ON -DBRINDLEMARK_WERROR=ON
 	cmake --build $(TEST_DIR)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+
+package: release
+	cmake --build $(RELEASE_DIR) --target package
 
 clean:
 	rm -rf $(RELEASE_DIR) $(TEST_DIR)

@@ -13,6 +13,7 @@
 
 #include "generator/generator.h"
 #include "templates/project_store.h"
+#include "workspace/app_location.h"
 #include "workspace/file_helpers.h"
 #include "workspace/project_settings.h"
 #include "workspace/workspace.h"
@@ -37,7 +38,9 @@ constexpr const char* kHelp =
     "  --app-folder DIR  the application folder, whose ArticleTemplates and\n"
     "                    IndexTemplates folders hold the templates that the\n"
     "                    project's template positions count in (default: the\n"
-    "                    folder that holds this program)\n"
+    "                    folder that holds this program; for an installed\n"
+    "                    copy, $XDG_DATA_HOME/brindlemark, by default\n"
+    "                    ~/.local/share/brindlemark)\n"
     "  -h, --help        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -95,9 +98,19 @@ int Main(int argc, char** argv) {
   const std::string& project = files.front();
 
   FileSystem& fs = RealFileSystem();
-  if (app_folder && fs.Stat(ResolvePath(fs, *app_folder)) != FileSystem::Kind::kDirectory)
-    return ProjectError(*app_folder, "the application folder does not exist");
-  const Workspace workspace(fs, app_folder ? *app_folder : ExecutableFolder());
+  std::string folder;
+  if (app_folder) {
+    if (fs.Stat(ResolvePath(fs, *app_folder)) != FileSystem::Kind::kDirectory)
+      return ProjectError(*app_folder, "the application folder does not exist");
+    folder = *app_folder;
+  } else {
+    // The program's own rule: an installed copy works in the user's data
+    // folder, set up on first use as the program sets it up.
+    folder = PrepareAppFolder(fs, ProcessAppLocationInputs());
+    if (folder.empty())
+      return UsageError("no application folder: set HOME or XDG_DATA_HOME, or give --app-folder");
+  }
+  const Workspace workspace(fs, folder);
 
   auto loaded = LoadProject(workspace, project);
   if (const auto* bad = std::get_if<ProjectFileError>(&loaded)) {

@@ -1,20 +1,31 @@
-// The program's entry: the working folders, then the main window. The
-// program runs until the main window and every template editor are closed.
+// The program's entry: the application folder and its working folders, then
+// the main window. The program runs until the main window and every template
+// editor are closed.
 #include <QApplication>
+
+#include <cstdio>
 
 #include "templates/frm_new_template.h"
 #include "ui/frm_main.h"
 #include "window_services/qt_window_system.h"
+#include "workspace/app_location.h"
 #include "workspace/startup.h"
 #include "workspace/workspace.h"
 
 namespace bm {
 
 int Main(int argc, char** argv) {
-  // Both outlive the application, and so every window that uses them.
-  const Workspace workspace(RealFileSystem(), ExecutableFolder());
-  QtWindowSystem window_system(AskTemplateName);
   QApplication app(argc, argv);
+  QGuiApplication::setDesktopFileName("org.brindlemark.Brindlemark");
+  const std::string app_folder = PrepareAppFolder(RealFileSystem(), ProcessAppLocationInputs());
+  if (app_folder.empty()) {
+    std::fputs("brindlemark: no folder for the working folders: set HOME or XDG_DATA_HOME\n",
+               stderr);
+    return 1;
+  }
+  // Both outlive every window that uses them.
+  const Workspace workspace(RealFileSystem(), app_folder);
+  QtWindowSystem window_system(AskTemplateName);
   CreateWorkingFolders(workspace);
   frmMain window(workspace, window_system);
   window.show();

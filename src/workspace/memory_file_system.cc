@@ -107,6 +107,18 @@ std::vector<std::string> MemoryFileSystem::Removed() const {
   return removed_;
 }
 
+std::vector<std::string> MemoryFileSystem::Made() const {
+  std::lock_guard lock(mutex_);
+  return made_;
+}
+
+void MemoryFileSystem::ForgetRecords() {
+  std::lock_guard lock(mutex_);
+  written_.clear();
+  removed_.clear();
+  made_.clear();
+}
+
 bool MemoryFileSystem::Allowed(Op op, const std::string& key, std::string* err) {
   std::function<void(Op, const std::string&)> hook;
   {
@@ -176,6 +188,7 @@ bool MemoryFileSystem::MakeDir(const std::string& path) {
   const Node* parent = Find(ParentOf(key));
   if (Find(key) || !parent || !parent->dir || parent->read_only) return false;
   nodes_[key].dir = true;
+  made_.push_back(key);
   return true;
 }
 

@@ -54,6 +54,10 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> Written() const;
   /// The paths removed, in order.
   std::vector<std::string> Removed() const;
+  /// The folders MakeDir made, in order.
+  std::vector<std::string> Made() const;
+  /// Forgets what Written, Removed and Made have recorded so far.
+  void ForgetRecords();
 
   Kind Stat(const std::string& path) override;
   bool Attributes(const std::string& path, unsigned* attributes) override;
@@ -89,6 +93,7 @@ class MemoryFileSystem : public FileSystem {
   std::function<void(Op, const std::string&)> before_each_;
   std::vector<std::string> written_;
   std::vector<std::string> removed_;
+  std::vector<std::string> made_;
 };
 
 }  // namespace bm
