@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,10 @@ namespace bm::testing {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { CreateWorkingFolders(workspace_); }
+  void SetUp() override {
+    CreateWorkingFolders(workspace_);
+    QSettings("Brindlemark", "Brindlemark").clear();  // no recent projects
+  }
 
   // Moves the application folder into memory ("/app"), where any operation
   // can be made to fail. Call before writing templates and Open().

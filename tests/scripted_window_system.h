@@ -30,6 +30,7 @@ class ScriptedWindowSystem : public WindowSystem {
   void AnswerColor(std::optional<std::int32_t> color) { color_answers_.push_back(color); }
   void AnswerTemplateName(QString name) { name_answers_.push_back(std::move(name)); }
   void FailOpenFolder(QString error) { open_folder_error_ = std::move(error); }
+  void FailOpenPage(QString error) { open_page_error_ = std::move(error); }
 
   // What was asked, in order.
   std::vector<MessageRequest> messages;
@@ -38,6 +39,7 @@ class ScriptedWindowSystem : public WindowSystem {
   std::vector<std::int32_t> colorStarts;
   int templateNameQuestions = 0;
   QStringList openedFolders;
+  QStringList openedPages;
 
   /// True when every queued answer was used.
   bool AllAnswered() const {
@@ -100,6 +102,12 @@ class ScriptedWindowSystem : public WindowSystem {
     if (error) *error = open_folder_error_;
     return false;
   }
+  bool OpenPage(const QString& file, QString* error) override {
+    openedPages.push_back(file);
+    if (open_page_error_.isEmpty()) return true;
+    if (error) *error = open_page_error_;
+    return false;
+  }
 
  private:
   std::optional<QString> NextFileAnswer(const FileDialogRequest& request) {
@@ -118,6 +126,7 @@ class ScriptedWindowSystem : public WindowSystem {
   std::deque<std::optional<std::int32_t>> color_answers_;
   std::deque<QString> name_answers_;
   QString open_folder_error_;
+  QString open_page_error_;
 };
 
 }  // namespace bm::testing

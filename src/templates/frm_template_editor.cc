@@ -305,7 +305,7 @@ bool frmTemplateEditor::Save() {
     window_system_.ShowMessage(
         this, {QString("The template could not be saved to \"%1\":\n%2\n\nYour text is still in the editor.")
                    .arg(FromLocalPath(fileName), FromLocalPath(reason)),
-               "Save Failed", MessageIcon::kCritical, MessageButtons::kOk, MessageButton::kOk});
+               "Save Failed!", MessageIcon::kCritical, MessageButtons::kOk, MessageButton::kOk});
     return false;
   }
   if (!existed && populate_templates_) populate_templates_();

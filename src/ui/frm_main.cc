@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QSettings>
 #include <QStringDecoder>
 #include <QToolButton>
 #include <algorithm>
@@ -184,6 +185,11 @@ void frmMain::CreateMenus() {
   mnuNew_ = MakeAction("mnuNew", "&New", file, QKeySequence(Qt::CTRL | Qt::Key_N));
   mnuSave_ = MakeAction("mnuSave", "&Save", file, QKeySequence(Qt::CTRL | Qt::Key_S));
   mnuOpen_ = MakeAction("mnuOpen", "&Open", file, QKeySequence(Qt::CTRL | Qt::Key_O));
+  mnuSaveAs_ = MakeAction("mnuSaveAs", "Save &As...", file,
+                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  mnuRecent_ = file->addMenu("&Recent Projects");
+  mnuRecent_->setObjectName("mnuRecent");
+  mnuRecent_->menuAction()->setObjectName("mnuRecent");
   file->addSeparator()->setObjectName("mnus1");
   mnuExit_ = MakeAction("mnuExit", "E&xit", file, QKeySequence(Qt::CTRL | Qt::Key_F4));
 
@@ -200,6 +206,8 @@ void frmMain::CreateMenus() {
   mnuNoSpace_->setCheckable(true);
   mnuSingleSpaced_->setCheckable(true);
   mnuSingleSpaced_->setChecked(true);  // loading moves the mark to No Spaces
+  output->addSeparator();
+  mnuViewSite_ = MakeAction("mnuViewSite", "&View Site", output, QKeySequence(Qt::CTRL | Qt::Key_B));
 }
 
 void frmMain::ConnectHandlers() {
@@ -220,8 +228,14 @@ void frmMain::ConnectHandlers() {
           [this] { OpenFolderInBrowser(Folder::kOutput); });
 
   connect(chkAlphabeticIndex_, &CheckBox::click, this, [this] { OnAlphabeticIndexClick(); });
-  connect(cmbExtension_, &ComboBox::change, this, [this] { MarkProjectChanged(); });
-  connect(cmbExtension_, &ComboBox::click, this, [this] { MarkProjectChanged(); });
+  connect(cmbExtension_, &ComboBox::change, this, [this] {
+    MarkProjectChanged();
+    UpdateViewSite();
+  });
+  connect(cmbExtension_, &ComboBox::click, this, [this] {
+    MarkProjectChanged();
+    UpdateViewSite();
+  });
   connect(cbColor_, &ColorButton::change, this, [this] { MarkProjectChanged(); });
   connect(txtHomePage_, &TextBox::change, this, [this] { MarkProjectChanged(); });
   connect(txtHomePage_, &TextBox::gotFocus, this, [this] { OnHomePageFocus(); });
@@ -236,6 +250,8 @@ void frmMain::ConnectHandlers() {
   connect(mnuNew_, &QAction::triggered, this, [this] { NewProject(); });
   connect(mnuSave_, &QAction::triggered, this, [this] { SaveProject(); });
   connect(mnuOpen_, &QAction::triggered, this, [this] { OpenProject(); });
+  connect(mnuSaveAs_, &QAction::triggered, this, [this] { SaveProjectAs(); });
+  connect(mnuViewSite_, &QAction::triggered, this, [this] { ViewSite(); });
   connect(mnuExit_, &QAction::triggered, this, [this] { close(); });
   connect(mnuAlphabetize_, &QAction::triggered, this, [this] { OnAlphabetizeMenu(); });
   connect(mnuSingleSpaced_, &QAction::triggered, this, [this] { OnSingleSpacedMenu(); });
@@ -252,6 +268,7 @@ void frmMain::LoadWindow() {
   bProjectDirty = false;
   PopulateTemplates();
   NewProject();
+  RebuildRecentMenu();
 }
 
 QLabel* frmMain::FolderLabel(Folder folder) const {
@@ -335,15 +352,18 @@ bool frmMain::ConfirmSaveChanges() {
   return answer == MessageButton::kNo;
 }
 
+bool frmMain::SettingsCanBeStored() {
+  const std::optional<std::string_view> setting = UnstorableSetting(CurrentSettings());
+  if (!setting) return true;
+  Tell(QString("The project cannot be saved: its %1 holds a line break, which a project "
+               "file cannot store.\n\nChange the %1, then save again.")
+           .arg(FromText(*setting)),
+       "Save Failed!", MessageIcon::kCritical);
+  return false;
+}
+
 bool frmMain::SaveProject() {
-  const ProjectSettings settings = CurrentSettings();
-  if (const std::optional<std::string_view> setting = UnstorableSetting(settings)) {
-    Tell(QString("The project cannot be saved: its %1 holds a line break, which a project "
-                 "file cannot store.\n\nChange the %1, then save again.")
-             .arg(FromAscii(*setting)),
-         "Save Failed!", MessageIcon::kCritical);
-    return false;
-  }
+  if (!SettingsCanBeStored()) return false;
   std::string path = projectPath;
   if (path == kNewProjectPath) {
     FileDialogRequest request = ProjectDialogRequest("Save Report as...");
@@ -355,13 +375,30 @@ bool frmMain::SaveProject() {
     // A failed first save keeps the chosen path, so the next save goes there.
     SetCurrentProject(path, bProjectDirty);
   }
+  return SaveProjectTo(path);
+}
+
+bool frmMain::SaveProjectAs() {
+  if (!SettingsCanBeStored()) return false;
+  FileDialogRequest request = ProjectDialogRequest("Save Project As...");
+  request.confirmOverwrite = true;
+  const std::optional<QString> chosen = window_system_.SaveFileDialog(this, request);
+  if (!chosen) return false;
+  lastProjectFile_ = *chosen;
+  return SaveProjectTo(ToLocalPath(*chosen));
+}
+
+bool frmMain::SaveProjectTo(const std::string& path) {
+  const ProjectSettings settings = CurrentSettings();
   if (const std::optional<ProjectSaveError> error = ::bm::SaveProject(workspace_, path, settings)) {
+    // A setting that cannot be stored was caught before any dialog.
     Tell(QString("The project could not be saved to \"%1\":\n%2")
              .arg(FromLocalPath(path), FromText(error->reason)),
          "Save Failed!", MessageIcon::kCritical);
     return false;
   }
   SetCurrentProject(path, false);
+  RememberRecentProject(path);
   return true;
 }
 
@@ -372,26 +409,117 @@ void frmMain::OpenProject() {
   const std::optional<QString> chosen = window_system_.OpenFileDialog(this, request);
   if (!chosen) return;
   lastProjectFile_ = *chosen;
-  const std::string path = ToLocalPath(*chosen);
+  OpenProjectFile(ToLocalPath(*chosen));
+}
 
+bool frmMain::OpenProjectFile(const std::string& path) {
   // Every line is read and checked before anything changes: a file that
   // cannot be applied leaves the window as it was.
+  const QString shown = FromLocalPath(path);
   const std::variant<LoadedProject, ProjectFileError> loaded = LoadProject(workspace_, path);
   if (const auto* error = std::get_if<ProjectFileError>(&loaded)) {
     if (error->line == kProjectFileUnreadable) {
       Tell(QString("The project file \"%1\" could not be read:\n%2")
-               .arg(*chosen, FromText(error->reason)),
+               .arg(shown, FromText(error->reason)),
            "Open Failed!", MessageIcon::kExclamation);
     } else {
       Tell(QString("The project file \"%1\" could not be opened: line %2: %3.\n\n"
                    "Nothing was changed.")
-               .arg(*chosen, QString::number(error->line), FromText(error->reason)),
+               .arg(shown, QString::number(error->line), FromText(error->reason)),
            "Open Failed!", MessageIcon::kExclamation);
     }
-    return;
+    return false;
   }
   ApplyProjectSettings(std::get<LoadedProject>(loaded).settings);
   SetCurrentProject(path, false);
+  RememberRecentProject(path);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Recent projects, kept in the user's settings
+
+namespace {
+
+constexpr int kRecentProjects = 8;
+constexpr char kRecentKey[] = "recentProjects";
+
+QSettings UserSettings() { return QSettings("Brindlemark", "Brindlemark"); }
+
+}  // namespace
+
+QStringList frmMain::RecentProjects() const {
+  return UserSettings().value(kRecentKey).toStringList();
+}
+
+void frmMain::RememberRecentProject(const std::string& path) {
+  const QString shown = FromLocalPath(path);
+  QStringList recent = RecentProjects();
+  recent.removeAll(shown);
+  recent.prepend(shown);
+  while (recent.size() > kRecentProjects) recent.removeLast();
+  UserSettings().setValue(kRecentKey, recent);
+  RebuildRecentMenu();
+}
+
+void frmMain::OpenRecentProject(const QString& path) {
+  if (!FileExists(workspace_.fs(), ToLocalPath(path))) {
+    QStringList recent = RecentProjects();
+    recent.removeAll(path);
+    UserSettings().setValue(kRecentKey, recent);
+    RebuildRecentMenu();
+    Tell(QString("The project file \"%1\" no longer exists; it has been removed from the list "
+                 "of recent projects.")
+             .arg(path),
+         "Open Failed!", MessageIcon::kExclamation);
+    return;
+  }
+  if (!ConfirmSaveChanges()) return;
+  OpenProjectFile(ToLocalPath(path));
+}
+
+void frmMain::RebuildRecentMenu() {
+  mnuRecent_->clear();
+  const QStringList recent = RecentProjects();
+  int number = 0;
+  for (const QString& path : recent) {
+    ++number;
+    // "&" in a path is shown as typed; the number is the access key.
+    QString caption = QString("&%1 ").arg(number) + QString(path).replace("&", "&&");
+    QAction* action = mnuRecent_->addAction(caption);
+    action->setObjectName(QString("mnuRecent%1").arg(number));
+    connect(action, &QAction::triggered, this, [this, path] { OpenRecentProject(path); });
+  }
+  if (!recent.isEmpty()) mnuRecent_->addSeparator();
+  QAction* clear = mnuRecent_->addAction("&Clear List");
+  clear->setObjectName("mnuClearRecent");
+  clear->setEnabled(!recent.isEmpty());
+  connect(clear, &QAction::triggered, this, [this] {
+    UserSettings().remove(kRecentKey);
+    RebuildRecentMenu();
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The site
+
+std::string frmMain::IndexPagePath() const {
+  const std::string page = JoinPath(ToLocalPath(lblOutput_->text()),
+                                    "index." + ToText(cmbExtension_->text()));
+  if (!FileExists(workspace_.fs(), page)) return {};
+  return ResolvePath(workspace_.fs(), page);
+}
+
+void frmMain::UpdateViewSite() { mnuViewSite_->setEnabled(!IndexPagePath().empty()); }
+
+void frmMain::ViewSite() {
+  const std::string page = IndexPagePath();
+  UpdateViewSite();
+  if (page.empty()) return;
+  QString error;
+  if (window_system_.OpenPage(FromLocalPath(page), &error)) return;
+  Tell(QString("The site could not be shown in a browser.\n\n%1").arg(error),
+       "Cannot Open Page", MessageIcon::kExclamation);
 }
 
 void frmMain::ApplyProjectSettings(const ProjectSettings& s) {
@@ -598,6 +726,7 @@ void frmMain::StartRun() {
                                      selected(TemplateKind::kArticle),
                                      selected(TemplateKind::kIndex));
   }
+  UpdateViewSite();
   const RunMessage message = DescribeOutcome(outcome);
   MessageRequest request;
   request.text = FromText(message.text);
@@ -622,6 +751,7 @@ void frmMain::SetFolder(Folder folder, const QString& path) {
   QLabel* label = FolderLabel(folder);
   label->setText(path);
   label->setToolTip(path);
+  if (folder == Folder::kOutput && mnuViewSite_) UpdateViewSite();
 }
 
 void frmMain::SetAlphabetize(bool ticked) { chkAlphabeticIndex_->setValue(ticked); }

@@ -64,8 +64,18 @@ class frmMain : public QMainWindow {
   bool ConfirmSaveChanges();
   /// File > Save. True when the project was written.
   bool SaveProject();
+  /// File > Save As...: the Save dialog, then the project is saved there
+  /// and that is its path from then on. True when it was written.
+  bool SaveProjectAs();
   /// File > Open.
   void OpenProject();
+  /// Opens the project file `path` all or nothing, as File > Open does
+  /// after its dialog (no question about unsaved changes); a file that does
+  /// not fit is reported and nothing changes. True when it was opened.
+  bool OpenProjectFile(const std::string& path);
+
+  /// The projects last saved or opened, newest first (at most eight).
+  QStringList RecentProjects() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -126,6 +136,22 @@ class frmMain : public QMainWindow {
   // Project files.
   FileDialogRequest ProjectDialogRequest(const QString& title) const;
   void ApplyProjectSettings(const ProjectSettings& settings);
+  /// False, having said why, when a setting holds a text a project file
+  /// cannot store.
+  bool SettingsCanBeStored();
+  /// Writes the current settings to `path`; on success it becomes the
+  /// project's path and the most recent project.
+  bool SaveProjectTo(const std::string& path);
+  void RememberRecentProject(const std::string& path);
+  void OpenRecentProject(const QString& path);
+  void RebuildRecentMenu();
+
+  // The site.
+  /// The output folder's index page, or "" when there is none.
+  std::string IndexPagePath() const;
+  /// Output > View Site is enabled while the output folder holds the index page.
+  void UpdateViewSite();
+  void ViewSite();
 
   Workspace workspace_;
   WindowSystem& window_system_;
@@ -152,6 +178,9 @@ class frmMain : public QMainWindow {
   QAction* mnuNew_ = nullptr;
   QAction* mnuSave_ = nullptr;
   QAction* mnuOpen_ = nullptr;
+  QAction* mnuSaveAs_ = nullptr;
+  QMenu* mnuRecent_ = nullptr;
+  QAction* mnuViewSite_ = nullptr;
   QAction* mnuExit_ = nullptr;
   QAction* mnuAlphabetize_ = nullptr;
   QAction* mnuNoSpace_ = nullptr;

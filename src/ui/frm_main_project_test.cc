@@ -2,6 +2,8 @@
 // guards unsaved changes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -357,6 +359,113 @@ TEST_F(ProjectFileWindowTest, ASettingWithALineBreakIsNotSaved) {
   EXPECT_TRUE(ws_.messages[0].text.contains("output folder")) << ws_.messages[0].text.toStdString();
   EXPECT_TRUE(ws_.fileDialogs.empty());
   EXPECT_TRUE(window_->bProjectDirty);
+}
+
+TEST_F(ProjectFileWindowTest, SaveAsWritesANewFileThatBecomesTheProject) {
+  ws_.AnswerFileDialog(Project("first.bkx"));
+  TriggerMenu("mnuSave");
+  Type("txtHomePage", "x");
+
+  ws_.AnswerFileDialog(Project("second.bkx"));
+  TriggerMenu("mnuSaveAs");
+  ASSERT_EQ(ws_.fileDialogs.size(), 2u);
+  EXPECT_EQ(ws_.fileDialogs[1].kind, ScriptedWindowSystem::FileDialogKind::kSave);
+  EXPECT_EQ(ws_.fileDialogs[1].request.title, "Save Project As...");
+  EXPECT_TRUE(ws_.fileDialogs[1].request.confirmOverwrite);
+  EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  second.bkx");
+  EXPECT_NE(dir_.Read("Projects/second.bkx").find("http://x\r\n"), std::string::npos);
+  EXPECT_EQ(dir_.Read("Projects/first.bkx").find("http://x\r\n"), std::string::npos)
+      << "the first file is left as it was";
+
+  // Later saves go to the new file; a cancelled Save As changes nothing.
+  Type("txtHomePage", "y");
+  TriggerMenu("mnuSave");
+  EXPECT_NE(dir_.Read("Projects/second.bkx").find("http://xy\r\n"), std::string::npos);
+  ws_.AnswerFileDialog(std::nullopt);
+  TriggerMenu("mnuSaveAs");
+  EXPECT_EQ(window_->projectPath, dir_ / "Projects/second.bkx");
+}
+
+TEST_F(ProjectFileWindowTest, RecentProjectsNewestFirstAndGoneOnesDropped) {
+  for (const char* name : {"a.bkx", "b.bkx", "c.bkx"}) {
+    ws_.AnswerFileDialog(Project(name));
+    TriggerMenu("mnuSaveAs");
+  }
+  EXPECT_EQ(window_->RecentProjects(),
+            (QStringList{Project("c.bkx"), Project("b.bkx"), Project("a.bkx")}));
+  EXPECT_EQ(Find<QAction>("mnuRecent1")->text(), "&1 " + Project("c.bkx"));
+
+  // Opening one moves it to the top and opens it.
+  TriggerMenu("mnuNew");
+  TriggerMenu("mnuRecent3");
+  EXPECT_EQ(window_->projectPath, dir_ / "Projects/a.bkx");
+  EXPECT_EQ(window_->RecentProjects().front(), Project("a.bkx"));
+
+  // One that is gone says so and leaves the list.
+  std::filesystem::remove(dir_ / "Projects/b.bkx");
+  ws_.AnswerMessage(MessageButton::kOk);
+  TriggerMenu("mnuRecent3");
+  ASSERT_EQ(ws_.messages.size(), 1u);
+  EXPECT_TRUE(ws_.messages[0].text.contains("b.bkx")) << ws_.messages[0].text.toStdString();
+  EXPECT_EQ(window_->RecentProjects(), (QStringList{Project("a.bkx"), Project("c.bkx")}));
+  EXPECT_EQ(window_->projectPath, dir_ / "Projects/a.bkx");
+
+  // At most eight are kept, and the list can be cleared.
+  for (int i = 0; i < 10; ++i) {
+    ws_.AnswerFileDialog(Project(("p" + std::to_string(i) + ".bkx").c_str()));
+    TriggerMenu("mnuSaveAs");
+  }
+  EXPECT_EQ(window_->RecentProjects().size(), 8);
+  EXPECT_EQ(window_->RecentProjects().front(), Project("p9.bkx"));
+  TriggerMenu("mnuClearRecent");
+  EXPECT_TRUE(window_->RecentProjects().isEmpty());
+  EXPECT_FALSE(Find<QAction>("mnuClearRecent")->isEnabled());
+}
+
+// What the program does with a project named on its command line.
+TEST_F(ProjectFileWindowTest, OpenProjectFileOpensAllOrNothing) {
+  ws_.AnswerFileDialog(Project("site.bkx"));
+  Type("txtHomePage", "x");
+  TriggerMenu("mnuSave");
+  TriggerMenu("mnuNew");
+  EXPECT_TRUE(window_->OpenProjectFile(dir_ / "Projects/site.bkx"));
+  EXPECT_EQ(Shown().homePageUrl, "http://x");
+  EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  site.bkx");
+
+  dir_.Write("Projects/bad.bkx", " 0 \r\n 0 \r\n/in\r\n/out\r\n 7 \r\n");
+  ws_.AnswerMessage(MessageButton::kOk);
+  EXPECT_FALSE(window_->OpenProjectFile(dir_ / "Projects/bad.bkx"));
+  ASSERT_EQ(ws_.messages.size(), 1u);
+  EXPECT_EQ(ws_.messages[0].title, "Open Failed!");
+  EXPECT_TRUE(ws_.messages[0].text.contains("line 5")) << ws_.messages[0].text.toStdString();
+  EXPECT_EQ(Shown().homePageUrl, "http://x") << "nothing changed";
+}
+
+TEST_F(ProjectFileWindowTest, ViewSiteOpensTheIndexPageOnceThereIsOne) {
+  QAction* view = Find<QAction>("mnuViewSite");
+  EXPECT_FALSE(view->isEnabled()) << "no index page yet";
+  dir_.Write("Input/a.txt", "A\r\nb");
+  ws_.AnswerMessage(MessageButton::kOk);
+  QTest::mouseClick(Find<QWidget>("cmdStart"), Qt::LeftButton);
+  ASSERT_TRUE(dir_.Exists("Output/index.html"));
+  EXPECT_TRUE(view->isEnabled());
+  view->trigger();
+  EXPECT_EQ(ws_.openedPages, QStringList{QString::fromStdString(dir_ / "Output/index.html")});
+
+  // Another extension has no index page yet.
+  Find<ComboBox>("cmbExtension")->setText("php");
+  EXPECT_FALSE(view->isEnabled());
+  Find<ComboBox>("cmbExtension")->setText("html");
+  EXPECT_TRUE(view->isEnabled());
+
+  // No browser: the user is told so.
+  ws_.messages.clear();
+  ws_.FailOpenPage("No browser could be started.");
+  ws_.AnswerMessage(MessageButton::kOk);
+  view->trigger();
+  ASSERT_EQ(ws_.messages.size(), 1u);
+  EXPECT_EQ(ws_.messages[0].title, "Cannot Open Page");
+  EXPECT_TRUE(ws_.messages[0].text.contains("No browser")) << ws_.messages[0].text.toStdString();
 }
 
 // The same window with its application folder in memory.

@@ -546,6 +546,11 @@ TEST_F(FrmMainTest, MenusCarryTheirCaptionsAndShortcuts) {
       {"mnuLS", "Line Spacing", {}},
       {"mnuNoSpace", "&No Spaces", {}},
       {"mnuSingleSpaced", "&Single Spaced", {}},
+      // Beyond those: Save As and the recent projects before the exit item,
+      // and View Site, with shortcuts no other item has.
+      {"mnuSaveAs", "Save &As...", QKeySequence("Ctrl+Shift+S")},
+      {"mnuRecent", "&Recent Projects", {}},
+      {"mnuViewSite", "&View Site", QKeySequence("Ctrl+B")},
   };
   Open();
   for (const auto& c : cases) {
@@ -557,9 +562,14 @@ TEST_F(FrmMainTest, MenusCarryTheirCaptionsAndShortcuts) {
   }
   EXPECT_TRUE(Action("mnus1")->isSeparator());
   const QList<QAction*> file = Find<QMenu>("mnuFile")->actions();
-  ASSERT_EQ(file.size(), 5);
-  EXPECT_EQ(file[3], Action("mnus1"));
-  EXPECT_EQ(file[4], Action("mnuExit"));
+  ASSERT_EQ(file.size(), 7);
+  EXPECT_EQ(file[0], Action("mnuNew"));
+  EXPECT_EQ(file[1], Action("mnuSave"));
+  EXPECT_EQ(file[2], Action("mnuOpen"));
+  EXPECT_EQ(file[3], Action("mnuSaveAs"));
+  EXPECT_EQ(file[4], Action("mnuRecent"));
+  EXPECT_EQ(file[5], Action("mnus1"));
+  EXPECT_EQ(file[6], Action("mnuExit"));
   EXPECT_EQ(Find<QMenu>("mnuLS")->actions(),
             (QList<QAction*>{Action("mnuNoSpace"), Action("mnuSingleSpaced")}));
 }

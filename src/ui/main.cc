@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "templates/frm_new_template.h"
+#include "ui/command_line.h"
 #include "ui/frm_main.h"
 #include "window_services/qt_window_system.h"
 #include "workspace/app_location.h"
@@ -15,7 +16,7 @@
 namespace bm {
 
 int Main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  QApplication app(argc, argv);  // takes Qt's own options out of argv
   QGuiApplication::setDesktopFileName("org.brindlemark.Brindlemark");
   const std::string app_folder = PrepareAppFolder(RealFileSystem(), ProcessAppLocationInputs());
   if (app_folder.empty()) {
@@ -29,6 +30,9 @@ int Main(int argc, char** argv) {
   CreateWorkingFolders(workspace);
   frmMain window(workspace, window_system);
   window.show();
+  // A project named on the command line opens as File > Open opens one.
+  if (const std::optional<std::string> project = ProjectFileArgument(argc, argv))
+    window.OpenProjectFile(*project);
   return app.exec();
 }
 

@@ -157,4 +157,15 @@ bool QtWindowSystem::OpenFolder(const QString& folder, QString* error) {
   return true;
 }
 
+bool QtWindowSystem::OpenPage(const QString& file, QString* error) {
+  const auto fail = [&](const QString& reason) {
+    if (error) *error = reason;
+    return false;
+  };
+  if (!QFileInfo(file).isFile()) return fail(QString("The page \"%1\" does not exist.").arg(file));
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+    return fail(QString("No browser could be started to show \"%1\".").arg(file));
+  return true;
+}
+
 }  // namespace bm

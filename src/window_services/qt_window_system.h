@@ -27,6 +27,8 @@ class QtWindowSystem : public WindowSystem {
   /// Hands a file URL of the folder to the desktop's launcher (never a
   /// command line). A folder that does not exist is refused.
   bool OpenFolder(const QString& folder, QString* error) override;
+  /// Hands a file URL of the page to the desktop's launcher.
+  bool OpenPage(const QString& file, QString* error) override;
 
  private:
   NameDialog name_dialog_;

@@ -212,6 +212,26 @@ TEST(QtWindowSystemTest, OpenFolderHandsAFileUrlToTheDesktop) {
   QDesktopServices::unsetUrlHandler("file");
 }
 
+TEST(QtWindowSystemTest, OpenPageHandsAFileUrlToTheDesktop) {
+  testing::TempDir dir;
+  dir.Write("out/index.html", "<p>x</p>");
+  const QString page = QString::fromStdString(dir / "out/index.html");
+  UrlRecorder recorder;
+  QDesktopServices::setUrlHandler("file", &recorder, "Open");
+  QtWindowSystem window_system;
+  QString error;
+  EXPECT_TRUE(window_system.OpenPage(page, &error));
+  ASSERT_EQ(recorder.opened.size(), 1);
+  EXPECT_EQ(recorder.opened[0].toLocalFile(), page);
+
+  EXPECT_FALSE(window_system.OpenPage(QString::fromStdString(dir / "out/gone.html"), &error));
+  EXPECT_TRUE(error.contains("gone.html")) << error.toStdString();
+  EXPECT_FALSE(window_system.OpenPage(QString::fromStdString(dir / "out"), &error))
+      << "a folder is no page";
+  EXPECT_EQ(recorder.opened.size(), 1);
+  QDesktopServices::unsetUrlHandler("file");
+}
+
 }  // namespace
 }  // namespace bm
 

@@ -1,6 +1,7 @@
 // What the windows need from the window system beyond their own controls:
 // message boxes, the file and folder dialogs, the colour picker, the name
-// dialog for new templates, and opening a folder in the file browser.
+// dialog for new templates, and opening a folder in the file browser or a
+// page in the browser.
 //
 // Every window asks through this one interface, so tests answer with a
 // scripted fake and check what was asked. Requests are plain values.
@@ -70,6 +71,9 @@ class WindowSystem {
   /// Opens `folder` in the system's file browser. False, with *error set,
   /// when the file browser could not be started.
   virtual bool OpenFolder(const QString& folder, QString* error) = 0;
+  /// Opens the page `file` in the user's browser. False, with *error set,
+  /// when it is missing or no browser could be started.
+  virtual bool OpenPage(const QString& file, QString* error) = 0;
 };
 
 }  // namespace bm
