@@ -118,11 +118,8 @@ RunOutcome CreateArticlesAndIndex(const ProjectSettings& settings,
     const std::string body =
         ReplaceAll(std::string_view(text).substr(title_end + kCrLf.size()), kCrLf, "<br>\r\n");
     const std::string keyword = AsciiLower(title);
-    const Placeholder pairs[] = {
-        {kArticleTitlePlaceholder, title},     {kArticleTextPlaceholder, body},
-        {kArticleKeywordPlaceholder, keyword}, {kUrlPlaceholder, settings.homePageUrl},
-        {kBgColorPlaceholder, color},          {kIndexFileNamePlaceholder, index_name},
-    };
+    const auto pairs = Paired(kArticlePagePlaceholders,
+                              {title, body, keyword, settings.homePageUrl, color, index_name});
     std::string page = FillPlaceholders(article_template, pairs);
     page += kCrLf;
 

@@ -150,8 +150,9 @@ frmTemplateEditor::frmTemplateEditor(TemplateKind kind, WindowSystem& window_sys
   // The opener hides the other kind's submenu too; doing it here keeps a
   // window that was never told from offering the wrong placeholders.
   HideOtherKindSubmenu();
+  CreateTools();
 
-  resize(Px(7815), Px(3855) + menuBar()->sizeHint().height());
+  resize(Px(7815), Px(3855) + menuBar()->sizeHint().height() + BottomBarsHeight());
   rtbTemplate->setFocus();
 }
 
@@ -299,11 +300,14 @@ void frmTemplateEditor::closeEvent(QCloseEvent* event) {
 
 void frmTemplateEditor::Form_Resize() {
   // The box fills the client area: the window's width (the outer width less
-  // the side borders), the outer height less the frame, title bar and menu bar.
+  // the side borders), the outer height less the frame, title bar and menu
+  // bar, and less the bars below the box.
   const double height_twips =
       double(frameGeometry().height()) * kTwipsPerPixel - NonClientHeight(*this);
-  const int height = std::max(0, int(std::lround(height_twips / kTwipsPerPixel)));
+  const int height =
+      std::max(0, int(std::lround(height_twips / kTwipsPerPixel)) - BottomBarsHeight());
   rtbTemplate->setGeometry(0, 0, width(), height);
+  PlaceFindBar(height);
 }
 
 void frmTemplateEditor::resizeEvent(QResizeEvent* event) {
