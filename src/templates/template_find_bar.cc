@@ -81,7 +81,7 @@ TemplateFindBar::TemplateFindBar(QPlainTextEdit* box, QWidget* parent)
   grid->addWidget(txtReplace, 1, 1);
   grid->addWidget(cmdReplace, 1, 2);
   grid->addWidget(cmdReplaceAll, 1, 3);
-  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(1, 3);
   grid->setColumnStretch(4, 1);
 
   connect(cmdFindNext, &QPushButton::clicked, this, [this] { FindNext(); });
