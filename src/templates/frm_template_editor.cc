@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "generator/placeholders.h"
 #include "ui/text_codec.h"
 #include "ui/window_system.h"
 #include "ui/window_units.h"
@@ -105,17 +106,17 @@ struct InsertItem {
   const char* name;
   const char* caption;
   Qt::Key key;
-  const char* placeholder;
+  std::string_view placeholder;
 };
 
 constexpr InsertItem kInsertItems[] = {
-    {"mnuGeneral", "mnuHomePage", "Home Page &URL", Qt::Key_F2, "%URL%"},
-    {"mnuGeneral", "mnuBGColor", "Background &Color", Qt::Key_F3, "%BGCOLOR%"},
-    {"mnuIV", "mnuIndexContents", "&Index Contents", Qt::Key_F5, "%INDEXCONTENTS%"},
-    {"mnuAV", "mnuArticleTitle", "Article &Title", Qt::Key_F6, "%ARTICLETITLE%"},
-    {"mnuAV", "mnuArticleText", "&Article Text", Qt::Key_F7, "%ARTICLETEXT%"},
-    {"mnuAV", "mnuInsertKeyword", "Article &Keyword", Qt::Key_F8, "%ARTICLEKEYWORD%"},
-    {"mnuAV", "mnuIndexName", "&Index File Name", Qt::Key_F9, "%INDEXFILENAME%"},
+    {"mnuGeneral", "mnuHomePage", "Home Page &URL", Qt::Key_F2, kUrlPlaceholder},
+    {"mnuGeneral", "mnuBGColor", "Background &Color", Qt::Key_F3, kBgColorPlaceholder},
+    {"mnuIV", "mnuIndexContents", "&Index Contents", Qt::Key_F5, kIndexContentsPlaceholder},
+    {"mnuAV", "mnuArticleTitle", "Article &Title", Qt::Key_F6, kArticleTitlePlaceholder},
+    {"mnuAV", "mnuArticleText", "&Article Text", Qt::Key_F7, kArticleTextPlaceholder},
+    {"mnuAV", "mnuInsertKeyword", "Article &Keyword", Qt::Key_F8, kArticleKeywordPlaceholder},
+    {"mnuAV", "mnuIndexName", "&Index File Name", Qt::Key_F9, kIndexFileNamePlaceholder},
 };
 
 }  // namespace
@@ -181,7 +182,7 @@ void frmTemplateEditor::CreateMenus() {
     QAction* action = submenu->addAction(item.caption);
     action->setObjectName(item.name);
     action->setShortcut(QKeySequence(item.key));
-    const QString placeholder = item.placeholder;
+    const QString placeholder = QString::fromLatin1(item.placeholder);
     connect(action, &QAction::triggered, this, [this, placeholder] { InsertPlaceholder(placeholder); });
   }
 }

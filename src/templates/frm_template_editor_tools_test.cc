@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -110,8 +111,7 @@ TEST_F(EditorToolsTest, NoTwoCommandsShareAKey) {
     Bar(editor)->ShowReplace();  // its shortcuts count while it is shown
     QStringList keys;
     for (QAction* action : editor->findChildren<QAction*>())
-      if (action->isEnabled() || action->menu() == nullptr)
-        for (const QKeySequence& key : action->shortcuts()) keys << key.toString();
+      for (const QKeySequence& key : action->shortcuts()) keys << key.toString();
     for (QShortcut* shortcut : editor->findChildren<QShortcut*>()) keys << shortcut->key().toString();
     QStringList unique = keys;
     unique.removeDuplicates();
@@ -171,6 +171,30 @@ TEST_F(EditorToolsTest, EveryMenuShortcutStillDoesWhatItDid) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       EXPECT_TRUE(editor.isNull());
     }
+  }
+}
+
+// The Insert menu offers each kind exactly the placeholders its pages fill,
+// the list the highlighting judges by.
+TEST_F(EditorToolsTest, InsertMenuOffersWhatTheKindFills) {
+  for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex}) {
+    frmTemplateEditor* editor = Open(kind, "t.html", "");
+    QStringList offered;
+    for (QMenu* submenu : Child<QMenu>(editor, "mnuInsert")->findChildren<QMenu*>()) {
+      if (!submenu->menuAction()->isVisible()) continue;
+      for (QAction* item : submenu->actions()) {
+        Box(editor)->clear();
+        item->trigger();
+        offered << editor->text();
+      }
+    }
+    QStringList filled;
+    for (std::string_view placeholder : PlaceholdersFilledIn(kind))
+      filled << QString::fromLatin1(placeholder);
+    offered.sort();
+    filled.sort();
+    EXPECT_EQ(offered, filled);
+    delete editor;
   }
 }
 
@@ -234,6 +258,16 @@ TEST_F(EditorToolsTest, UndoRedoCutCopyPasteFromTheMenu) {
   QTest::keyClick(Box(editor), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(editor->text(), "");
   QTest::keyClick(Box(editor), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(editor->text(), "one twoone two");
+
+  // In the find field the same keys edit the field, not the template.
+  Bar(editor)->ShowFind();
+  QGuiApplication::clipboard()->setText("two");
+  QTest::keyClick(FindField(editor), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(FindField(editor), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(FindField(editor), Qt::Key_X, Qt::ControlModifier);
+  QTest::keyClick(FindField(editor), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(FindField(editor)->text(), "two");
   EXPECT_EQ(editor->text(), "one twoone two");
 }
 
