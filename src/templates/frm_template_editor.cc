@@ -319,11 +319,13 @@ void frmTemplateEditor::resizeEvent(QResizeEvent* event) {
 void frmTemplateEditor::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   Form_Resize();
+  WindowEvent(event);
 }
 
 void frmTemplateEditor::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) Form_Resize();
+  WindowEvent(event);
 }
 
 }  // namespace bm

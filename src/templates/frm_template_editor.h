@@ -87,6 +87,7 @@ class frmTemplateEditor : public QMainWindow {
   int BottomBarsHeight() const;
   /// Puts the find bar, when shown, below rtbTemplate, whose height is `top`.
   void PlaceFindBar(int top);
+  /// Shown, activated or left: notes or checks the file on disk.
   void WindowEvent(QEvent* event);
   void NoteFileOnDisk();
   void CheckFileOnDisk();

@@ -77,10 +77,10 @@ void frmTemplateEditor::CreateTools() {
   CreateEditMenu();
   CreateStatusBar();
 
-  new EventTap(rtbTemplate, [this](QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) highlighter_->SetPalette(rtbTemplate->palette());
+  // The box, its document and the highlighter go together, and the tap with them.
+  new EventTap(rtbTemplate, [box = rtbTemplate, highlighter = highlighter_](QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) highlighter->SetPalette(box->palette());
   });
-  new EventTap(this, [this](QEvent* event) { WindowEvent(event); });
 }
 
 void frmTemplateEditor::CreateEditMenu() {
@@ -207,21 +207,17 @@ void frmTemplateEditor::PlaceFindBar(int top) {
 }
 
 void frmTemplateEditor::WindowEvent(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::Show:
-      // The opener has loaded the file: what it holds now is the editor's.
-      if (!file_noted_) NoteFileOnDisk();
-      break;
-    case QEvent::WindowActivate:
+  if (event->type() == QEvent::Show) {
+    // The opener has loaded the file: what it holds now is the editor's.
+    if (!file_noted_) NoteFileOnDisk();
+  } else if (event->type() == QEvent::ActivationChange) {
+    if (isActiveWindow()) {
       CheckFileOnDisk();
-      break;
-    case QEvent::WindowDeactivate:
+    } else if (!checking_disk_) {
       // The editor's own saves are made while it is active: what the file
       // holds when the window is left is the editor's doing.
-      if (!checking_disk_) NoteFileOnDisk();
-      break;
-    default:
-      break;
+      NoteFileOnDisk();
+    }
   }
 }
 
