@@ -1,6 +1,8 @@
 // The folders under src/ include each other one way only, and the core
-// folders include no Qt header. Read from the sources themselves, so a new
-// include that breaks the layering fails here.
+// includes no Qt header. Read from the sources and their CMakeLists.txt, so
+// a new include that breaks the layering fails here. The template windows
+// live beside the template library (templates/) but stand above the run,
+// which they preview: they count as a part of their own, "templates/windows".
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,42 @@ std::vector<Include> IncludesUnder(const fs::path& src) {
 }
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find('/')); }
+
+// Which target each source file under `src` is built into, from the
+// target_sources() blocks of the folders' CMakeLists.txt ("ui/main.cc" ->
+// "brindlemark"). A header counts with its source file.
+std::map<std::string, std::string> TargetsOf(const fs::path& src) {
+  static const std::regex block(R"(target_sources\(\s*([\w-]+)\s+PRIVATE([^)]*)\))");
+  std::map<std::string, std::string> targets;
+  for (const auto& folder : fs::directory_iterator(src)) {
+    std::ifstream in(folder.path() / "CMakeLists.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (std::sregex_iterator it(text.begin(), text.end(), block), end; it != end; ++it) {
+      std::istringstream files((*it)[2].str());
+      for (std::string file; files >> file;) {
+        const std::string path = folder.path().filename().string() + "/" + file;
+        targets[path] = (*it)[1];
+        targets[path.substr(0, path.rfind('.')) + ".h"] = (*it)[1];
+      }
+    }
+  }
+  return targets;
+}
+
+bool IsWindowTarget(const std::string& target) {
+  return target == "brindlemark_ui" || target == "brindlemark_ui_tests" ||
+         target == "brindlemark";
+}
+
+// The part of the program a file belongs to: its folder, with the template
+// windows apart from the template library.
+std::string PartOf(const std::string& path, const std::map<std::string, std::string>& targets) {
+  const std::string folder = FolderOf(path);
+  const auto target = targets.find(path);
+  if (folder == "templates" && target != targets.end() && IsWindowTarget(target->second))
+    return "templates/windows";
+  return folder;
+}
 
 // A cycle in `graph` as "a -> b -> a", or "" when there is none.
 std::string FindCycle(const Graph& graph) {
@@ -79,12 +118,14 @@ TEST(LayeringTest, FindsACycle) {
 
 TEST(LayeringTest, SourceFoldersIncludeEachOtherOneWay) {
   const fs::path src = fs::path(BRINDLEMARK_SOURCE_DIR) / "src";
+  const std::map<std::string, std::string> targets = TargetsOf(src);
   Graph graph;
   for (const Include& include : IncludesUnder(src)) {
-    const std::string from = FolderOf(include.file);
-    const std::string to = FolderOf(include.header);
+    if (!fs::is_directory(src / FolderOf(include.header))) continue;  // not ours
+    const std::string from = PartOf(include.file, targets);
+    const std::string to = PartOf(include.header, targets);
     graph[from];
-    if (to != from && fs::is_directory(src / to)) graph[from].insert(to);
+    if (to != from) graph[from].insert(to);
   }
   ASSERT_GE(graph.size(), 6u) << "the sources were not found under " << src;
   EXPECT_EQ(FindCycle(graph), "");
@@ -92,12 +133,12 @@ TEST(LayeringTest, SourceFoldersIncludeEachOtherOneWay) {
 
 TEST(LayeringTest, TheCoreIncludesNoQt) {
   const fs::path src = fs::path(BRINDLEMARK_SOURCE_DIR) / "src";
-  // The template windows live beside the template library; every other
-  // file of these folders is core.
-  const std::set<std::string> core = {"workspace", "generator", "templates", "cli"};
+  const std::map<std::string, std::string> targets = TargetsOf(src);
+  ASSERT_EQ(targets.at("workspace/workspace.cc"), "brindlemark_core");
+  ASSERT_EQ(targets.at("templates/frm_template_editor.h"), "brindlemark_ui");
   for (const Include& include : IncludesUnder(src)) {
-    if (!core.contains(FolderOf(include.file))) continue;
-    if (fs::path(include.file).filename().string().starts_with("frm_")) continue;
+    const auto target = targets.find(include.file);
+    if (target == targets.end() || IsWindowTarget(target->second)) continue;
     EXPECT_FALSE(include.header.starts_with("Q") || include.header.starts_with("qt"))
         << include.file << " includes " << include.header;
   }

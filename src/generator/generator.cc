@@ -122,11 +122,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     const std::string body =
         ReplaceAll(article.substr(title_end + kCrLf.size()), kCrLf, "<br>\r\n");
     const std::string keyword = LowerText(title);
-    const Placeholder pairs[] = {
-        {kArticleTitlePlaceholder, title},     {kArticleTextPlaceholder, body},
-        {kArticleKeywordPlaceholder, keyword}, {kUrlPlaceholder, settings.homePageUrl},
-        {kBgColorPlaceholder, color},          {kIndexFileNamePlaceholder, index_name},
-    };
+    const auto pairs = Paired(kArticlePagePlaceholders,
+                              {title, body, keyword, settings.homePageUrl, color, index_name});
     std::string page = FillPlaceholders(article_template, pairs);
     page += kCrLf;
 

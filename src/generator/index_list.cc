@@ -162,8 +162,7 @@ IndexPage::IndexPage(std::string_view index_template, const IndexList& list, boo
                      std::string_view url, std::string_view color)
     : url_(url), color_(color) {
   if (list.empty()) {
-    const Placeholder pairs[] = {
-        {kIndexContentsPlaceholder, ""}, {kUrlPlaceholder, url}, {kBgColorPlaceholder, color}};
+    const auto pairs = Paired(kIndexPagePlaceholders, {"", url, color});
     owned_.push_back(FillPlaceholders(index_template, pairs));
     pieces_.push_back(owned_.back());
     pieces_.push_back(kCrLf);

@@ -3,9 +3,13 @@
 #ifndef BRINDLEMARK_GENERATOR_PLACEHOLDERS_H_
 #define BRINDLEMARK_GENERATOR_PLACEHOLDERS_H_
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "templates/template_kind.h"
 
 namespace bm {
 
@@ -17,10 +21,48 @@ inline constexpr std::string_view kBgColorPlaceholder = "%BGCOLOR%";
 inline constexpr std::string_view kIndexFileNamePlaceholder = "%INDEXFILENAME%";
 inline constexpr std::string_view kIndexContentsPlaceholder = "%INDEXCONTENTS%";
 
+/// The placeholders each kind of page fills, in the order of their steps.
+/// The run fills these and no others; the template editor marks a template's
+/// placeholders by the same lists.
+inline constexpr std::array<std::string_view, 6> kArticlePagePlaceholders = {
+    kArticleTitlePlaceholder, kArticleTextPlaceholder, kArticleKeywordPlaceholder,
+    kUrlPlaceholder,          kBgColorPlaceholder,     kIndexFileNamePlaceholder,
+};
+inline constexpr std::array<std::string_view, 3> kIndexPagePlaceholders = {
+    kIndexContentsPlaceholder, kUrlPlaceholder, kBgColorPlaceholder,
+};
+
+/// The placeholders a page made from a template of `kind` has filled.
+constexpr std::span<const std::string_view> PlaceholdersFilledIn(TemplateKind kind) {
+  if (kind == TemplateKind::kArticle) return kArticlePagePlaceholders;
+  return kIndexPagePlaceholders;
+}
+
+/// What a run does with a "%WORD%" found in a template of one kind.
+enum class PlaceholderFit {
+  kFilled,     // a placeholder of this kind
+  kOtherKind,  // only the other kind fills it: it stays as written
+  kUnknown,    // no placeholder at all (a typing mistake, or the wrong letter case)
+};
+
+/// How `word` (with its "%" signs) fares in a template of `kind`. The
+/// comparison is exact, as the run's.
+PlaceholderFit FitOf(TemplateKind kind, std::string_view word);
+
 struct Placeholder {
   std::string_view name;
   std::string_view value;
 };
+
+/// Pairs each placeholder of a page kind with its value, given in the same
+/// order. A list of values of another length does not compile.
+template <std::size_t N>
+constexpr std::array<Placeholder, N> Paired(const std::array<std::string_view, N>& names,
+                                            const std::string_view (&values)[N]) {
+  std::array<Placeholder, N> pairs{};
+  for (std::size_t i = 0; i < N; ++i) pairs[i] = {names[i], values[i]};
+  return pairs;
+}
 
 /// Replaces the placeholders of `pairs` one after another, each step on the
 /// text the previous step left. A step replaces every exact, case-sensitive

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "generator/placeholders.h"
 #include "templates/template_kind_widgets.h"
 #include "window_services/text_codec.h"
 #include "window_services/window_system.h"
@@ -141,17 +142,17 @@ struct InsertItem {
   const char* name;
   const char* caption;
   Qt::Key key;
-  const char* placeholder;
+  std::string_view placeholder;
 };
 
 constexpr InsertItem kInsertItems[] = {
-    {"mnuGeneral", "mnuHomePage", "Home Page &URL", Qt::Key_F2, "%URL%"},
-    {"mnuGeneral", "mnuBGColor", "Background &Color", Qt::Key_F3, "%BGCOLOR%"},
-    {"mnuIV", "mnuIndexContents", "&Index Contents", Qt::Key_F5, "%INDEXCONTENTS%"},
-    {"mnuAV", "mnuArticleTitle", "Article &Title", Qt::Key_F6, "%ARTICLETITLE%"},
-    {"mnuAV", "mnuArticleText", "&Article Text", Qt::Key_F7, "%ARTICLETEXT%"},
-    {"mnuAV", "mnuInsertKeyword", "Article &Keyword", Qt::Key_F8, "%ARTICLEKEYWORD%"},
-    {"mnuAV", "mnuIndexName", "&Index File Name", Qt::Key_F9, "%INDEXFILENAME%"},
+    {"mnuGeneral", "mnuHomePage", "Home Page &URL", Qt::Key_F2, kUrlPlaceholder},
+    {"mnuGeneral", "mnuBGColor", "Background &Color", Qt::Key_F3, kBgColorPlaceholder},
+    {"mnuIV", "mnuIndexContents", "&Index Contents", Qt::Key_F5, kIndexContentsPlaceholder},
+    {"mnuAV", "mnuArticleTitle", "Article &Title", Qt::Key_F6, kArticleTitlePlaceholder},
+    {"mnuAV", "mnuArticleText", "&Article Text", Qt::Key_F7, kArticleTextPlaceholder},
+    {"mnuAV", "mnuInsertKeyword", "Article &Keyword", Qt::Key_F8, kArticleKeywordPlaceholder},
+    {"mnuAV", "mnuIndexName", "&Index File Name", Qt::Key_F9, kIndexFileNamePlaceholder},
 };
 
 }  // namespace
@@ -188,8 +189,9 @@ frmTemplateEditor::frmTemplateEditor(TemplateKind kind, const Workspace& workspa
   // The opener hides the other kind's submenu too; doing it here keeps a
   // window that was never told from offering the wrong placeholders.
   HideOtherKindSubmenu();
+  CreateTools();
 
-  resize(Px(7815), Px(3855) + menuBar()->sizeHint().height());
+  resize(Px(7815), Px(3855) + menuBar()->sizeHint().height() + BottomBarsHeight());
   rtbTemplate->setFocus();
 }
 
@@ -218,7 +220,7 @@ void frmTemplateEditor::CreateMenus() {
     QAction* action = submenu->addAction(item.caption);
     action->setObjectName(item.name);
     action->setShortcut(QKeySequence(item.key));
-    const QString placeholder = item.placeholder;
+    const QString placeholder = QString::fromLatin1(item.placeholder);
     connect(action, &QAction::triggered, this, [this, placeholder] { InsertPlaceholder(placeholder); });
   }
 }
@@ -341,11 +343,14 @@ void frmTemplateEditor::closeEvent(QCloseEvent* event) {
 
 void frmTemplateEditor::Form_Resize() {
   // The box fills the client area: the window's width (the outer width less
-  // the side borders), the outer height less the frame, title bar and menu bar.
+  // the side borders), the outer height less the frame, title bar and menu
+  // bar, and less the bars below the box.
   const double height_twips =
       double(frameGeometry().height()) * kTwipsPerPixel - NonClientHeight(*this);
-  const int height = std::max(0, int(std::lround(height_twips / kTwipsPerPixel)));
+  const int height =
+      std::max(0, int(std::lround(height_twips / kTwipsPerPixel)) - BottomBarsHeight());
   rtbTemplate->setGeometry(0, 0, width(), height);
+  PlaceFindBar(height);
 }
 
 void frmTemplateEditor::resizeEvent(QResizeEvent* event) {
@@ -356,11 +361,13 @@ void frmTemplateEditor::resizeEvent(QResizeEvent* event) {
 void frmTemplateEditor::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   Form_Resize();
+  WindowEvent(event);
 }
 
 void frmTemplateEditor::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) Form_Resize();
+  WindowEvent(event);
 }
 
 }  // namespace bm

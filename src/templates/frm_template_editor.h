@@ -9,14 +9,19 @@
 #include <optional>
 #include <string>
 
+#include "templates/template_file_watch.h"
 #include "templates/template_kind.h"
 #include "workspace/workspace.h"
 
+class QLabel;
 class QPlainTextEdit;
 class QMenu;
+class QToolButton;
 
 namespace bm {
 
+class TemplateFindBar;
+class TemplateHighlighter;
 class WindowSystem;
 
 class frmTemplateEditor : public QMainWindow {
@@ -53,6 +58,13 @@ class frmTemplateEditor : public QMainWindow {
   /// template's line end).
   QString text() const;
 
+  /// The highlighting of rtbTemplate, with its counts of placeholders that
+  /// a run leaves in the page as written.
+  TemplateHighlighter* highlighter() const { return highlighter_; }
+  /// Selects the next such placeholder after the caret, going on from the
+  /// top once. False when the template holds none.
+  bool GoToNextProblem();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -70,6 +82,24 @@ class frmTemplateEditor : public QMainWindow {
   std::optional<std::string> TemplateBytes(int* bad) const;
   QString KindCaption() const;
 
+  // The editing tools (frm_template_editor_tools.cc): the Edit menu, the find
+  // bar, highlighting, the status bar, and noticing changes made on disk.
+  void CreateTools();
+  void CreateEditMenu();
+  void CreateStatusBar();
+  void UpdatePosition();
+  void UpdateProblems();
+  /// The height of the bars shown below rtbTemplate.
+  int BottomBarsHeight() const;
+  /// Puts the find bar, when shown, below rtbTemplate, whose height is `top`.
+  void PlaceFindBar(int top);
+  /// Shown, activated or left: notes or checks the file on disk.
+  void WindowEvent(QEvent* event);
+  void NoteFileOnDisk();
+  void CheckFileOnDisk();
+  void ReloadFromDisk();
+  std::optional<std::string> FileOnDisk() const;
+
   TemplateKind kind_;
   bool utf8_ = true;              // the template file's encoding: UTF-8, else Windows-1252
   std::string lineEnd_ = "\r\n";  // what ends its lines
@@ -84,6 +114,14 @@ class frmTemplateEditor : public QMainWindow {
   QMenu* mnuGeneral;
   QMenu* mnuIV;
   QMenu* mnuAV;
+
+  TemplateHighlighter* highlighter_ = nullptr;
+  TemplateFindBar* fraFind = nullptr;
+  QLabel* lblPosition = nullptr;
+  QToolButton* cmdProblems = nullptr;
+  TemplateFileWatch file_watch_;
+  bool file_noted_ = false;
+  bool checking_disk_ = false;
 };
 
 }  // namespace bm

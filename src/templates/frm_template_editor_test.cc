@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <optional>
@@ -122,12 +123,13 @@ TEST_F(TemplateEditorTest, NewWindowBeforeTheOpenerSetsItUp) {
   EXPECT_EQ(font.pointSize(), 9);
   EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut());
 
-  // The client area below the menu bar is 7815 x 3855 twips.
+  // The text box, at the top of the client area below the menu bar, is
+  // 7815 x 3855 twips; the status bar lies below it.
   editor.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
   EXPECT_EQ(editor.width(), 521);
-  EXPECT_EQ(ClientHeight(editor), 257);
   EXPECT_EQ(box->geometry(), QRect(0, 0, 521, 257));
+  EXPECT_EQ(ClientHeight(editor), 257 + editor.statusBar()->height());
 }
 
 TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
@@ -137,6 +139,9 @@ TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
     QStringList items;  // captions in order, "-" for the separator
   } menus[] = {
       {"mnuFile", {"&Save", "-", "&Close Window"}},
+      {"mnuEdit",
+       {"&Undo", "Re&do", "-", "Cu&t", "&Copy", "&Paste", "-", "Select &All", "-", "&Find...",
+        "Find &Next", "&Replace..."}},
       {"mnuInsert", {"&General Variable", "&Index Variable", "&Article Variable"}},
       {"mnuGeneral", {"Home Page &URL", "Background &Color"}},
       {"mnuIV", {"&Index Contents"}},
@@ -151,7 +156,7 @@ TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
   }
   QStringList bar;
   for (QAction* action : editor->menuBar()->actions()) bar << action->menu()->objectName() + " " + action->text();
-  EXPECT_EQ(bar, (QStringList{"mnuFile &File", "mnuInsert &Insert"}));
+  EXPECT_EQ(bar, (QStringList{"mnuFile &File", "mnuEdit &Edit", "mnuInsert &Insert"}));
 
   const struct {
     const char* item;
@@ -161,6 +166,18 @@ TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
       {"mnuSave", "mnuFile", QKeySequence("Ctrl+S")},
       {"mnus1", "mnuFile", QKeySequence()},
       {"mnuClose", "mnuFile", QKeySequence("F4")},
+      {"mnuUndo", "mnuEdit", QKeySequence("Ctrl+Z")},
+      {"mnuRedo", "mnuEdit", QKeySequence("Ctrl+Shift+Z")},
+      {"mnus2", "mnuEdit", QKeySequence()},
+      {"mnuCut", "mnuEdit", QKeySequence("Ctrl+X")},
+      {"mnuCopy", "mnuEdit", QKeySequence("Ctrl+C")},
+      {"mnuPaste", "mnuEdit", QKeySequence("Ctrl+V")},
+      {"mnus3", "mnuEdit", QKeySequence()},
+      {"mnuSelectAll", "mnuEdit", QKeySequence("Ctrl+A")},
+      {"mnus4", "mnuEdit", QKeySequence()},
+      {"mnuFind", "mnuEdit", QKeySequence("Ctrl+F")},
+      {"mnuFindNext", "mnuEdit", QKeySequence("Ctrl+G")},
+      {"mnuReplace", "mnuEdit", QKeySequence("Ctrl+H")},
       {"mnuHomePage", "mnuGeneral", QKeySequence("F2")},
       {"mnuBGColor", "mnuGeneral", QKeySequence("F3")},
       {"mnuIndexContents", "mnuIV", QKeySequence("F5")},
@@ -599,13 +616,16 @@ TEST_F(TemplateEditorTest, TextBoxFillsTheClientArea) {
   frmTemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "");
   QPlainTextEdit* box = Box(editor);
   editor->resize(700, 480);
-  EXPECT_EQ(box->geometry(), QRect(0, 0, 700, ClientHeight(*editor)));
+  const auto above_status_bar = [editor] {
+    return ClientHeight(*editor) - editor->statusBar()->height();
+  };
+  EXPECT_EQ(box->geometry(), QRect(0, 0, 700, above_status_bar()));
   EXPECT_EQ(box->mapTo(editor, QPoint(0, 0)), QPoint(0, editor->menuBar()->height()));
 
   editor->setWindowState(Qt::WindowMinimized);
   EXPECT_EQ(box->height(), 0);
   editor->setWindowState(Qt::WindowNoState);
-  EXPECT_EQ(box->geometry(), QRect(0, 0, 700, ClientHeight(*editor)));
+  EXPECT_EQ(box->geometry(), QRect(0, 0, 700, above_status_bar()));
   EXPECT_GT(box->height(), 400);
 }
 

@@ -1,0 +1,273 @@
+// The template editor's tools beyond its File and Insert menus: the Edit
+// menu with find and replace, the highlighting of placeholders and mark-up,
+// the status bar with the caret's place and the placeholder problems, and
+// noticing a template that another program changed while the window was
+// left.
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "templates/frm_template_editor.h"
+#include "templates/template_find_bar.h"
+#include "templates/template_highlighter.h"
+#include "window_services/text_codec.h"
+#include "window_services/window_system.h"
+#include "workspace/file_helpers.h"
+
+namespace bm {
+namespace {
+
+// Hands the events of one object to a function, leaving them to go on.
+class EventTap : public QObject {
+ public:
+  EventTap(QObject* target, std::function<void(QEvent*)> tap)
+      : QObject(target), tap_(std::move(tap)) {
+    target->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    tap_(event);
+    return false;
+  }
+
+ private:
+  std::function<void(QEvent*)> tap_;
+};
+
+struct EditItem {
+  const char* name;  // "-" for a separator
+  const char* caption;
+  QKeySequence shortcut;
+};
+
+// The Edit menu, in the usual order. Find Next takes Ctrl+G, since F3
+// inserts the background colour.
+const EditItem kEditItems[] = {
+    {"mnuUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+    {"mnuRedo", "Re&do", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+    {"mnus2", "-", {}},
+    {"mnuCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X)},
+    {"mnuCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
+    {"mnuPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V)},
+    {"mnus3", "-", {}},
+    {"mnuSelectAll", "Select &All", QKeySequence(Qt::CTRL | Qt::Key_A)},
+    {"mnus4", "-", {}},
+    {"mnuFind", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
+    {"mnuFindNext", "Find &Next", QKeySequence(Qt::CTRL | Qt::Key_G)},
+    {"mnuReplace", "&Replace...", QKeySequence(Qt::CTRL | Qt::Key_H)},
+};
+
+}  // namespace
+
+void frmTemplateEditor::CreateTools() {
+  highlighter_ = new TemplateHighlighter(kind_, rtbTemplate->palette(), rtbTemplate->document());
+  fraFind = new TemplateFindBar(rtbTemplate, client_);
+  connect(fraFind, &TemplateFindBar::layoutChanged, this, &frmTemplateEditor::Form_Resize);
+  CreateEditMenu();
+  CreateStatusBar();
+
+  // The box, its document and the highlighter go together, and the tap with them.
+  new EventTap(rtbTemplate, [box = rtbTemplate, highlighter = highlighter_](QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) highlighter->SetPalette(box->palette());
+  });
+}
+
+void frmTemplateEditor::CreateEditMenu() {
+  auto* mnuEdit = new QMenu("&Edit", this);
+  mnuEdit->setObjectName("mnuEdit");
+  menuBar()->insertMenu(mnuInsert->menuAction(), mnuEdit);
+
+  const std::function<void()> commands[] = {
+      [this] { rtbTemplate->undo(); },
+      [this] { rtbTemplate->redo(); },
+      {},
+      [this] { rtbTemplate->cut(); },
+      [this] { rtbTemplate->copy(); },
+      [this] { rtbTemplate->paste(); },
+      {},
+      [this] { rtbTemplate->selectAll(); },
+      {},
+      [this] { fraFind->ShowFind(); },
+      [this] { fraFind->FindNext(); },
+      [this] { fraFind->ShowReplace(); },
+  };
+  static_assert(std::size(commands) == std::size(kEditItems));
+  for (std::size_t i = 0; i < std::size(kEditItems); ++i) {
+    const EditItem& item = kEditItems[i];
+    QAction* action = QString(item.caption) == "-" ? mnuEdit->addSeparator()
+                                                   : mnuEdit->addAction(item.caption);
+    action->setObjectName(item.name);
+    if (action->isSeparator()) continue;
+    action->setShortcut(item.shortcut);
+    connect(action, &QAction::triggered, this, commands[i]);
+  }
+
+  const auto enable = [mnuEdit](const char* name) {
+    QAction* action = mnuEdit->findChild<QAction*>(name);
+    action->setEnabled(false);
+    return [action](bool on) { action->setEnabled(on); };
+  };
+  connect(rtbTemplate, &QPlainTextEdit::undoAvailable, this, enable("mnuUndo"));
+  connect(rtbTemplate, &QPlainTextEdit::redoAvailable, this, enable("mnuRedo"));
+  const auto cut = enable("mnuCut"), copy = enable("mnuCopy");
+  connect(rtbTemplate, &QPlainTextEdit::copyAvailable, this, [cut, copy](bool on) {
+    cut(on);
+    copy(on);
+  });
+}
+
+void frmTemplateEditor::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("sbrEditor");
+  cmdProblems = new QToolButton(bar);
+  cmdProblems->setObjectName("cmdProblems");
+  cmdProblems->setAutoRaise(true);
+  cmdProblems->setFocusPolicy(Qt::NoFocus);
+  lblPosition = new QLabel(bar);
+  lblPosition->setObjectName("lblPosition");
+  bar->addPermanentWidget(cmdProblems);
+  bar->addPermanentWidget(lblPosition);
+  connect(cmdProblems, &QToolButton::clicked, this, [this] { GoToNextProblem(); });
+  connect(rtbTemplate, &QPlainTextEdit::cursorPositionChanged, this,
+          &frmTemplateEditor::UpdatePosition);
+  // The highlighter has seen every change before the box reports it.
+  connect(rtbTemplate, &QPlainTextEdit::textChanged, this, &frmTemplateEditor::UpdateProblems);
+  UpdatePosition();
+  UpdateProblems();
+}
+
+void frmTemplateEditor::UpdatePosition() {
+  const QTextCursor cursor = rtbTemplate->textCursor();
+  lblPosition->setText(
+      QString("Line %1, Column %2").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
+}
+
+void frmTemplateEditor::UpdateProblems() {
+  const int unknown = highlighter_->unknownCount();
+  const int other = highlighter_->otherKindCount();
+  const char* other_kind = kind_ == TemplateKind::kArticle ? "index" : "article";
+  if (unknown + other == 0) {
+    cmdProblems->setText("No placeholder problems");
+    cmdProblems->setToolTip(QString());
+  } else {
+    cmdProblems->setText(QString("%1 unknown, %2 wrong-kind placeholders").arg(unknown).arg(other));
+    cmdProblems->setToolTip(QString("Placeholders a run leaves in the page as written: %1 that no "
+                                    "template fills, %2 that only %3 templates fill.\n"
+                                    "Click to go to the next one.")
+                                .arg(unknown)
+                                .arg(other)
+                                .arg(other_kind));
+  }
+  cmdProblems->setEnabled(unknown + other > 0);
+}
+
+bool frmTemplateEditor::GoToNextProblem() {
+  if (highlighter_->unknownCount() + highlighter_->otherKindCount() == 0) return false;
+  QTextDocument* document = rtbTemplate->document();
+  const int from = rtbTemplate->textCursor().selectionEnd();
+  QTextBlock block = document->findBlock(from);
+  // The caret's line is looked at twice: behind the caret first, and in
+  // front of it last, after going on from the top.
+  for (int visited = 0; visited <= document->blockCount(); ++visited) {
+    for (const PlaceholderWord& word : FindPlaceholderWords(block.text(), kind_)) {
+      const int at = block.position() + int(word.start);
+      if (!IsProblem(word.fit) || (visited == 0 && at < from)) continue;
+      QTextCursor cursor(document);
+      cursor.setPosition(at);
+      cursor.setPosition(at + int(word.length), QTextCursor::KeepAnchor);
+      rtbTemplate->setTextCursor(cursor);
+      rtbTemplate->ensureCursorVisible();
+      rtbTemplate->setFocus();
+      return true;
+    }
+    block = block.next().isValid() ? block.next() : document->begin();
+  }
+  return false;
+}
+
+int frmTemplateEditor::BottomBarsHeight() const {
+  int height = statusBar()->isHidden() ? 0 : statusBar()->sizeHint().height();
+  if (!fraFind->isHidden()) height += fraFind->sizeHint().height();
+  return height;
+}
+
+void frmTemplateEditor::PlaceFindBar(int top) {
+  if (!fraFind->isHidden()) fraFind->setGeometry(0, top, width(), fraFind->sizeHint().height());
+}
+
+void frmTemplateEditor::WindowEvent(QEvent* event) {
+  if (event->type() == QEvent::Show) {
+    // The opener has loaded the file: what it holds now is the editor's.
+    if (!file_noted_) NoteFileOnDisk();
+  } else if (event->type() == QEvent::ActivationChange) {
+    if (isActiveWindow()) {
+      CheckFileOnDisk();
+    } else if (!checking_disk_) {
+      // The editor's own saves are made while it is active: what the file
+      // holds when the window is left is the editor's doing.
+      NoteFileOnDisk();
+    }
+  }
+}
+
+std::optional<std::string> frmTemplateEditor::FileOnDisk() const {
+  std::string bytes, error;
+  if (fileName.empty() || !ReadFileBytes(workspace_.fs(), fileName, &bytes, &error)) return std::nullopt;
+  return bytes;
+}
+
+void frmTemplateEditor::NoteFileOnDisk() {
+  file_watch_.Note(FileOnDisk());
+  file_noted_ = true;
+}
+
+void frmTemplateEditor::CheckFileOnDisk() {
+  // Asking moves the activation to the message box and back.
+  if (checking_disk_) return;
+  checking_disk_ = true;
+  switch (file_watch_.Check(FileOnDisk(), bDirty)) {
+    case DiskChange::kNone:
+      break;
+    case DiskChange::kReload:
+      ReloadFromDisk();
+      break;
+    case DiskChange::kAsk: {
+      const MessageButton answer = window_system_.ShowMessage(
+          this, {QString("The template \"%1\" has been changed by another program.\n\n"
+                         "Load it again and lose the changes made in this window?")
+                     .arg(FromLocalPath(FileNameOf(fileName))),
+                 "Template Changed", MessageIcon::kQuestion, MessageButtons::kYesNo,
+                 MessageButton::kNo});
+      if (answer == MessageButton::kYes) ReloadFromDisk();
+      break;
+    }
+  }
+  file_noted_ = true;
+  checking_disk_ = false;
+}
+
+void frmTemplateEditor::ReloadFromDisk() {
+  const int position = rtbTemplate->textCursor().position();
+  const int scrolled = rtbTemplate->verticalScrollBar()->value();
+  std::string error;
+  if (!LoadFile(fileName, &error)) return;  // the text stays as it is
+  QTextCursor cursor(rtbTemplate->document());
+  cursor.setPosition(std::min(position, rtbTemplate->document()->characterCount() - 1));
+  rtbTemplate->setTextCursor(cursor);
+  rtbTemplate->verticalScrollBar()->setValue(scrolled);
+  bDirty = false;
+  SetCaptionName(FromLocalPath(FileNameOf(fileName)));
+}
+
+}  // namespace bm
