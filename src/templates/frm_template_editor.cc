@@ -1,6 +1,8 @@
 #include "templates/frm_template_editor.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <cmath>
 
 #include "generator/placeholders.h"
+#include "generator/preview.h"
 #include "templates/template_kind_widgets.h"
 #include "window_services/text_codec.h"
 #include "window_services/window_system.h"
@@ -202,6 +205,10 @@ void frmTemplateEditor::CreateMenus() {
   mnuSave->setObjectName("mnuSave");
   mnuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   connect(mnuSave, &QAction::triggered, this, [this] { Save(); });
+  QAction* mnuPreview = mnuFile->addAction("Preview in &Browser");
+  mnuPreview->setObjectName("mnuPreview");
+  mnuPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+  connect(mnuPreview, &QAction::triggered, this, [this] { Preview(); });
   QAction* mnus1 = mnuFile->addSeparator();
   mnus1->setObjectName("mnus1");
   QAction* mnuClose = mnuFile->addAction("&Close Window");
@@ -281,25 +288,71 @@ std::optional<std::string> frmTemplateEditor::TemplateBytes(int* bad) const {
   return bytes;
 }
 
-bool frmTemplateEditor::Save() {
+std::optional<std::string> frmTemplateEditor::FileBytesOrSayWhy() {
   int bad = 0;
-  const std::optional<std::string> bytes = TemplateBytes(&bad);
-  if (!bytes) {
-    // Show the character, selected, and say which it is.
-    const NamedCharacter named = NameCharacterAt(rtbTemplate->document()->toRawText(), bad);
-    QTextCursor cursor(rtbTemplate->document());
-    cursor.setPosition(bad);
-    cursor.setPosition(bad + static_cast<int>(named.character.size()), QTextCursor::KeepAnchor);
-    rtbTemplate->setTextCursor(cursor);
-    window_system_.ShowMessage(
-        this, {QString("The template was not saved: the character \"%1\" (U+%2) cannot be stored "
-                       "in this template file, which holds %3 characters only.\n\n"
-                       "Replace or remove it, then save again.")
-                   .arg(named.character, named.hex, utf8_ ? "Unicode" : "Windows-1252"),
-               "Cannot Save Template", MessageIcon::kExclamation, MessageButtons::kOk,
-               MessageButton::kOk});
+  std::optional<std::string> bytes = TemplateBytes(&bad);
+  if (bytes) return bytes;
+  // Show the character, selected, and say which it is.
+  const NamedCharacter named = NameCharacterAt(rtbTemplate->document()->toRawText(), bad);
+  QTextCursor cursor(rtbTemplate->document());
+  cursor.setPosition(bad);
+  cursor.setPosition(bad + static_cast<int>(named.character.size()), QTextCursor::KeepAnchor);
+  rtbTemplate->setTextCursor(cursor);
+  window_system_.ShowMessage(
+      this, {QString("The template was not saved: the character \"%1\" (U+%2) cannot be stored "
+                     "in this template file, which holds %3 characters only.\n\n"
+                     "Replace or remove it, then save again.")
+                 .arg(named.character, named.hex, utf8_ ? "Unicode" : "Windows-1252"),
+             "Cannot Save Template", MessageIcon::kExclamation, MessageButtons::kOk,
+             MessageButton::kOk});
+  return std::nullopt;
+}
+
+void frmTemplateEditor::SetPreviewSettings(std::function<ProjectSettings()> settings) {
+  preview_settings_ = std::move(settings);
+}
+
+bool frmTemplateEditor::Preview() {
+  const std::optional<std::string> bytes = FileBytesOrSayWhy();
+  if (!bytes) return false;
+  const ProjectSettings settings = preview_settings_
+                                       ? preview_settings_()
+                                       : NewProjectSettings(workspace_.app_folder(), 0, 0, 0);
+  const auto tell = [this](const QString& text, const char* title) {
+    window_system_.ShowMessage(this, {text, title, MessageIcon::kExclamation, MessageButtons::kOk,
+                                      MessageButton::kOk});
+  };
+  std::string error;
+  const std::optional<std::string> page = PreviewPage(workspace_, kind_, *bytes, settings, &error);
+  if (!page) {
+    tell(QString("The template could not be previewed.\n\n%1").arg(FromText(error)),
+         "Preview Failed!");
     return false;
   }
+  // One file per editor, in a folder of its own outside the output folder;
+  // a second preview replaces it.
+  if (!preview_dir_) {
+    preview_dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/brindlemark-preview-XXXXXX");
+  }
+  const QString path = preview_dir_->filePath("preview.html");
+  QFile file(path);
+  if (!preview_dir_->isValid() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(page->data(), static_cast<qint64>(page->size())) !=
+          static_cast<qint64>(page->size())) {
+    tell(QString("The preview could not be written to \"%1\".").arg(path), "Preview Failed!");
+    return false;
+  }
+  file.close();
+  QString open_error;
+  if (window_system_.OpenPage(path, &open_error)) return true;
+  tell(QString("The preview could not be shown in a browser.\n\n%1").arg(open_error),
+       "Cannot Open Page");
+  return false;
+}
+
+bool frmTemplateEditor::Save() {
+  const std::optional<std::string> bytes = FileBytesOrSayWhy();
+  if (!bytes) return false;
 
   const bool existed = FileExists(workspace_.fs(), fileName);
   std::string reason;

@@ -5,12 +5,15 @@
 #define BRINDLEMARK_TEMPLATES_FRM_TEMPLATE_EDITOR_H_
 
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "templates/template_file_watch.h"
 #include "templates/template_kind.h"
+#include "workspace/project_settings.h"
 #include "workspace/workspace.h"
 
 class QLabel;
@@ -54,6 +57,13 @@ class frmTemplateEditor : public QMainWindow {
   void HideOtherKindSubmenu();
   /// The Save command. False when nothing was written (a message was shown).
   bool Save();
+  /// Where File > Preview in Browser takes the settings a run would use
+  /// (the main window's); without it, a new project's.
+  void SetPreviewSettings(std::function<ProjectSettings()> settings);
+  /// File > Preview in Browser: fills the template as a run would, writes
+  /// the page to a temporary file (the same one each time) and opens it in
+  /// the browser. False when no page was shown; a message said why.
+  bool Preview();
   /// The text of rtbTemplate as Save writes it (lines joined with the
   /// template's line end).
   QString text() const;
@@ -80,6 +90,9 @@ class frmTemplateEditor : public QMainWindow {
   /// The bytes Save writes, or nothing when a character has no byte; then
   /// *bad is its position in the document.
   std::optional<std::string> TemplateBytes(int* bad) const;
+  /// TemplateBytes, or nothing once the character without bytes is shown
+  /// and named in a message.
+  std::optional<std::string> FileBytesOrSayWhy();
   QString KindCaption() const;
 
   // The editing tools (frm_template_editor_tools.cc): the Edit menu, the find
@@ -106,6 +119,8 @@ class frmTemplateEditor : public QMainWindow {
   Workspace workspace_;
   WindowSystem& window_system_;
   std::function<void()> populate_templates_;
+  std::function<ProjectSettings()> preview_settings_;
+  std::unique_ptr<QTemporaryDir> preview_dir_;
 
   QWidget* client_;  // the client area below the menu bar
   QPlainTextEdit* rtbTemplate;

@@ -14,9 +14,11 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
+#include <fstream>
 #include <optional>
 #include <vector>
 
+#include "generator/generator.h"
 #include "tests/scripted_window_system.h"
 #include "tests/temp_dir.h"
 #include "workspace/memory_file_system.h"
@@ -138,7 +140,7 @@ TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
     const char* menu;
     QStringList items;  // captions in order, "-" for the separator
   } menus[] = {
-      {"mnuFile", {"&Save", "-", "&Close Window"}},
+      {"mnuFile", {"&Save", "Preview in &Browser", "-", "&Close Window"}},
       {"mnuEdit",
        {"&Undo", "Re&do", "-", "Cu&t", "&Copy", "&Paste", "-", "Select &All", "-", "&Find...",
         "Find &Next", "&Replace..."}},
@@ -164,6 +166,7 @@ TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
     QKeySequence shortcut;
   } items[] = {
       {"mnuSave", "mnuFile", QKeySequence("Ctrl+S")},
+      {"mnuPreview", "mnuFile", QKeySequence("Ctrl+Shift+P")},
       {"mnus1", "mnuFile", QKeySequence()},
       {"mnuClose", "mnuFile", QKeySequence("F4")},
       {"mnuUndo", "mnuEdit", QKeySequence("Ctrl+Z")},
@@ -608,6 +611,74 @@ TEST_F(TemplateEditorTest, ClosingStaysOpenWhenItsSaveFails) {
   editor->close();
   EXPECT_TRUE(Gone(editor));
   EXPECT_EQ(memory_.Contents("/t/a.html"), "new old");
+}
+
+// ---------------------------------------------------------------- preview
+
+// The preview is the page a run writes from the text in the editor, with
+// the main window's settings, in one temporary file outside the output
+// folder that the browser is asked to open.
+TEST_F(TemplateEditorTest, PreviewIsWhatARunWrites) {
+  dir_.Write("in/tea.txt", "Green Tea\nSteep it briefly.\n");
+  dir_.Write("in/coffee.txt", "Coffee\r\nGrind it fresh.\r\n");
+  dir_.MakeDir("out");
+  ProjectSettings settings;
+  settings.inputFolder = dir_ / "in";
+  settings.outputFolder = dir_ / "out";
+  settings.homePageUrl = "http://example.com/";
+  settings.snippetLength = 1;
+  const struct {
+    TemplateKind kind;
+    const char* text;
+    const char* page;  // the page a run writes for it
+  } cases[] = {
+      {TemplateKind::kArticle, "<h1>%ARTICLETITLE%</h1>%ARTICLETEXT% %URL%", "coffee.html"},
+      {TemplateKind::kIndex, "<ul>%INDEXCONTENTS%</ul> %BGCOLOR%", "index.html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    frmTemplateEditor* editor = Open(c.kind, "t.html", std::nullopt);
+    editor->SetPreviewSettings([&settings] { return settings; });
+    testing::TypeText(Box(editor), QString::fromUtf8(c.text));
+    window_system_.openedPages.clear();
+    QTest::keyClick(editor, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(window_system_.openedPages.size(), 1u);
+    const std::string preview = window_system_.openedPages[0].toStdString();
+    EXPECT_EQ(preview.rfind(dir_ / "out", 0), std::string::npos) << "not in the output folder";
+
+    // The same template through a real run.
+    const bool article = c.kind == TemplateKind::kArticle;
+    dir_.Write("app/ArticleTemplates/a.html", article ? c.text : "x");
+    dir_.Write("app/IndexTemplates/i.html", article ? "x" : c.text);
+    ASSERT_TRUE(CreateArticlesAndIndex(Workspace(RealFileSystem(), dir_ / "app"), settings,
+                                       "a.html", "i.html")
+                    .completed());
+    std::ifstream in(preview, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              dir_.Read(std::string("out/") + c.page));
+    EXPECT_FALSE(editor->bDirty && dir_.Exists("t.html")) << "previewing saves nothing";
+
+    // A second preview uses the same file.
+    editor->Preview();
+    ASSERT_EQ(window_system_.openedPages.size(), 2u);
+    EXPECT_EQ(window_system_.openedPages[1], window_system_.openedPages[0]);
+    editor->bDirty = false;
+    delete editor;
+  }
+}
+
+TEST_F(TemplateEditorTest, APreviewThatCannotBeShownSaysWhy) {
+  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "x");
+  ProjectSettings settings;
+  settings.inputFolder = dir_ / "in";
+  settings.outputFolder = dir_ / "missing";
+  editor->SetPreviewSettings([&settings] { return settings; });
+  window_system_.FailOpenPage("No browser could be started.");
+  window_system_.AnswerMessage(MessageButton::kOk);
+  EXPECT_FALSE(editor->Preview());
+  ASSERT_EQ(window_system_.messages.size(), 1u);
+  EXPECT_EQ(window_system_.messages[0].title, "Cannot Open Page");
+  EXPECT_FALSE(dir_.Exists("t.html.preview")) << "nothing beside the template";
 }
 
 // ---------------------------------------------------------------- resize

@@ -588,6 +588,7 @@ void frmMain::OpenEditor(TemplateKind kind, const std::string& path, const QStri
     if (self) self->PopulateTemplates();
   });
   editor->setAttribute(Qt::WA_DeleteOnClose);
+  editor->SetPreviewSettings([self] { return self ? self->CurrentSettings() : ProjectSettings(); });
   editor->fileName = path;
   std::string error;
   if (load && !editor->LoadFile(path, &error)) {

@@ -1,0 +1,77 @@
+#include "generator/preview.h"
+
+#include <vector>
+
+#include "generator/generator.h"
+#include "workspace/file_helpers.h"
+#include "workspace/memory_file_system.h"
+#include "workspace/overlay_file_system.h"
+#include "workspace/text.h"
+
+namespace bm {
+namespace {
+
+// Where the preview keeps its own files, in memory only.
+constexpr const char* kPreviewFolder = "/\x01brindlemark-preview";
+
+// The first file of `folder` that a run makes a page of, or nothing.
+std::optional<std::pair<std::string, std::string>> FirstArticle(FileSystem& fs,
+                                                                const std::string& folder) {
+  std::string text, ignored;
+  for (const std::string& path : FindFiles(fs, ResolvePath(fs, folder), false, "*.txt")) {
+    if (!ReadTextFile(fs, path, &text, &ignored)) continue;
+    if (text.find(kCrLf) == std::string::npos) continue;
+    std::string bytes;
+    if (fs.ReadFile(path, &bytes, &ignored)) return std::pair{FileNameOf(path), bytes};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> PreviewPage(const Workspace& workspace, TemplateKind kind,
+                                       std::string_view template_bytes,
+                                       const ProjectSettings& settings, std::string* error) {
+  MemoryFileSystem memory;
+  OverlayFileSystem overlay(workspace.fs(), memory);
+  const std::string app = kPreviewFolder;
+  const bool article = kind == TemplateKind::kArticle;
+  // The template under preview, and an empty one of the other kind.
+  memory.AddFile(app + "/" + std::string(TemplateFolderName(kind)) + "/preview.html",
+                 template_bytes);
+  memory.AddFile(app + "/" +
+                     std::string(TemplateFolderName(article ? TemplateKind::kIndex
+                                                            : TemplateKind::kArticle)) +
+                     "/preview.html",
+                 "");
+  memory.AddDir(app + "/out");
+
+  ProjectSettings run = settings;
+  run.outputFolder = app + "/out";
+  // An article template shows one article; an index template the folder's
+  // articles as they are. Either falls back on the sample.
+  std::optional<std::pair<std::string, std::string>> first;
+  if (PathExists(workspace.fs(), settings.inputFolder))
+    first = FirstArticle(workspace.fs(), settings.inputFolder);
+  if (article || !first) {
+    run.inputFolder = app + "/in";
+    memory.AddFile(run.inputFolder + "/" + (first ? first->first : "sample.txt"),
+                   first ? first->second : std::string(kSampleArticle));
+  }
+
+  const RunOutcome outcome =
+      CreateArticlesAndIndex(Workspace(overlay, app), run, "preview.html", "preview.html");
+  if (!outcome.completed()) {
+    if (error) *error = DescribeOutcome(outcome).text;
+    return std::nullopt;
+  }
+  const std::string index_page = MemoryFileSystem::Normalize(
+      JoinPath(run.outputFolder, "index." + run.fileExtension));
+  for (const std::string& written : memory.Written()) {
+    if ((written == index_page) != article) return memory.Contents(written);
+  }
+  if (error) *error = "The run wrote no page to preview.";
+  return std::nullopt;
+}
+
+}  // namespace bm
