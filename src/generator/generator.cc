@@ -30,9 +30,22 @@ RunOutcome WriteFailed(std::string_view what, const std::string& path, const std
                   "Write Failed!", pages);
 }
 
-// An extension that would put the index page outside the output folder.
+// An extension that would put the index page outside the output folder,
+// or end its name early on the way to the system.
 bool IsSafeExtension(std::string_view extension) {
   return extension.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+// The message for an extension that is not safe, naming the character found.
+std::string UnsafeExtensionMessage(const std::string& extension) {
+  if (extension.find('\0') == std::string::npos)
+    return "The file extension \"" + extension +
+           "\" holds a character that a file name cannot hold (\"/\" or \"\\\"), "
+           "please choose another extension to continue!";
+  // A NUL is shown as "\0": the text itself would end there in a message.
+  return "The file extension \"" + ReplaceAll(extension, std::string_view("\0", 1), "\\0") +
+         "\" holds a character that a file name cannot hold (a NUL character, shown as \\0), "
+         "please choose another extension to continue!";
 }
 
 // Reads a selected template; false (with the outcome to return) when it
@@ -69,10 +82,7 @@ RunOutcome CreateArticlesAndIndex(const ProjectSettings& settings,
         "Invalid Folder!");
   const std::string& extension = settings.fileExtension;
   if (!IsSafeExtension(extension))
-    return Critical("The file extension \"" + extension +
-                        "\" holds a character that a file name cannot hold (\"/\" or \"\\\"), "
-                        "please choose another extension to continue!",
-                    "Invalid Extension!");
+    return Critical(UnsafeExtensionMessage(extension), "Invalid Extension!");
 
   IndexList index;
   const std::string color = HtmlColorText(settings.backgroundColor);

@@ -482,10 +482,9 @@ bool frmMain::SaveProject() {
     return false;
   }
   const ProjectSettings settings = CurrentSettings();
-  if (const std::optional<std::string_view> setting = UnstorableSetting(settings)) {
-    Tell(QString("The project cannot be saved: its %1 holds a line break, which a project "
-                 "file cannot store.\n\nChange the %1, then save again.")
-             .arg(FromAscii(*setting)),
+  if (const std::optional<UnstorableText> unstorable = UnstorableSetting(settings)) {
+    Tell(QString("The project cannot be saved: its %1 %2.\n\nChange the %1, then save again.")
+             .arg(FromAscii(unstorable->setting), FromCp1252(unstorable->reason)),
          "Save Failed!", MessageIcon::kCritical);
     return false;
   }
