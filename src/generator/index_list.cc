@@ -11,6 +11,9 @@ namespace bm {
 namespace {
 
 constexpr std::string_view kItemEnd = "<br>\r\n";
+// Blocks start small and double up to the full size, so a small site does
+// not pay for a large one's block.
+constexpr std::size_t kFirstBlockSize = std::size_t{1} << 14;
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 // Eight lowered bytes of `text` from `offset` as one number that orders as
@@ -71,6 +74,7 @@ std::string LinkItem(std::string_view file_name, std::string_view title, bool br
 void IndexList::Clear() {
   blocks_.clear();
   block_ = nullptr;
+  block_size_ = 0;
   block_used_ = 0;
   slots_.clear();
 }
@@ -81,8 +85,9 @@ char* IndexList::Reserve(std::size_t size) {
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
     return blocks_.back().get();
   }
-  if (!block_ || kBlockSize - block_used_ < size) {
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+  if (!block_ || block_size_ - block_used_ < size) {
+    block_size_ = std::max(block_ ? std::min(2 * block_size_, kBlockSize) : kFirstBlockSize, size);
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size_));
     block_ = blocks_.back().get();
     block_used_ = 0;
   }
