@@ -112,7 +112,8 @@ std::vector<std::string> SplitPathList(std::string_view list);
 /// `path` with each name mapped onto the entry that exists on disk: the
 /// exact spelling first, else among the names equal without regard to case
 /// the one whose bytes sort first. From the first name that matches nothing
-/// on, the rest is kept as given.
+/// on, the rest is kept as given. Its own work grows with the path's length;
+/// each name other than "." and ".." costs a look-up.
 std::string ResolvePath(std::string_view path);
 
 /// True when anything (file or folder) exists at `path`, in any letter case.

@@ -1,6 +1,6 @@
 // The work of resolving a path grows with the path's length, not with its
 // square. Measured in bytes allocated and in file system calls, which do not
-// depend on the machine's speed; bench/ times it.
+// depend on the machine's speed.
 #include <gtest/gtest.h>
 
 #include <string>
