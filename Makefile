@@ -1,13 +1,17 @@
 # The front door: `make run` builds and starts the program, `make test`
 # builds and runs every test, `make package` builds the .deb. Each installs
-# missing Debian packages first.
+# missing Debian packages first. `make fuzz` builds the fuzz targets with
+# clang and runs each one for FUZZ_SECONDS (default 60): `make fuzz FUZZ_SECONDS=300`.
 
 PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libicu-dev \
             dpkg-dev file desktop-file-utils appstream lintian shared-mime-info
 RELEASE_DIR := build
 TEST_DIR := build-test
+FUZZ_DIR := build-fuzz
+FUZZ_PACKAGES := clang libclang-rt-dev
+FUZZ_SECONDS ?= 60
 
-.PHONY: run test package deps release clean
+.PHONY: run test package fuzz deps release clean
 
 deps:
 	@scripts/install-deps $(PACKAGES)
@@ -33,5 +37,13 @@ test: deps
 package: release
 	cmake --build $(RELEASE_DIR) --target package
 
+fuzz: deps
+	@scripts/install-deps $(FUZZ_PACKAGES)
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ \
+	  -DBRINDLEMARK_FUZZ=ON -DBRINDLEMARK_TESTS=OFF
+	cmake --build $(FUZZ_DIR) --target fuzz_targets
+	scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(RELEASE_DIR) $(TEST_DIR)
+	rm -rf $(RELEASE_DIR) $(TEST_DIR) $(FUZZ_DIR)

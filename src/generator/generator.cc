@@ -41,9 +41,22 @@ RunOutcome Stopped(RunStatus status, std::string subject = {}, std::string reaso
   return outcome;
 }
 
-// An extension that would put the index page outside the output folder.
+// An extension that would put the index page outside the output folder,
+// or end its name early on the way to the system.
 bool IsSafeExtension(std::string_view extension) {
   return extension.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+// The message for an extension that is not safe, naming the character found.
+std::string UnsafeExtensionMessage(const std::string& extension) {
+  if (extension.find('\0') == std::string::npos)
+    return "The file extension \"" + extension +
+           "\" holds a character that a file name cannot hold (\"/\" or \"\\\"), "
+           "please choose another extension to continue!";
+  // A NUL is shown as "\0": the text itself would end there in a message.
+  return "The file extension \"" + ReplaceAll(extension, std::string_view("\0", 1), "\\0") +
+         "\" holds a character that a file name cannot hold (a NUL character, shown as \\0), "
+         "please choose another extension to continue!";
 }
 
 // Reads a selected template; false (with the outcome to return) when it
@@ -184,10 +197,7 @@ RunMessage DescribeOutcome(const RunOutcome& outcome) {
           "output folder to continue!",
           "Invalid Folder!");
     case RunStatus::kBadExtension:
-      return critical("The file extension \"" + outcome.subject +
-                          "\" holds a character that a file name cannot hold (\"/\" or \"\\\"), "
-                          "please choose another extension to continue!",
-                      "Invalid Extension!");
+      return critical(UnsafeExtensionMessage(outcome.subject), "Invalid Extension!");
     case RunStatus::kInputFolderUnreadable:
       return critical("The selected input directory could not be read (" + outcome.reason +
                           "), process cancelled!",

@@ -374,10 +374,16 @@ TEST_F(RunTest, FailedChecksWriteNothing) {
        "The file extension \"x/../../y\" holds a character that a file name cannot hold "
        "(\"/\" or \"\\\"), please choose another extension to continue!",
        "Invalid Extension!"},
-      {"extension with \\", "page.html", "index.html", dir_ / "in", dir_ / "out", "a\\b", RunStatus::kBadExtension, nullptr,
+      {"extension with \\", "page.html", "index.html", dir_ / "in", dir_ / "out", "a\\b",
+       RunStatus::kBadExtension,
+       "The file extension \"a\\b\" holds a character that a file name cannot hold "
+       "(\"/\" or \"\\\"), please choose another extension to continue!",
        "Invalid Extension!"},
       {"extension with NUL", "page.html", "index.html", dir_ / "in", dir_ / "out",
-       std::string("ht\0ml", 5), RunStatus::kBadExtension, nullptr, "Invalid Extension!"},
+       std::string("ht\0ml\0", 6), RunStatus::kBadExtension,
+       "The file extension \"ht\\0ml\\0\" holds a character that a file name cannot hold "
+       "(a NUL character, shown as \\0), please choose another extension to continue!",
+       "Invalid Extension!"},
       {"article template missing", "gone.html", "index.html", dir_ / "in", dir_ / "out", "html", RunStatus::kArticleTemplateUnreadable,
        "The selected article template \"gone.html\" could not be read (No such file or "
        "directory), process cancelled!",

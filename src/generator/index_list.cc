@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::string_view kItemEnd = "<br>\r\n";
 constexpr std::string_view kSpacing = "<br>";
+// Blocks start small and double up to the full size, so a small site does
+// not pay for a large one's block.
+constexpr std::size_t kFirstBlockSize = std::size_t{1} << 14;
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 // Eight lowered bytes of `text` from `offset` as one number that orders as
@@ -75,8 +78,9 @@ char* IndexList::Reserve(std::size_t size) {
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
     return blocks_.back().get();
   }
-  if (!block_ || kBlockSize - block_used_ < size) {
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+  if (!block_ || block_size_ - block_used_ < size) {
+    block_size_ = std::max(block_ ? std::min(2 * block_size_, kBlockSize) : kFirstBlockSize, size);
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size_));
     block_ = blocks_.back().get();
     block_used_ = 0;
   }

@@ -62,6 +62,7 @@ class IndexList {
 
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* block_ = nullptr;  // the block that takes small entries
+  std::size_t block_size_ = 0;
   std::size_t block_used_ = 0;
   std::vector<Slot> slots_;
   bool single_spaced_ = false;

@@ -167,12 +167,13 @@ TEST(IndexListTest, AlphabetizeAgreesWithAStableSortOfLoweredItems) {
 }
 
 TEST(IndexListTest, ManyAndLargeEntriesSurvive) {
-  // Entries cross block boundaries and some need a block of their own.
+  // Entries cross block boundaries, some are larger than the first blocks,
+  // and some need a block of their own.
   IndexList list;
   std::string expected;
   for (int i = 0; i < 3000; ++i) {
-    std::string snippet(static_cast<std::size_t>(i % 7 == 0 ? 300000 + i : 400 + i % 50),
-                        static_cast<char>('a' + i % 26));
+    const int size = i % 7 == 0 ? 300000 + i : i % 11 == 0 ? 17000 + 60 * i : 400 + i % 50;
+    std::string snippet(static_cast<std::size_t>(size), static_cast<char>('a' + i % 26));
     IndexEntry entry = Entry(LinkItem(std::to_string(i) + ".html", "T", i > 0), snippet);
     list.Add(entry);
     expected += entry.linkItem + "<br>\r\n" + snippet + "<br>\r\n";

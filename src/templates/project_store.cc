@@ -36,8 +36,8 @@ std::variant<LoadedProject, ProjectFileError> LoadProject(const Workspace& works
 
 std::optional<ProjectSaveError> SaveProject(const Workspace& workspace, const std::string& path,
                                             const ProjectSettings& settings) {
-  if (const std::optional<std::string_view> setting = UnstorableSetting(settings))
-    return ProjectSaveError{std::string(*setting), {}};
+  if (const std::optional<UnstorableText> unstorable = UnstorableSetting(settings))
+    return ProjectSaveError{std::string(unstorable->setting), unstorable->reason};
   std::string reason;
   if (!ReplaceTextFile(workspace.fs(), path, FormatProjectFile(settings), &reason))
     return ProjectSaveError{{}, reason};

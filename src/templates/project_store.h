@@ -33,8 +33,9 @@ inline constexpr int kProjectFileUnreadable = 0;
 std::variant<LoadedProject, ProjectFileError> LoadProject(const Workspace& workspace,
                                                           const std::string& path);
 
-/// Why a project was not saved: a setting whose text a project file cannot
-/// hold, or the system's reason the file could not be written.
+/// Why a project was not saved: a setting whose text would not read back
+/// as written (`setting` names it, `reason` says why), or the system's
+/// reason the file could not be written (`setting` empty).
 struct ProjectSaveError {
   std::string setting;
   std::string reason;

@@ -353,11 +353,10 @@ bool frmMain::ConfirmSaveChanges() {
 }
 
 bool frmMain::SettingsCanBeStored() {
-  const std::optional<std::string_view> setting = UnstorableSetting(CurrentSettings());
-  if (!setting) return true;
-  Tell(QString("The project cannot be saved: its %1 holds a line break, which a project "
-               "file cannot store.\n\nChange the %1, then save again.")
-           .arg(FromText(*setting)),
+  const std::optional<UnstorableText> unstorable = UnstorableSetting(CurrentSettings());
+  if (!unstorable) return true;
+  Tell(QString("The project cannot be saved: its %1 %2.\n\nChange the %1, then save again.")
+           .arg(FromText(unstorable->setting), FromText(unstorable->reason)),
        "Save Failed!", MessageIcon::kCritical);
   return false;
 }

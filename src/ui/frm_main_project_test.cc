@@ -468,6 +468,82 @@ TEST_F(ProjectFileWindowTest, ViewSiteOpensTheIndexPageOnceThereIsOne) {
   EXPECT_TRUE(ws_.messages[0].text.contains("No browser")) << ws_.messages[0].text.toStdString();
 }
 
+TEST_F(ProjectFileWindowTest, APrefixThatWouldOpenAsSomethingElseIsNotSaved) {
+  const struct {
+    const char* prefix;
+    const char* why;
+  } cases[] = {
+      {"2",
+       "\"2\" would open again as the naming scheme \"Joined (samplekeyword.html)\": a project "
+       "file reads a prefix that is a number as a row of the naming list"},
+      {"72",
+       "\"72\" would make the project impossible to open: a project file reads a prefix that is "
+       "a number as a row of the naming list, and 72 is not a row from -1 to 3"},
+      {" -1 ",
+       "\" -1 \" would open again as an empty prefix: a project file reads a prefix that is a "
+       "number as a row of the naming list"},
+      {"Underscored (sample_keyword.html)",
+       "\"Underscored (sample_keyword.html)\" would open again as the naming scheme "
+       "\"Underscored (sample_keyword.html)\": a project file reads a prefix equal to a naming "
+       "scheme's caption as that scheme"},
+  };
+  for (const auto& c : cases) {
+    ws_.messages.clear();
+    Find<ComboBox>("cmbOutputName")->setText(c.prefix);
+    ws_.AnswerMessage(MessageButton::kOk);
+    EXPECT_FALSE(window_->SaveProject()) << c.prefix;
+    ASSERT_EQ(ws_.messages.size(), 1u) << c.prefix;
+    EXPECT_EQ(ws_.messages[0].title, "Save Failed!");
+    EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kCritical);
+    EXPECT_EQ(ws_.messages[0].text,
+              QString("The project cannot be saved: its output file name prefix %1.\n\n"
+                      "Change the output file name prefix, then save again.")
+                  .arg(c.why));
+    EXPECT_TRUE(ws_.fileDialogs.empty());
+    EXPECT_TRUE(window_->bProjectDirty);
+  }
+
+  // Changed to a prefix that reads back as typed: saved.
+  Find<ComboBox>("cmbOutputName")->setText("");
+  Type("cmbOutputName", "Page");
+  ws_.AnswerFileDialog(Project("site.bkx"));
+  EXPECT_TRUE(window_->SaveProject());
+  EXPECT_NE(dir_.Read("Projects/site.bkx").find("\r\nPage\r\n"), std::string::npos);
+}
+
+TEST_F(ProjectFileWindowTest, ALineBreakOrNulInATextIsNamedWithItsSetting) {
+  const struct {
+    const char* control;
+    QString text;
+    const char* message;
+  } cases[] = {
+      {"txtHomePage", "http://a\nb/",
+       "The project cannot be saved: its home page URL holds a line break, which a project file "
+       "cannot store.\n\nChange the home page URL, then save again."},
+      {"cmbExtension", QString("ht") + QChar(0) + "ml",
+       "The project cannot be saved: its file extension holds a NUL character, which a project "
+       "file cannot store.\n\nChange the file extension, then save again."},
+  };
+  for (const auto& c : cases) {
+    ws_.messages.clear();
+    const ProjectSettings before = Shown();
+    if (auto* box = qobject_cast<TextBox*>(Find<QWidget>(c.control)))
+      box->setText(c.text);
+    else
+      Find<ComboBox>(c.control)->setText(c.text);
+    ws_.AnswerMessage(MessageButton::kOk);
+    EXPECT_FALSE(window_->SaveProject()) << c.control;
+    ASSERT_EQ(ws_.messages.size(), 1u) << c.control;
+    EXPECT_EQ(ws_.messages[0].text, c.message);
+    EXPECT_TRUE(ws_.fileDialogs.empty());
+    // Put back, so the next case meets only its own fault.
+    if (auto* box = qobject_cast<TextBox*>(Find<QWidget>(c.control)))
+      box->setText(QString::fromStdString(before.homePageUrl));
+    else
+      Find<ComboBox>(c.control)->setText(QString::fromStdString(before.fileExtension));
+  }
+}
+
 // The same window with its application folder in memory.
 class ProjectFileMemoryTest : public ProjectFileWindowTest {
  protected:

@@ -213,10 +213,14 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 }
 
 std::string ResolvePath(FileSystem& fs, std::string_view path) {
-  std::string whole(path);
-  if (whole.empty() || fs.Stat(whole) != FileSystem::Kind::kMissing) return whole;
+  std::string resolved(path);
+  if (resolved.empty() || fs.Stat(resolved) != FileSystem::Kind::kMissing) return resolved;
 
-  std::string resolved;
+  // The answer grows in place, one name at a time: copying the folder so far
+  // for every name would make a path of many "/." pieces cost the square of
+  // its length.
+  resolved.clear();
+  resolved.reserve(path.size());
   size_t start = 0;
   if (path.front() == kPathSeparator) {
     resolved = "/";
@@ -226,23 +230,28 @@ std::string ResolvePath(FileSystem& fs, std::string_view path) {
     size_t end = path.find(kPathSeparator, start);
     if (end == std::string_view::npos) end = path.size();
     const std::string_view name = path.substr(start, end - start);
-    const std::string folder = resolved.empty() ? "." : resolved;
-    std::string candidate = resolved + std::string(name);
+    const size_t folder_size = resolved.size();
+    resolved.append(name);
     if (!name.empty() && name != "." && name != ".." &&
-        fs.Stat(candidate) == FileSystem::Kind::kMissing) {
+        fs.Stat(resolved) == FileSystem::Kind::kMissing) {
+      resolved.resize(folder_size);
       std::vector<DirEntry> entries;
       std::string ignored;
       const std::string* best = nullptr;
-      if (fs.ListDir(folder, &entries, &ignored)) {
+      const bool listed = resolved.empty() ? fs.ListDir(".", &entries, &ignored)
+                                           : fs.ListDir(resolved, &entries, &ignored);
+      if (listed) {
         for (const DirEntry& entry : entries) {
           if (EqualsIgnoreCase(entry.name, name) && (!best || entry.name < *best))
             best = &entry.name;
         }
       }
-      if (!best) return resolved + std::string(path.substr(start));
-      candidate = resolved + *best;
+      if (!best) {
+        resolved.append(path.substr(start));
+        return resolved;
+      }
+      resolved.append(*best);
     }
-    resolved = std::move(candidate);
     if (end == path.size()) break;
     resolved.push_back(kPathSeparator);
     start = end + 1;

@@ -89,7 +89,8 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 /// `path` with each name mapped onto the entry that exists on disk: the
 /// exact spelling first, else among the names equal without regard to case
 /// the one whose bytes sort first. From the first name that matches nothing
-/// on, the rest is kept as given.
+/// on, the rest is kept as given. Its own work grows with the path's length;
+/// each name other than "." and ".." costs a look-up.
 std::string ResolvePath(FileSystem& fs, std::string_view path);
 
 /// True when anything (file or folder) exists at `path`, in any letter case.

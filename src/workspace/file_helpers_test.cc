@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "tests/temp_dir.h"
 #include "workspace/memory_file_system.h"
@@ -168,6 +171,78 @@ TEST(WriteTextFileTest, ReplaceUpdatesTheFileALinkPointsAt) {
   ASSERT_TRUE(ReplaceTextFile(Disk(), dir / "Projects/p.bkx", "new", &err)) << err;
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "Projects/p.bkx"));
   EXPECT_EQ(dir.Read("real/p.bkx"), "new");
+}
+
+// What a replace flushed, and what the file held at that moment.
+struct Flush {
+  bool folder = false;
+  ino_t inode = 0;
+  std::string file_then;
+};
+
+TEST(WriteTextFileTest, ReplaceFlushesTheNewFileThenItsFolderAfterTheRename) {
+  TempDir dir;
+  dir.Write("Projects/p.bkx", "old");
+  dir.Write("real/q.bkx", "old");
+  std::filesystem::create_symlink(dir / "real/q.bkx", dir / "Projects/q.bkx");
+  const auto inode = [](const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+  };
+  const struct {
+    const char* name;
+    const char* real;    // the file a link leads to
+    const char* folder;  // the folder that holds it
+  } cases[] = {
+      {"Projects/p.bkx", "Projects/p.bkx", "Projects"},
+      {"Projects/q.bkx", "real/q.bkx", "real"},  // the link's target is renamed over
+  };
+  for (const auto& c : cases) {
+    std::vector<Flush> flushes;
+    const std::unique_ptr<FileSystem> fs = RealFileSystemSyncingWith([&](int fd) {
+      struct stat st {};
+      ::fstat(fd, &st);
+      flushes.push_back({S_ISDIR(st.st_mode), st.st_ino, dir.Read(c.real)});
+      return ::fsync(fd);
+    });
+    std::string err;
+    ASSERT_TRUE(ReplaceTextFile(*fs, dir / c.name, "new", &err)) << err;
+    ASSERT_EQ(flushes.size(), 2u) << c.name;
+    EXPECT_FALSE(flushes[0].folder) << "the temporary file, before the rename";
+    EXPECT_EQ(flushes[0].file_then, "old");
+    EXPECT_TRUE(flushes[1].folder) << c.name;
+    EXPECT_EQ(flushes[1].inode, inode(dir / c.folder)) << c.name;
+    EXPECT_EQ(flushes[1].file_then, "new") << "the folder, after the rename";
+  }
+}
+
+TEST(WriteTextFileTest, AFolderThatCannotBeFlushedFailsTheReplace) {
+  TempDir dir;
+  const struct {
+    int folder_error;
+    bool replaced;
+  } cases[] = {
+      {EIO, false},
+      {EINVAL, true},  // the file system cannot flush a folder: nothing to wait for
+  };
+  for (const auto& c : cases) {
+    dir.Write("p.bkx", "old");
+    const std::unique_ptr<FileSystem> fs = RealFileSystemSyncingWith([&c](int fd) {
+      struct stat st {};
+      ::fstat(fd, &st);
+      if (!S_ISDIR(st.st_mode)) return ::fsync(fd);
+      errno = c.folder_error;
+      return -1;
+    });
+    std::string err;
+    EXPECT_EQ(ReplaceTextFile(*fs, dir / "p.bkx", "new", &err), c.replaced) << c.folder_error;
+    if (!c.replaced) {
+      EXPECT_EQ(err, std::strerror(EIO));
+    }
+    EXPECT_EQ(FindFiles(Disk(), dir.path(), false, "*.tmp"), Paths{})
+        << "no temporary file is left behind";
+  }
 }
 
 TEST(WriteTextFileTest, ReplaceRefusesAFileTheUserMayNotWrite) {

@@ -51,6 +51,8 @@ bool CreateAndWrite(const std::string& path, Write write, std::string* err) {
 
 class PosixFileSystem : public FileSystem {
  public:
+  explicit PosixFileSystem(SyncFunction sync) : sync_(std::move(sync)) {}
+
   Kind Stat(const std::string& path) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return Kind::kMissing;
@@ -169,7 +171,7 @@ class PosixFileSystem : public FileSystem {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return Fail(err, errno);
     int error = 0;
-    if (!WriteAll(fd, contents) || ::fsync(fd) != 0) error = errno;
+    if (!WriteAll(fd, contents) || sync_(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     // Keep the permissions of the file being replaced.
     struct stat old;
@@ -179,7 +181,10 @@ class PosixFileSystem : public FileSystem {
       ::unlink(temp.c_str());
       return Fail(err, error);
     }
-    return true;
+    // The rename is a change of the folder, which the disk may still lack:
+    // without flushing it, a power cut right after a save could bring the
+    // old file back.
+    return SyncFolder(DirectoryOf(path), err);
   }
 
   bool RemoveFile(const std::string& path, std::string* err) override {
@@ -188,6 +193,18 @@ class PosixFileSystem : public FileSystem {
     if (::unlink(path.c_str()) != 0) return Fail(err, errno);
     return true;
   }
+
+ private:
+  bool SyncFolder(const std::string& folder, std::string* err) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Fail(err, errno);
+    // EINVAL: a file system that has no way to flush a folder.
+    int error = (sync_(fd) != 0 && errno != EINVAL) ? errno : 0;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error == 0 || Fail(err, error);
+  }
+
+  SyncFunction sync_;
 };
 
 }  // namespace
@@ -200,8 +217,12 @@ bool FileSystem::WriteFilePieces(const std::string& path,
 }
 
 FileSystem& RealFileSystem() {
-  static PosixFileSystem fs;
+  static PosixFileSystem fs(::fsync);
   return fs;
+}
+
+std::unique_ptr<FileSystem> RealFileSystemSyncingWith(SyncFunction sync) {
+  return std::make_unique<PosixFileSystem>(std::move(sync));
 }
 
 }  // namespace bm

@@ -7,6 +7,8 @@
 #ifndef BRINDLEMARK_WORKSPACE_FILE_SYSTEM_H_
 #define BRINDLEMARK_WORKSPACE_FILE_SYSTEM_H_
 
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,7 +61,10 @@ class FileSystem {
   virtual bool WriteFilePieces(const std::string& path, std::span<const std::string_view> pieces,
                                std::string* err);
   /// Writes `contents` to a temporary file beside `path` and renames it over
-  /// `path` once complete: a failure leaves any old file whole.
+  /// `path` once complete: a failure leaves any old file whole. A true answer
+  /// means the new file is on the disk, its folder entry too. False when the
+  /// folder could not be flushed after the rename, though the new file may
+  /// then stand already.
   virtual bool ReplaceFile(const std::string& path, std::string_view contents,
                            std::string* err) = 0;
   /// Removes one file (not a folder).
@@ -68,6 +73,13 @@ class FileSystem {
 
 /// The operating system's file system.
 FileSystem& RealFileSystem();
+
+/// Flushes an open file or folder to the disk, as fsync does: 0, or -1 with
+/// errno set.
+using SyncFunction = std::function<int(int fd)>;
+/// The operating system's file system, flushing through `sync` instead of
+/// fsync, so a test can see what a replace makes durable and when.
+std::unique_ptr<FileSystem> RealFileSystemSyncingWith(SyncFunction sync);
 
 }  // namespace bm
 

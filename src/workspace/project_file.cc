@@ -76,52 +76,59 @@ std::optional<ProjectFileError> ReadTemplatePosition(int line, std::string_view 
   return std::nullopt;
 }
 
-}  // namespace
+// How line 11 reads: a number is a naming row (-1 to 3; -1 and 3 leave a
+// prefix that is empty), a row's caption is that row, and any other text is
+// a prefix as it stands.
+struct NamingLine {
+  enum class Form { kNumber, kCaption, kPrefix };
+  Form form = Form::kPrefix;
+  long long row = kNamingCustomPrefix;  // the number or the caption's row
+  OutputNaming naming;                  // unless the number is no row
 
-std::optional<std::string_view> UnstorableSetting(const ProjectSettings& settings) {
-  const std::pair<std::string_view, const std::string*> texts[] = {
-      {"input folder", &settings.inputFolder},
-      {"output folder", &settings.outputFolder},
-      {"file extension", &settings.fileExtension},
-      {"home page URL", &settings.homePageUrl},
-      {"output file name prefix", &settings.outputNaming.text},
-  };
-  for (const auto& [name, text] : texts)
-    if (text->find_first_of("\r\n") != std::string::npos) return name;
-  return std::nullopt;
-}
+  bool IsRow() const { return row >= kNamingCustomPrefix && row <= kNamingCustomRow; }
+};
 
-std::string FormatProjectFile(const ProjectSettings& settings) {
-  const int naming = settings.outputNaming.position;
-  const std::string_view naming_text = naming >= kNamingHyphenated && naming <= kNamingJoined
-                                           ? kOutputNamingCaptions[naming]
-                                           : std::string_view(settings.outputNaming.text);
-  const std::array<std::string, kLines> lines = {
-      IntegerLine(settings.articleTemplate),
-      IntegerLine(settings.indexTemplate),
-      settings.inputFolder,
-      settings.outputFolder,
-      IntegerLine(settings.alphabetize),
-      settings.fileExtension,
-      IntegerLine(settings.backgroundColor),
-      settings.homePageUrl,
-      settings.singleSpaced ? "True" : "False",
-      settings.noSpaces ? "True" : "False",
-      std::string(naming_text),
-      std::string(SnippetCaption(settings.snippetLength)),
-  };
-  std::string file;
-  for (const std::string& line : lines) {
-    file += line;
-    file += kCrLf;
+NamingLine ReadNamingLine(std::string_view text) {
+  NamingLine line;
+  if (const std::optional<long long> number = ParseNumber(text)) {
+    line.form = NamingLine::Form::kNumber;
+    line.row = *number;
+  } else {
+    for (std::size_t row = 0; row < kOutputNamingCaptions.size(); ++row) {
+      if (text == kOutputNamingCaptions[row]) {
+        line.form = NamingLine::Form::kCaption;
+        line.row = static_cast<long long>(row);
+      }
+    }
   }
-  return file;
+  if (line.form == NamingLine::Form::kPrefix)
+    line.naming = TypeOutputNaming(std::string(text));
+  else if (line.IsRow())
+    line.naming = PickOutputNaming(static_cast<int>(line.row));
+  return line;
 }
 
-std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(std::string_view bytes,
-                                                                 int article_templates,
-                                                                 int index_templates) {
-  const std::vector<std::string_view> lines = SplitLines(bytes);
+// Why a typed prefix would not come back from line 11 as typed, or nothing.
+std::optional<std::string> UnstorablePrefix(const std::string& prefix) {
+  const NamingLine line = ReadNamingLine(prefix);
+  if (line.form == NamingLine::Form::kPrefix) return std::nullopt;
+  const std::string quoted = "\"" + prefix + "\"";
+  const std::string how = line.form == NamingLine::Form::kNumber
+                              ? "a project file reads a prefix that is a number as a row of the "
+                                "naming list"
+                              : "a project file reads a prefix equal to a naming scheme's caption "
+                                "as that scheme";
+  if (!line.IsRow())
+    return quoted + " would make the project impossible to open: " + how + ", and " +
+           std::to_string(line.row) + " is not a row from -1 to 3";
+  if (line.naming.position == kNamingCustomPrefix)
+    return quoted + " would open again as an empty prefix: " + how;
+  return quoted + " would open again as the naming scheme \"" + line.naming.text + "\": " + how;
+}
+
+// The settings the lines give, or the first line that cannot be read.
+std::variant<ProjectSettings, ProjectFileError> ReadLines(
+    const std::vector<std::string_view>& lines, int article_templates, int index_templates) {
   const int count = static_cast<int>(lines.size());
   // The lines are checked in order, so a bad line comes out before a
   // missing one after it.
@@ -170,17 +177,10 @@ std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(std::string_vie
   // Lines 11 and 12 may be missing: the record's defaults (hyphenated
   // names, no snippets) then stand.
   if (count >= 11) {
-    const std::string_view text = lines[10];
-    if (const std::optional<long long> row = ParseNumber(text)) {
-      if (*row < kNamingCustomPrefix || *row > kNamingCustomRow)
-        return Bad(11, "naming row " + std::to_string(*row) + " is not from -1 to 3");
-      s.outputNaming = PickOutputNaming(static_cast<int>(*row));
-    } else {
-      s.outputNaming = TypeOutputNaming(std::string(text));
-      for (std::size_t row = 0; row < kOutputNamingCaptions.size(); ++row)
-        if (text == kOutputNamingCaptions[row])
-          s.outputNaming = PickOutputNaming(static_cast<int>(row));
-    }
+    NamingLine naming = ReadNamingLine(lines[10]);
+    if (!naming.IsRow())
+      return Bad(11, "naming row " + std::to_string(naming.row) + " is not from -1 to 3");
+    s.outputNaming = std::move(naming.naming);
   }
 
   if (count >= 12) {
@@ -190,6 +190,76 @@ std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(std::string_vie
     s.snippetLength = static_cast<std::int16_t>(*row);
   }
   return s;
+}
+
+}  // namespace
+
+std::optional<UnstorableText> UnstorableSetting(const ProjectSettings& settings) {
+  const std::pair<std::string_view, const std::string*> texts[] = {
+      {"input folder", &settings.inputFolder},
+      {"output folder", &settings.outputFolder},
+      {"file extension", &settings.fileExtension},
+      {"home page URL", &settings.homePageUrl},
+      {"output file name prefix", &settings.outputNaming.text},
+  };
+  for (const auto& [name, text] : texts) {
+    if (text->find_first_of("\r\n") != std::string::npos)
+      return UnstorableText{name, "holds a line break, which a project file cannot store"};
+    if (text->find('\0') != std::string::npos)
+      return UnstorableText{name, "holds a NUL character, which a project file cannot store"};
+  }
+  // A chosen scheme is written as its caption, which reads back as that
+  // scheme; only a typed prefix can be mistaken for something else.
+  const OutputNaming& naming = settings.outputNaming;
+  if (naming.position < kNamingHyphenated || naming.position > kNamingJoined) {
+    if (std::optional<std::string> why = UnstorablePrefix(naming.text))
+      return UnstorableText{"output file name prefix", std::move(*why)};
+  }
+  return std::nullopt;
+}
+
+std::string FormatProjectFile(const ProjectSettings& settings) {
+  const int naming = settings.outputNaming.position;
+  const std::string_view naming_text = naming >= kNamingHyphenated && naming <= kNamingJoined
+                                           ? kOutputNamingCaptions[naming]
+                                           : std::string_view(settings.outputNaming.text);
+  const std::array<std::string, kLines> lines = {
+      IntegerLine(settings.articleTemplate),
+      IntegerLine(settings.indexTemplate),
+      settings.inputFolder,
+      settings.outputFolder,
+      IntegerLine(settings.alphabetize),
+      settings.fileExtension,
+      IntegerLine(settings.backgroundColor),
+      settings.homePageUrl,
+      settings.singleSpaced ? "True" : "False",
+      settings.noSpaces ? "True" : "False",
+      std::string(naming_text),
+      std::string(SnippetCaption(settings.snippetLength)),
+  };
+  std::string file;
+  for (const std::string& line : lines) {
+    file += line;
+    file += kCrLf;
+  }
+  return file;
+}
+
+std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(std::string_view bytes,
+                                                                 int article_templates,
+                                                                 int index_templates) {
+  const std::vector<std::string_view> lines = SplitLines(bytes);
+  // A NUL would end a folder path early on its way to the system, so no
+  // line may hold one. The first bad line is named, whatever its fault.
+  std::variant<ProjectSettings, ProjectFileError> read =
+      ReadLines(lines, article_templates, index_templates);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int line = static_cast<int>(i) + 1;
+    if (const auto* bad = std::get_if<ProjectFileError>(&read); bad && bad->line < line) break;
+    if (lines[i].find('\0') != std::string_view::npos)
+      return Bad(line, "the line holds a NUL character");
+  }
+  return read;
 }
 
 }  // namespace bm

@@ -249,11 +249,17 @@ TEST(ProjectFileTest, MissingLinesBeforeTheEleventh) {
 namespace bm {
 namespace {
 
-TEST(ProjectFileTest, TextsWithLineBreaksCannotBeStored) {
+// The name of the setting UnstorableSetting refuses, or "" when it takes them all.
+std::string Refused(const ProjectSettings& settings) {
+  const std::optional<UnstorableText> refused = UnstorableSetting(settings);
+  return refused ? std::string(refused->setting) : "";
+}
+
+TEST(ProjectFileTest, TextsWithLineBreaksOrNulsCannotBeStored) {
   ProjectSettings settings;
-  EXPECT_EQ(UnstorableSetting(settings), std::nullopt);
+  EXPECT_EQ(Refused(settings), "");
   settings.outputNaming = TypeOutputNaming("");
-  EXPECT_EQ(UnstorableSetting(settings), std::nullopt);
+  EXPECT_EQ(Refused(settings), "");
 
   const struct {
     std::string ProjectSettings::*field;
@@ -264,15 +270,136 @@ TEST(ProjectFileTest, TextsWithLineBreaksCannotBeStored) {
       {&ProjectSettings::fileExtension, "file extension"},
       {&ProjectSettings::homePageUrl, "home page URL"},
   };
+  const struct {
+    std::string_view character;
+    const char* reason;
+  } characters[] = {
+      {"\n", "holds a line break, which a project file cannot store"},
+      {"\r", "holds a line break, which a project file cannot store"},
+      {std::string_view("\0", 1), "holds a NUL character, which a project file cannot store"},
+  };
   for (const auto& t : texts) {
-    for (const char* line_break : {"\n", "\r"}) {
+    for (const auto& c : characters) {
       ProjectSettings s;
-      s.*t.field = std::string("/srv/site") + line_break + "out";
-      EXPECT_EQ(UnstorableSetting(s), std::string_view(t.name)) << t.name;
+      s.*t.field = "/srv/site" + std::string(c.character) + "out";
+      const std::optional<UnstorableText> refused = UnstorableSetting(s);
+      ASSERT_TRUE(refused) << t.name;
+      EXPECT_EQ(refused->setting, t.name);
+      EXPECT_EQ(refused->reason, c.reason) << t.name;
+      // Written anyway, the file would not give the settings back.
+      const auto read = ParseProjectFile(FormatProjectFile(s), 1, 1);
+      EXPECT_TRUE(std::holds_alternative<ProjectFileError>(read) ||
+                  std::get<ProjectSettings>(read) != s)
+          << t.name;
     }
   }
   settings.outputNaming = TypeOutputNaming("Pa\nge");
-  EXPECT_EQ(UnstorableSetting(settings), std::string_view("output file name prefix"));
+  EXPECT_EQ(Refused(settings), "output file name prefix");
+  settings.outputNaming = TypeOutputNaming(std::string("Pa\0ge", 5));
+  EXPECT_EQ(Refused(settings), "output file name prefix");
+}
+
+TEST(ProjectFileTest, APrefixThatReadsBackAsARowCannotBeStored) {
+  const struct {
+    std::string prefix;
+    const char* reason;  // empty: the prefix is stored
+  } cases[] = {
+      {"2",
+       "\"2\" would open again as the naming scheme \"Joined (samplekeyword.html)\": a project "
+       "file reads a prefix that is a number as a row of the naming list"},
+      {"0", "\"0\" would open again as the naming scheme \"Hyphenated (sample-keyword.html)\""},
+      {"-0", "would open again as the naming scheme \"Hyphenated"},
+      {"  1", "\"  1\" would open again as the naming scheme \"Underscored"},
+      {"72",
+       "\"72\" would make the project impossible to open: a project file reads a prefix that is "
+       "a number as a row of the naming list, and 72 is not a row from -1 to 3"},
+      {"-2", "impossible to open"},
+      {"99999999999999999999999", "impossible to open"},
+      {" -1 ", "\" -1 \" would open again as an empty prefix: a project file reads a prefix that "
+               "is a number as a row of the naming list"},
+      {"3", "\"3\" would open again as an empty prefix"},
+      {"Joined (samplekeyword.html)",
+       "\"Joined (samplekeyword.html)\" would open again as the naming scheme \"Joined "
+       "(samplekeyword.html)\": a project file reads a prefix equal to a naming scheme's caption "
+       "as that scheme"},
+      {"Hyphenated (sample-keyword.html)", "as the naming scheme \"Hyphenated"},
+      {"Custom Title Prefix (Article1.html, Article2.html, etc.)",
+       "would open again as an empty prefix: a project file reads a prefix equal to a naming "
+       "scheme's caption as that scheme"},
+      // Stored as typed.
+      {"", ""},
+      {"Page", ""},
+      {"   ", ""},
+      {"-", ""},
+      {"2a", ""},
+      {"1 2", ""},
+      {"+1", ""},
+      {"joined (samplekeyword.html)", ""},
+      {"Joined (samplekeyword.html) ", ""},
+  };
+  for (const auto& c : cases) {
+    ProjectSettings s = NewProjectSettings("/site/", 1, 1, 2);
+    s.outputNaming = TypeOutputNaming(c.prefix);
+    const std::optional<UnstorableText> refused = UnstorableSetting(s);
+    const auto read = ParseProjectFile(FormatProjectFile(s), 1, 1);
+    const bool reads_back = std::holds_alternative<ProjectSettings>(read) &&
+                            std::get<ProjectSettings>(read) == s;
+    if (*c.reason == '\0') {
+      EXPECT_FALSE(refused) << c.prefix << ": " << refused->reason;
+      EXPECT_TRUE(reads_back) << c.prefix;
+      continue;
+    }
+    ASSERT_TRUE(refused) << c.prefix;
+    EXPECT_EQ(refused->setting, "output file name prefix");
+    EXPECT_NE(refused->reason.find(c.reason), std::string::npos) << refused->reason;
+    EXPECT_FALSE(reads_back) << c.prefix;
+  }
+
+  // A chosen scheme is stored as its caption and reads back as itself.
+  for (int row : {kNamingHyphenated, kNamingUnderscored, kNamingJoined, kNamingCustomRow}) {
+    ProjectSettings s;
+    s.outputNaming = PickOutputNaming(row);
+    EXPECT_EQ(Refused(s), "") << row;
+  }
+}
+
+TEST(ProjectFileTest, ALineHoldingANulIsRefused) {
+  const std::vector<std::string> good = {
+      " 1 ", " 0 ", "/site/in", "/site/out", " 1 ", "htm", " 255 ", "http://x/", "True",
+      "False", "Page", "No Snippets"};
+  const std::string nul(1, '\0');
+  for (int line = 1; line <= 12; ++line) {
+    for (const std::string_view where : {"junk", "", "before"}) {
+      std::vector<std::string> lines = good;
+      lines[line - 1] =
+          where == "before" ? nul + lines[line - 1] : lines[line - 1] + nul + std::string(where);
+      std::string bytes;
+      for (const std::string& text : lines) bytes += text + "\r\n";
+      auto result = ParseProjectFile(bytes, 3, 2);
+      ASSERT_TRUE(std::holds_alternative<ProjectFileError>(result)) << line << " " << where;
+      EXPECT_EQ(std::get<ProjectFileError>(result).line, line) << where;
+      EXPECT_EQ(std::get<ProjectFileError>(result).reason, "the line holds a NUL character");
+    }
+  }
+
+  // The first bad line is named, whether it holds the NUL or comes before it.
+  const auto nul_after_bad = ParseProjectFile(
+      Lines({" 1 ", " 0 ", "/i", "/o", " 5 ", "htm", " 0 ", "x" + nul, "True", "False"}), 3, 2);
+  ASSERT_TRUE(std::holds_alternative<ProjectFileError>(nul_after_bad));
+  EXPECT_EQ(std::get<ProjectFileError>(nul_after_bad).line, 5);
+  const auto nul_before_bad = ParseProjectFile(
+      Lines({" 1 ", " 0 ", "/i" + nul, "/o", " 5 ", "htm", " 0 ", "x", "True", "False"}), 3, 2);
+  ASSERT_TRUE(std::holds_alternative<ProjectFileError>(nul_before_bad));
+  EXPECT_EQ(std::get<ProjectFileError>(nul_before_bad).line, 3);
+  // Before a missing line, too.
+  const auto nul_then_missing = ParseProjectFile(Lines({" 1 ", " 0 ", "/i" + nul}), 3, 2);
+  ASSERT_TRUE(std::holds_alternative<ProjectFileError>(nul_then_missing));
+  EXPECT_EQ(std::get<ProjectFileError>(nul_then_missing).line, 3);
+  // What follows the twelfth line is not read.
+  std::string twelve;
+  for (const std::string& text : good) twelve += text + "\r\n";
+  EXPECT_TRUE(std::holds_alternative<ProjectSettings>(
+      ParseProjectFile(twelve + "extra" + nul + "\r\n", 3, 2)));
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// The index list: entries come out in the order they were added, or, when
+// alphabetized, in the order of a stable case-blind sort of their link
+// items; the index page filled piece by piece equals the template filled
+// whole.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "generator/index_list.h"
+#include "generator/page_naming.h"
+#include "generator/placeholders.h"
+#include "workspace/project_settings.h"
+#include "workspace/text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace bm;
+  fuzz::FuzzInput in(data, size);
+  const bool single_spaced = in.Bool();
+  const bool snippets = in.Bool();
+  const int cut = SnippetCutLength(in.Pick(1, 9));
+  const std::int32_t red = in.Byte(), green = in.Byte(), blue = in.Byte();
+  const std::int32_t color = red | (green << 8) | (blue << 16);
+  const std::string index_template = in.Text();
+  const std::string url = in.Text();
+  const int count = in.Pick(0, 64);
+
+  // Entries as a run makes them: a link to a page named from the title (or
+  // a typed name), a snippet of the body when snippets are on.
+  IndexList list;
+  std::vector<IndexEntry> entries;
+  for (int i = 0; i < count && !in.empty(); ++i) {
+    const std::string title = in.Text();
+    const int naming = in.Pick(kNamingCustomPrefix, kNamingJoined);
+    const std::string file =
+        naming == kNamingCustomPrefix
+            ? in.Text()
+            : CleanFileName(PageFileName(title, PickOutputNaming(naming), "html", i + 1));
+    IndexEntry entry{LinkItem(file, title, single_spaced && i > 0), std::nullopt};
+    if (snippets) entry.snippetItem = MakeSnippet(in.Text(), cut);
+    list.Add(entry);
+    entries.push_back(std::move(entry));
+  }
+  FUZZ_CHECK(list.size() == entries.size());
+
+  const auto text_of = [&entries](std::size_t i) {
+    std::string text = entries[i].linkItem + "<br>\r\n";
+    if (entries[i].snippetItem) text += *entries[i].snippetItem + "<br>\r\n";
+    return text;
+  };
+  std::vector<std::size_t> added(entries.size());
+  std::iota(added.begin(), added.end(), std::size_t{0});
+  std::vector<std::size_t> sorted = added;
+  std::stable_sort(sorted.begin(), sorted.end(), [&entries](std::size_t a, std::size_t b) {
+    return CaseBlindCompare(entries[a].linkItem, entries[b].linkItem) < 0;
+  });
+
+  for (bool alphabetize : {false, true}) {
+    const std::vector<std::size_t>& order = alphabetize ? sorted : added;
+    const std::vector<std::string_view> texts = list.EntryTexts(alphabetize);
+    FUZZ_CHECK(texts.size() == order.size());
+    std::string contents;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      FUZZ_CHECK(texts[i] == text_of(order[i]));
+      contents += texts[i];
+    }
+    FUZZ_CHECK(list.Contents(alphabetize) == contents);
+
+    const std::string color_text = HtmlColorText(color);
+    const IndexPage page(index_template, list, alphabetize, url, color_text);
+    const Placeholder pairs[] = {{kIndexContentsPlaceholder, contents},
+                                 {kUrlPlaceholder, url},
+                                 {kBgColorPlaceholder, color_text}};
+    FUZZ_CHECK(page.Text() == FillPlaceholders(index_template, pairs) + "\r\n");
+  }
+  return 0;
+}
