@@ -1,9 +1,11 @@
 #include "templates/project_store.h"
 
+#include <functional>
 #include <vector>
 
 #include "templates/template_library.h"
 #include "workspace/file_helpers.h"
+#include "workspace/text.h"
 
 namespace bm {
 namespace {
@@ -11,6 +13,20 @@ namespace {
 std::optional<std::string> TemplateAt(const std::vector<std::string>& names, int position) {
   if (position < 0 || position >= static_cast<int>(names.size())) return std::nullopt;
   return names[static_cast<std::size_t>(position)];
+}
+
+// Finds `name` in a sorted template list: the exact name, else one equal to
+// it without regard to letter case.
+std::function<std::optional<int>(std::string_view)> FinderIn(const std::vector<std::string>& names) {
+  return [&names](std::string_view name) -> std::optional<int> {
+    for (const bool exact : {true, false}) {
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        if (exact ? names[i] == name : EqualsIgnoreCase(names[i], name))
+          return static_cast<int>(i);
+      }
+    }
+    return std::nullopt;
+  };
 }
 
 }  // namespace
@@ -23,8 +39,9 @@ std::variant<LoadedProject, ProjectFileError> LoadProject(const Workspace& works
 
   const std::vector<std::string> articles = ListTemplateNames(workspace, TemplateKind::kArticle);
   const std::vector<std::string> indexes = ListTemplateNames(workspace, TemplateKind::kIndex);
-  auto parsed =
-      ParseProjectFile(bytes, static_cast<int>(articles.size()), static_cast<int>(indexes.size()));
+  auto parsed = ParseProjectFile(bytes, static_cast<int>(articles.size()),
+                                 static_cast<int>(indexes.size()),
+                                 {FinderIn(articles), FinderIn(indexes)});
   if (auto* error = std::get_if<ProjectFileError>(&parsed)) return std::move(*error);
 
   LoadedProject project;
@@ -35,11 +52,12 @@ std::variant<LoadedProject, ProjectFileError> LoadProject(const Workspace& works
 }
 
 std::optional<ProjectSaveError> SaveProject(const Workspace& workspace, const std::string& path,
-                                            const ProjectSettings& settings) {
+                                            const ProjectSettings& settings,
+                                            const TemplateNames& names) {
   if (const std::optional<UnstorableText> unstorable = UnstorableSetting(settings))
     return ProjectSaveError{std::string(unstorable->setting), unstorable->reason};
   std::string reason;
-  if (!ReplaceTextFile(workspace.fs(), path, FormatProjectFile(settings), &reason))
+  if (!ReplaceTextFile(workspace.fs(), path, FormatProjectFile(settings, names), &reason))
     return ProjectSaveError{{}, reason};
   return std::nullopt;
 }

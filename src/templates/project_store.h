@@ -29,7 +29,9 @@ inline constexpr int kProjectFileUnreadable = 0;
 
 /// Reads and checks the project file `path`. Nothing is yielded but the
 /// whole project, or the first bad line and why (line kProjectFileUnreadable
-/// with the system's reason when the file cannot be read).
+/// with the system's reason when the file cannot be read). A template named
+/// on line 13 or 14 that exists is chosen by its name, wherever it now
+/// stands in its list; otherwise lines 1 and 2 choose by position.
 std::variant<LoadedProject, ProjectFileError> LoadProject(const Workspace& workspace,
                                                           const std::string& path);
 
@@ -41,11 +43,13 @@ struct ProjectSaveError {
   std::string reason;
 };
 
-/// Writes `settings` to `path` through a temporary file renamed over the old
-/// one, so a failed save never loses the project that was there. Nothing
-/// is written when a setting cannot be stored.
+/// Writes `settings`, and the chosen templates' names on lines 13 and 14, to
+/// `path` through a temporary file renamed over the old one, so a failed
+/// save never loses the project that was there. Nothing is written when a
+/// setting cannot be stored.
 std::optional<ProjectSaveError> SaveProject(const Workspace& workspace, const std::string& path,
-                                            const ProjectSettings& settings);
+                                            const ProjectSettings& settings,
+                                            const TemplateNames& names = {});
 
 }  // namespace bm
 

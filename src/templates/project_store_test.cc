@@ -25,7 +25,7 @@ TEST_F(ProjectStoreTest, SavedProjectsLoadWithTheirTemplates) {
   settings.articleTemplate = 1;
   settings.homePageUrl = "http://example.com/";
   ASSERT_EQ(SaveProject(workspace_, "/app/Projects/site.bkx", settings), std::nullopt);
-  EXPECT_EQ(fs_.Contents("/app/Projects/site.bkx"), FormatProjectFile(settings));
+  EXPECT_EQ(fs_.Contents("/app/Projects/site.bkx"), FormatProjectFile(settings) + "\r\n\r\n");
 
   const auto loaded = LoadProject(workspace_, "/app/projects/SITE.bkx");
   ASSERT_TRUE(std::holds_alternative<LoadedProject>(loaded));
@@ -38,6 +38,42 @@ TEST_F(ProjectStoreTest, SavedProjectsLoadWithTheirTemplates) {
   ASSERT_EQ(SaveProject(workspace_, "/app/Projects/site.bkx", settings), std::nullopt);
   EXPECT_EQ(std::get<LoadedProject>(LoadProject(workspace_, "/app/Projects/site.bkx")).indexTemplate,
             std::nullopt);
+}
+
+// Lines 13 and 14 choose the templates by name, wherever they now stand;
+// without them, or when the named one is gone, the positions choose.
+TEST_F(ProjectStoreTest, TemplatesNamedOnLines13And14WinOverPositions) {
+  ProjectSettings settings = NewProjectSettings(workspace_.app_folder(), 2, 1, 0);
+  settings.articleTemplate = 1;  // b.html
+  ASSERT_EQ(SaveProject(workspace_, "/app/Projects/site.bkx", settings, {"b.html", "index.html"}),
+            std::nullopt);
+  const std::string twelve = FormatProjectFile(settings);
+  EXPECT_EQ(fs_.Contents("/app/Projects/site.bkx"), twelve + "b.html\r\nindex.html\r\n");
+
+  // Two templates added before the chosen ones.
+  fs_.AddFile("/app/ArticleTemplates/0.html", "");
+  fs_.AddFile("/app/ArticleTemplates/1.html", "");
+  fs_.AddFile("/app/IndexTemplates/0.html", "");
+  fs_.AddFile("/app/Projects/twelve.bkx", twelve);
+  fs_.AddFile("/app/Projects/gone.bkx", twelve + "deleted.html\r\nINDEX.HTML\r\n");
+  const struct {
+    const char* file;
+    int article;
+    const char* article_name;
+    const char* index_name;
+  } cases[] = {
+      {"site.bkx", 3, "b.html", "index.html"},
+      {"twelve.bkx", 1, "1.html", "0.html"},  // positions, as a twelve-line file always did
+      {"gone.bkx", 1, "1.html", "index.html"},  // the name gone: the position; case-blind
+  };
+  for (const auto& c : cases) {
+    const auto loaded = LoadProject(workspace_, std::string("/app/Projects/") + c.file);
+    ASSERT_TRUE(std::holds_alternative<LoadedProject>(loaded)) << c.file;
+    const LoadedProject& project = std::get<LoadedProject>(loaded);
+    EXPECT_EQ(project.settings.articleTemplate, c.article) << c.file;
+    EXPECT_EQ(project.articleTemplate, c.article_name) << c.file;
+    EXPECT_EQ(project.indexTemplate, c.index_name) << c.file;
+  }
 }
 
 TEST_F(ProjectStoreTest, LoadFailuresNameTheLineOrTheFile) {

@@ -389,7 +389,13 @@ bool frmMain::SaveProjectAs() {
 
 bool frmMain::SaveProjectTo(const std::string& path) {
   const ProjectSettings settings = CurrentSettings();
-  if (const std::optional<ProjectSaveError> error = ::bm::SaveProject(workspace_, path, settings)) {
+  TemplateNames names;
+  if (const std::optional<QString> name = Pane(TemplateKind::kArticle).selectedName())
+    names.article = ToLocalPath(*name);
+  if (const std::optional<QString> name = Pane(TemplateKind::kIndex).selectedName())
+    names.index = ToLocalPath(*name);
+  if (const std::optional<ProjectSaveError> error =
+          ::bm::SaveProject(workspace_, path, settings, names)) {
     // A setting that cannot be stored was caught before any dialog.
     Tell(QString("The project could not be saved to \"%1\":\n%2")
              .arg(FromLocalPath(path), FromText(error->reason)),

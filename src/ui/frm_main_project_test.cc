@@ -111,7 +111,27 @@ TEST_F(ProjectFileWindowTest, TheProjectShownAfterLoadingIsWrittenLineByLine) {
                 "False\r\n"
                 "True\r\n"
                 "Hyphenated (sample-keyword.html)\r\n"
-                "No Snippets\r\n");
+                "No Snippets\r\n"
+                // The chosen templates by name, after the twelve lines.
+                "a.html\r\n"
+                "x.html\r\n");
+}
+
+// A project keeps its templates by name: adding a template that sorts
+// before them leaves the same templates chosen.
+TEST_F(ProjectFileWindowTest, TemplatesAreKeptByNameWhenTheListsChange) {
+  Find<ListBox>("lstArticles")->setSelectedPosition(1);  // b.html
+  Find<ListBox>("lstIndex")->setSelectedPosition(1);     // y.html
+  ws_.AnswerFileDialog(Project("site.bkx"));
+  TriggerMenu("mnuSave");
+  WriteTemplate(TemplateKind::kArticle, "0-first.html");
+  WriteTemplate(TemplateKind::kIndex, "0-first.html");
+  window_->PopulateTemplates();
+
+  ASSERT_TRUE(window_->OpenProjectFile(dir_ / "Projects/site.bkx"));
+  EXPECT_EQ(Find<ListBox>("lstArticles")->selectedText(), "b.html");
+  EXPECT_EQ(Find<ListBox>("lstIndex")->selectedText(), "y.html");
+  EXPECT_EQ(Shown().articleTemplate, 2);
 }
 
 TEST_F(ProjectFileWindowTest, SaveThenOpenGivesBackEverySetting) {

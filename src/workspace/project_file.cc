@@ -12,18 +12,19 @@ namespace bm {
 namespace {
 
 constexpr int kLines = 12;
+constexpr int kLinesWithNames = 14;
 
 std::string IntegerLine(long long value) {
   // A space holds the place of the sign of a number that is not negative.
   return (value < 0 ? "" : " ") + std::to_string(value) + " ";
 }
 
-// The first twelve lines; a line ends at CR LF, a lone CR or a lone LF, and
-// the last one may lack its end.
+// The first fourteen lines; a line ends at CR LF, a lone CR or a lone LF,
+// and the last one may lack its end.
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
-  while (start < bytes.size() && lines.size() < static_cast<std::size_t>(kLines)) {
+  while (start < bytes.size() && lines.size() < static_cast<std::size_t>(kLinesWithNames)) {
     const std::size_t end = bytes.find_first_of("\r\n", start);
     if (end == std::string_view::npos) {
       lines.push_back(bytes.substr(start));
@@ -245,15 +246,39 @@ std::string FormatProjectFile(const ProjectSettings& settings) {
   return file;
 }
 
-std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(std::string_view bytes,
-                                                                 int article_templates,
-                                                                 int index_templates) {
-  const std::vector<std::string_view> lines = SplitLines(bytes);
+std::string FormatProjectFile(const ProjectSettings& settings, const TemplateNames& names) {
+  std::string file = FormatProjectFile(settings);
+  for (const std::string* name : {&names.article, &names.index}) {
+    if (name->find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos) file += *name;
+    file += kCrLf;
+  }
+  return file;
+}
+
+std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(
+    std::string_view bytes, int article_templates, int index_templates,
+    const TemplateLookup& lookup) {
+  std::vector<std::string_view> lines = SplitLines(bytes);
+  // A template named on line 13 or 14 that still exists is chosen wherever
+  // the sorted list now puts it; its position line then stands for it.
+  std::string named_positions[2];
+  const std::function<std::optional<int>(std::string_view)>* finders[2] = {&lookup.article,
+                                                                             &lookup.index};
+  for (std::size_t kind = 0; kind < 2; ++kind) {
+    const std::size_t name_line = static_cast<std::size_t>(kLines) + kind;
+    if (lines.size() <= name_line || lines[name_line].empty() || !*finders[kind]) continue;
+    if (const std::optional<int> position = (*finders[kind])(lines[name_line])) {
+      named_positions[kind] = IntegerLine(*position);
+      lines[kind] = named_positions[kind];
+    }
+  }
   // A NUL would end a folder path early on its way to the system, so no
   // line may hold one. The first bad line is named, whatever its fault.
   std::variant<ProjectSettings, ProjectFileError> read =
       ReadLines(lines, article_templates, index_templates);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  // Lines 13 and 14 name files, which cannot hold a NUL: such a name finds
+  // no template and the position stands.
+  for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(kLines); ++i) {
     const int line = static_cast<int>(i) + 1;
     if (const auto* bad = std::get_if<ProjectFileError>(&read); bad && bad->line < line) break;
     if (lines[i].find('\0') != std::string_view::npos)

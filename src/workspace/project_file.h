@@ -1,7 +1,10 @@
-// The project file: the twelve settings of a project, one a line.
+// The project file: the twelve settings of a project, one a line, then
+// the file names of its two templates (lines 13 and 14), which a program
+// that reads only twelve lines passes over.
 #ifndef BRINDLEMARK_WORKSPACE_PROJECT_FILE_H_
 #define BRINDLEMARK_WORKSPACE_PROJECT_FILE_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +15,7 @@
 namespace bm {
 
 /// Why a project file could not be read: the number of the first bad line
-/// (1-12) and a short reason.
+/// (1-14) and a short reason.
 struct ProjectFileError {
   int line = 0;
   std::string reason;
@@ -38,13 +41,32 @@ std::optional<UnstorableText> UnstorableSetting(const ProjectSettings& settings)
 /// UnstorableSetting first: every text is written as it is.
 std::string FormatProjectFile(const ProjectSettings& settings);
 
+/// The file names of a project's templates, "" for none (lines 13 and 14).
+struct TemplateNames {
+  std::string article;
+  std::string index;
+};
+
+/// The twelve lines, then the template names on lines 13 and 14. A name
+/// that a line cannot hold (a line break or a NUL in it) is written empty,
+/// so the position alone chooses that template.
+std::string FormatProjectFile(const ProjectSettings& settings, const TemplateNames& names);
+
+/// Finds a template by the file name line 13 or 14 holds: its position in
+/// its kind's sorted list, or nothing when there is none of that name.
+struct TemplateLookup {
+  std::function<std::optional<int>(std::string_view name)> article;
+  std::function<std::optional<int>(std::string_view name)> index;
+};
+
 /// Reads a project file's bytes and checks every line before anything is
 /// applied. Template positions must be -1 or lie inside lists of the given
-/// sizes. A line that holds a NUL is refused. Yields the whole settings
-/// record, or the first bad line and why.
-std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(std::string_view bytes,
-                                                                 int article_templates,
-                                                                 int index_templates);
+/// sizes, unless line 13 (14) names a template that `lookup` finds: then
+/// that template's position is taken instead. A line that holds a NUL is
+/// refused. Yields the whole settings record, or the first bad line and why.
+std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(
+    std::string_view bytes, int article_templates, int index_templates,
+    const TemplateLookup& lookup = {});
 
 }  // namespace bm
 
