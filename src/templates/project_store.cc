@@ -42,7 +42,11 @@ std::variant<LoadedProject, ProjectFileError> LoadProject(const Workspace& works
   auto parsed = ParseProjectFile(bytes, static_cast<int>(articles.size()),
                                  static_cast<int>(indexes.size()),
                                  {FinderIn(articles), FinderIn(indexes)});
-  if (auto* error = std::get_if<ProjectFileError>(&parsed)) return std::move(*error);
+  if (auto* error = std::get_if<ProjectFileError>(&parsed)) {
+    // The reason may quote the damaged line: its control characters show.
+    error->reason = EscapeControls(error->reason);
+    return std::move(*error);
+  }
 
   LoadedProject project;
   project.settings = std::get<ProjectSettings>(std::move(parsed));

@@ -81,6 +81,12 @@ TEST_F(ProjectStoreTest, LoadFailuresNameTheLineOrTheFile) {
   fs_.FailOn(MemoryFileSystem::Op::kRead, "/app/Projects/locked.bkx", "Permission denied");
   fs_.AddFile("/app/Projects/locked.bkx", "");
 
+  fs_.AddFile("/app/Projects/damaged.bkx", " 0 \r\n 0 \r\n/in\r\n/out\r\n\x1B[31m1\x07\r\n");
+  const auto damaged = LoadProject(workspace_, "/app/Projects/damaged.bkx");
+  ASSERT_TRUE(std::holds_alternative<ProjectFileError>(damaged));
+  EXPECT_EQ(std::get<ProjectFileError>(damaged).reason,
+            "alphabetize must be 0 or 1, not \"\\x1B[31m1\\x07\"");
+
   const auto far = LoadProject(workspace_, "/app/Projects/far.bkx");
   ASSERT_TRUE(std::holds_alternative<ProjectFileError>(far));
   EXPECT_EQ(std::get<ProjectFileError>(far).line, 1);

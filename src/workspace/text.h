@@ -60,6 +60,10 @@ std::string LowerText(std::string_view text);
 /// points when `text` is UTF-8, bytes otherwise. Never splits a character.
 std::size_t CharacterPrefix(std::string_view text, std::size_t count);
 
+/// `text` with each control character (bytes 0x00-0x1F and 0x7F) written
+/// as a visible escape ("\x1B"), for messages that quote a damaged file.
+std::string EscapeControls(std::string_view text);
+
 /// The UTF-8 byte-order mark.
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 

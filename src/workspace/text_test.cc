@@ -49,5 +49,29 @@ TEST(TextTest, ReplaceAllDoesNotRescanInsertedText) {
   EXPECT_EQ(TrimSpaces("   "), "");
 }
 
+TEST(TextTest, UnicodeAwareHelpers) {
+  EXPECT_TRUE(IsValidUtf8("plain"));
+  EXPECT_TRUE(IsValidUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80"));
+  for (const char* bad : {"caf\xE9", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
+    EXPECT_FALSE(IsValidUtf8(bad)) << ::testing::PrintToString(std::string(bad));
+
+  const struct {
+    const char* text;
+    const char* lowered;
+  } cases[] = {
+      {"\xC3\x89" "COLE \xC3\x80 PARIS", "\xC3\xA9" "cole \xC3\xA0 paris"},  // UTF-8
+      {"\xC9" "COLE \xC0 PARIS", "\xE9" "cole \xE0 paris"},                // Windows-1252
+      {"\x8A\x8C\x8E\x9F\xD7\xDE", "\x9A\x9C\x9E\xFF\xD7\xFE"},       // Š Œ Ž Ÿ × Þ
+      {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xB9\xCE\xB1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LowerText(c.text), c.lowered) << c.text;
+
+  EXPECT_EQ(CharacterPrefix("ab\xC3\xA9z", 3), 4u) << "a whole character";
+  EXPECT_EQ(CharacterPrefix("ab\xE9z", 3), 3u) << "Windows-1252: bytes";
+  EXPECT_EQ(CharacterPrefix("ab", 5), 2u);
+
+  EXPECT_EQ(EscapeControls("a\x1B[1m\tb\x7F\xC3\xA9"), "a\\x1B[1m\\x09b\\x7F\xC3\xA9");
+}
+
 }  // namespace
 }  // namespace bm
