@@ -20,6 +20,7 @@
 
 #include "generator/generator.h"
 #include "tests/scripted_window_system.h"
+#include "tests/template_editor_fixture.h"
 #include "tests/temp_dir.h"
 #include "workspace/memory_file_system.h"
 #include "tests/type_text.h"
@@ -44,68 +45,13 @@ std::string AllBytes() {
   return bytes;
 }
 
-class TemplateEditorTest : public ::testing::Test {
+class TemplateEditorTest : public testing::TemplateEditorFixture {
  protected:
-  void TearDown() override {
-    for (const QPointer<frmTemplateEditor>& editor : editors_) {
-      if (!editor) continue;
-      editor->bDirty = false;
-      delete editor.data();
-    }
-    EXPECT_TRUE(window_system_.AllAnswered());
-  }
-
-  // Opens an editor as the template list does: the file's text when it
-  // exists, the caption with the name, the other kind's submenu hidden, no
-  // unsaved changes; then shows it, active.
-  frmTemplateEditor* Open(TemplateKind kind, const std::string& name,
-                          std::optional<std::string> contents) {
-    const std::string path = workspace_.Folder(name);
-    if (contents) {
-      if (&workspace_.fs() == &memory_)
-        memory_.AddFile(path, *contents);
-      else
-        dir_.Write(name, *contents);
-    }
-    auto* editor = new frmTemplateEditor(kind, workspace_, window_system_, [this] { ++refills_; });
-    editors_.emplace_back(editor);
-    editor->fileName = path;
-    if (contents) {
-      std::string error;
-      EXPECT_TRUE(editor->LoadFile(editor->fileName, &error)) << error;
-    }
-    editor->SetCaptionName(FromLocalPath(name));
-    editor->HideOtherKindSubmenu();
-    editor->bDirty = false;
-    editor->show();
-    editor->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
-    return editor;
-  }
-
-  static QPlainTextEdit* Box(frmTemplateEditor* editor) {
-    return editor->findChild<QPlainTextEdit*>("rtbTemplate");
-  }
-
   // True once the window has closed and been deleted.
   static bool Gone(const QPointer<frmTemplateEditor>& editor) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return editor.isNull();
   }
-
-  // Templates live in a temporary folder; a test of a failing disk moves
-  // them to memory first, where a replace can be made to fail.
-  void UseMemory() {
-    memory_.AddDir("/t");
-    workspace_ = Workspace(memory_, "/t");
-  }
-
-  testing::TempDir dir_;
-  MemoryFileSystem memory_;
-  Workspace workspace_{RealFileSystem(), dir_.path()};
-  testing::ScriptedWindowSystem window_system_;
-  int refills_ = 0;
-  std::vector<QPointer<frmTemplateEditor>> editors_;
 };
 
 // ---------------------------------------------------------------- window

@@ -27,47 +27,15 @@
 #include "templates/template_find_bar.h"
 #include "templates/template_highlighter.h"
 #include "tests/scripted_window_system.h"
+#include "tests/template_editor_fixture.h"
 #include "tests/temp_dir.h"
 #include "window_services/text_codec.h"
 
 namespace bm {
 namespace {
 
-class EditorToolsTest : public ::testing::Test {
+class EditorToolsTest : public testing::TemplateEditorFixture {
  protected:
-  void TearDown() override {
-    for (const QPointer<frmTemplateEditor>& editor : editors_) {
-      if (!editor) continue;
-      editor->bDirty = false;
-      delete editor.data();
-    }
-    EXPECT_TRUE(window_system_.AllAnswered());
-  }
-
-  // Opens an editor as the template list does, shown and active.
-  frmTemplateEditor* Open(TemplateKind kind, const std::string& name,
-                          std::optional<std::string> contents) {
-    if (contents) dir_.Write(name, *contents);
-    auto* editor = new frmTemplateEditor(kind, workspace_, window_system_, nullptr);
-    editors_.emplace_back(editor);
-    editor->fileName = dir_ / name;
-    if (contents) {
-      std::string error;
-      EXPECT_TRUE(editor->LoadFile(editor->fileName, &error)) << error;
-    }
-    editor->SetCaptionName(FromLocalPath(name));
-    editor->HideOtherKindSubmenu();
-    editor->bDirty = false;
-    editor->show();
-    Activate(editor);
-    return editor;
-  }
-
-  static void Activate(QWidget* window) {
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-  }
-
   // Another program's window takes the activation.
   void Leave() {
     other_.show();
@@ -80,7 +48,6 @@ class EditorToolsTest : public ::testing::Test {
     EXPECT_NE(child, nullptr) << name;
     return child;
   }
-  static QPlainTextEdit* Box(frmTemplateEditor* e) { return Child<QPlainTextEdit>(e, "rtbTemplate"); }
   static TemplateFindBar* Bar(frmTemplateEditor* e) { return Child<TemplateFindBar>(e, "fraFind"); }
   static QLineEdit* FindField(frmTemplateEditor* e) { return Child<QLineEdit>(e, "txtFind"); }
   static QLineEdit* ReplaceField(frmTemplateEditor* e) { return Child<QLineEdit>(e, "txtReplace"); }
@@ -97,10 +64,6 @@ class EditorToolsTest : public ::testing::Test {
     Box(editor)->setTextCursor(cursor);
   }
 
-  testing::TempDir dir_;
-  Workspace workspace_{RealFileSystem(), dir_.path()};
-  testing::ScriptedWindowSystem window_system_;
-  std::vector<QPointer<frmTemplateEditor>> editors_;
   QWidget other_;
 };
 
