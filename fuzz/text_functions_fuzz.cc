@@ -22,9 +22,14 @@ using bm::fuzz::FuzzInput;
 
 constexpr std::string_view kEllipsis = ". . .";
 
-// How long a text is for a snippet's cut: its bytes. Were the cut to count
-// characters, this would count them too.
-std::size_t CutLength(std::string_view text) { return text.size(); }
+// How long a snippet's text is for its cut: characters (code points) when
+// the body it came from is UTF-8, bytes otherwise.
+std::size_t CutLength(std::string_view text, bool utf8) {
+  if (!utf8) return text.size();
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // not a continuation byte
+  }));
+}
 
 bool HoldsAny(std::string_view text, std::string_view bytes) {
   return text.find_first_of(bytes) != std::string_view::npos;
@@ -85,8 +90,11 @@ void CheckSnippet(std::string_view body, int cut) {
   const std::string snippet = bm::MakeSnippet(body, cut);
   FUZZ_CHECK(snippet.ends_with(kEllipsis));
   const std::string_view text = std::string_view(snippet).substr(0, snippet.size() - kEllipsis.size());
-  // Never longer than its cut plus ". . .".
-  FUZZ_CHECK(CutLength(text) <= static_cast<std::size_t>(std::max(cut, 0)));
+  // Never longer than its cut plus ". . .", and a UTF-8 body's snippet never
+  // holds part of a character.
+  const bool utf8 = bm::IsValidUtf8(body);
+  if (utf8) FUZZ_CHECK(bm::IsValidUtf8(text));
+  FUZZ_CHECK(CutLength(text, utf8) <= static_cast<std::size_t>(std::max(cut, 0)));
   FUZZ_CHECK(!HoldsAny(text, "\r\n>"));
 }
 
