@@ -1,12 +1,19 @@
 #include "generator/generator.h"
 
+#include <algorithm>
+#include <span>
 #include <string_view>
+#include <thread>
+#include <unordered_set>
 
 #include "generator/index_list.h"
+#include "generator/ordered_work.h"
+#include "generator/page_claims.h"
 #include "generator/page_naming.h"
 #include "generator/placeholders.h"
 #include "templates/template_library.h"
 #include "workspace/file_helpers.h"
+#include "workspace/output_file.h"
 #include "workspace/text.h"
 
 namespace bm {
@@ -58,11 +65,96 @@ bool ReadTemplate(const Workspace& workspace, TemplateKind kind, const std::stri
   return false;
 }
 
+// An article made ready for its page: all that does not depend on the
+// pages written before it.
+struct MadePage {
+  bool skipped = false;
+  std::string reason;  // why it was skipped
+  std::string title;
+  std::string page;  // the filled template and CR LF
+  std::optional<std::string> snippet;
+};
+
+struct PageMaker {
+  FileSystem& fs;
+  const std::string& article_template;
+  const std::string& url;
+  const std::string& color;
+  const std::string& index_name;
+  int cut_length;
+
+  MadePage Make(const std::string& path) const {
+    MadePage made;
+    std::string text, err;
+    // An article that cannot be read counts as empty and is skipped.
+    if (!ReadTextFile(fs, path, &text, &err)) {
+      made.skipped = true;
+      made.reason = "could not be read (" + err + ")";
+      return made;
+    }
+    std::string_view article = text;
+    // A byte-order mark is no part of the title.
+    if (article.starts_with(kUtf8Bom)) article.remove_prefix(kUtf8Bom.size());
+    const std::size_t title_end = article.find(kCrLf);
+    if (title_end == std::string::npos) {
+      made.skipped = true;
+      made.reason = kOneLine;
+      return made;
+    }
+    const std::string_view title = article.substr(0, title_end);
+    const std::string body =
+        ReplaceAll(article.substr(title_end + kCrLf.size()), kCrLf, "<br>\r\n");
+    const std::string keyword = LowerText(title);
+    const Placeholder pairs[] = {
+        {kArticleTitlePlaceholder, title},     {kArticleTextPlaceholder, body},
+        {kArticleKeywordPlaceholder, keyword}, {kUrlPlaceholder, url},
+        {kBgColorPlaceholder, color},          {kIndexFileNamePlaceholder, index_name},
+    };
+    made.page = FillPlaceholders(article_template, pairs);
+    made.page += kCrLf;
+    made.title = std::string(title);
+    if (cut_length > 0) made.snippet = MakeSnippet(body, cut_length);
+    return made;
+  }
+};
+
+// The threads a run of `articles` works on: one for a handful of articles,
+// otherwise as asked or as the machine has cores (a few at most: the work
+// is mostly the file system's).
+int ThreadsFor(int asked, int articles) {
+  if (asked > 0) return asked;
+  if (articles < 64) return 1;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, 1, 4);
+}
+
+// `path` without "." names, repeated "/" or a trailing "/", and with each
+// ".." taking away the name before it.
+std::string LexicallyNormal(std::string_view path) {
+  std::vector<std::string_view> names;
+  const bool absolute = path.starts_with('/');
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view name = path.substr(start, end - start);
+    if (name == ".." && !names.empty() && names.back() != "..")
+      names.pop_back();
+    else if (!name.empty() && name != ".")
+      names.push_back(name);
+    start = end + 1;
+  }
+  std::string normal = absolute ? "/" : "";
+  for (std::string_view name : names) normal.append(name).append("/");
+  return normal;
+}
+
 }  // namespace
 
 RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSettings& settings,
                                   const std::optional<std::string>& articleTemplate,
-                                  const std::optional<std::string>& indexTemplate) {
+                                  const std::optional<std::string>& indexTemplate,
+                                  const RunControl& control) {
   FileSystem& fs = workspace.fs();
   if (!articleTemplate) return Stopped(RunStatus::kNoArticleTemplate);
   if (!indexTemplate) return Stopped(RunStatus::kNoIndexTemplate);
@@ -96,67 +188,81 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       !ReadTemplate(workspace, TemplateKind::kIndex, *indexTemplate, &index_template, &failure))
     return failure;
 
+  // Pages written into the input folder could land on an article of the run.
+  std::unordered_set<std::string_view> article_names;
+  if (LexicallyNormal(input_folder) == LexicallyNormal(output_folder)) {
+    for (const std::string& path : articles)
+      article_names.insert(std::string_view(path).substr(path.rfind('/') + 1));
+  }
+
   std::vector<RunNote> notes;
   for (std::string& path : not_files) notes.push_back({std::move(path), kNotAFile});
 
-  const int cut_length = SnippetCutLength(settings.snippetLength);
+  const int count = static_cast<int>(articles.size());
+  RunObserver* observer = control.observer;
+  if (observer) observer->RunStarted(count);
+
+  // Reading and filling do not depend on the pages before, so they run
+  // ahead on other threads; naming, checking and writing stay on this one,
+  // in the order of the list, so the output is that of one thread.
+  const PageMaker maker{fs, article_template, settings.homePageUrl, color, index_name,
+                        SnippetCutLength(settings.snippetLength)};
+  const int threads = ThreadsFor(control.threads, count);
+  OrderedWork<MadePage> work(count, threads - 1, 16 * threads,
+                             [&](int i) { return maker.Make(articles[static_cast<std::size_t>(i)]); });
+
+  PageClaims claims;
   int pages = 0;
-  std::string text, err;
+  std::string err;
   IndexEntry entry;
-  for (const std::string& path : articles) {
-    // An article that cannot be read counts as empty and is skipped.
-    if (!ReadTextFile(fs, path, &text, &err)) {
-      notes.push_back({path, "could not be read (" + err + ")"});
-      continue;
-    }
-    std::string_view article = text;
-    // A byte-order mark is no part of the title.
-    if (article.starts_with(kUtf8Bom)) article.remove_prefix(kUtf8Bom.size());
-    const std::size_t title_end = article.find(kCrLf);
-    if (title_end == std::string::npos) {
-      notes.push_back({path, kOneLine});
-      continue;
-    }
+  const auto stop = [&](RunStatus status, std::string subject, std::string reason) {
+    RunOutcome stopped = Stopped(status, std::move(subject), std::move(reason), pages);
+    stopped.notes = std::move(notes);
+    return stopped;
+  };
+  for (int i = 0; i < count; ++i) {
+    if (control.cancel && control.cancel->load()) return stop(RunStatus::kCancelled, {}, {});
+    const std::string& path = articles[static_cast<std::size_t>(i)];
+    MadePage made = work.Take(i);
+    if (made.skipped) {
+      notes.push_back({path, std::move(made.reason)});
+    } else if (const std::string name = CleanFileName(
+                   PageFileName(made.title, settings.outputNaming, extension, pages + 1));
+               name.empty() || name == "." || name == "..") {
+      notes.push_back({path, "gives the page name \"" + name +
+                                 "\", which cannot name a file; no page was written"});
+    } else if (article_names.contains(name)) {
+      notes.push_back({path, "gives the page name \"" + name +
+                                 "\", the name of an article of this run; no page was written"});
+    } else {
+      if (const int before = claims.Claim(name, i); before >= 0)
+        notes.push_back({path, "gives the page name \"" + name + "\" as \"" +
+                                   articles[static_cast<std::size_t>(before)] +
+                                   "\" does; its page replaces that one"});
+      if (name == index_name)
+        notes.push_back({path, "gives the page name \"" + name +
+                                   "\" of the index page, which replaces its page"});
+      const std::string page_path = JoinPath(output_folder, name);
+      const std::string_view piece = made.page;
+      OutputWrite done;
+      if (!WriteOutputFile(fs, page_path, std::span(&piece, 1), &done, &err))
+        return stop(RunStatus::kPageWriteFailed, page_path, err);
 
-    const std::string_view title = article.substr(0, title_end);
-    const std::string body =
-        ReplaceAll(article.substr(title_end + kCrLf.size()), kCrLf, "<br>\r\n");
-    const std::string keyword = LowerText(title);
-    const Placeholder pairs[] = {
-        {kArticleTitlePlaceholder, title},     {kArticleTextPlaceholder, body},
-        {kArticleKeywordPlaceholder, keyword}, {kUrlPlaceholder, settings.homePageUrl},
-        {kBgColorPlaceholder, color},          {kIndexFileNamePlaceholder, index_name},
-    };
-    std::string page = FillPlaceholders(article_template, pairs);
-    page += kCrLf;
-
-    const std::string name =
-        CleanFileName(PageFileName(title, settings.outputNaming, extension, pages + 1));
-    const std::string page_path = JoinPath(output_folder, name);
-    if (!WriteTextFile(fs, page_path, page, &err)) {
-      RunOutcome failed = Stopped(RunStatus::kPageWriteFailed, page_path, err, pages);
-      failed.notes = std::move(notes);
-      return failed;
+      entry.linkItem = LinkItem(name, made.title, false);
+      entry.snippetItem = std::move(made.snippet);
+      index.Add(entry);
+      ++pages;
     }
-
-    entry.linkItem = LinkItem(name, title, false);
-    if (cut_length > 0)
-      entry.snippetItem = MakeSnippet(body, cut_length);
-    else
-      entry.snippetItem.reset();
-    index.Add(entry);
-    ++pages;
+    if (observer) observer->ArticleDone(i + 1, count);
   }
 
   const std::string index_path = JoinPath(output_folder, index_name);
   {
     const IndexPage page(index_template, index, settings.alphabetize != 0, settings.homePageUrl,
                          color);
-    if (!WriteTextFilePieces(fs, index_path, page.pieces(), &err)) {
-      RunOutcome failed = Stopped(RunStatus::kIndexWriteFailed, index_path, err, pages);
-      failed.notes = std::move(notes);
-      return failed;
-    }
+    OutputWrite done;
+    if (!WriteOutputFile(fs, index_path, page.pieces(), &done, &err))
+      return stop(RunStatus::kIndexWriteFailed, index_path, err);
   }
   RunOutcome outcome;
   outcome.pagesWritten = pages;
@@ -206,6 +312,11 @@ RunMessage DescribeOutcome(const RunOutcome& outcome) {
       return critical(WriteFailed("The page", outcome), "Write Failed!");
     case RunStatus::kIndexWriteFailed:
       return critical(WriteFailed("The index page", outcome), "Write Failed!");
+    case RunStatus::kCancelled:
+      return {"Process cancelled! " + std::to_string(outcome.pagesWritten) +
+                  (outcome.pagesWritten == 1 ? " article page was" : " article pages were") +
+                  " written; the index page was not updated.",
+              "Cancelled!", OutcomeIcon::kExclamation};
   }
   return critical("The run ended in an unknown way.", "Error!");
 }

@@ -31,6 +31,27 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+// Writes the pieces one after another; small pieces are gathered so the
+// file goes out in large writes.
+bool WritePieces(int fd, std::span<const std::string_view> pieces) {
+  if (pieces.size() == 1) return WriteAll(fd, pieces.front());
+  constexpr size_t kBufferSize = 256 * 1024;
+  std::string buffer;
+  for (std::string_view piece : pieces) {
+    if (buffer.size() + piece.size() > kBufferSize) {
+      if (!WriteAll(fd, buffer)) return false;
+      buffer.clear();
+    }
+    if (piece.size() >= kBufferSize) {
+      if (!WriteAll(fd, piece)) return false;
+    } else {
+      if (buffer.empty()) buffer.reserve(kBufferSize);
+      buffer.append(piece);
+    }
+  }
+  return WriteAll(fd, buffer);
+}
+
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -131,24 +152,7 @@ class PosixFileSystem : public FileSystem {
 
   bool WriteFilePieces(const std::string& path, std::span<const std::string_view> pieces,
                        std::string* err) override {
-    return CreateAndWrite(path, [pieces](int fd) {
-      // Small pieces are gathered so the file goes out in large writes.
-      constexpr size_t kBufferSize = 256 * 1024;
-      std::string buffer;
-      buffer.reserve(kBufferSize);
-      for (std::string_view piece : pieces) {
-        if (buffer.size() + piece.size() > kBufferSize) {
-          if (!WriteAll(fd, buffer)) return false;
-          buffer.clear();
-        }
-        if (piece.size() >= kBufferSize) {
-          if (!WriteAll(fd, piece)) return false;
-        } else {
-          buffer.append(piece);
-        }
-      }
-      return WriteAll(fd, buffer);
-    }, err);
+    return CreateAndWrite(path, [pieces](int fd) { return WritePieces(fd, pieces); }, err);
   }
 
   bool ReplaceFile(const std::string& link_or_path, std::string_view contents,
@@ -179,6 +183,39 @@ class PosixFileSystem : public FileSystem {
       ::unlink(temp.c_str());
       return Fail(err, error);
     }
+    return true;
+  }
+
+  Entry Inspect(const std::string& path) override {
+    Entry entry;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return entry;
+    entry.link = S_ISLNK(st.st_mode);
+    entry.kind = S_ISREG(st.st_mode)   ? Kind::kFile
+                 : S_ISDIR(st.st_mode) ? Kind::kDirectory
+                                       : Kind::kOther;
+    entry.size = static_cast<std::uint64_t>(st.st_size);
+    entry.mode = st.st_mode & 07777;
+    entry.writable = !entry.link && ::access(path.c_str(), W_OK) == 0;
+    return entry;
+  }
+
+  bool CreateFile(const std::string& path, std::span<const std::string_view> pieces,
+                  std::optional<unsigned> mode, std::string* err) override {
+    // O_EXCL also refuses a link at `path`, even one that points nowhere.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(err, errno);
+    int error = 0;
+    if (mode && ::fchmod(fd, *mode) != 0) error = errno;
+    if (error == 0 && !WritePieces(fd, pieces)) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) return true;
+    ::unlink(path.c_str());
+    return Fail(err, error);
+  }
+
+  bool Rename(const std::string& from, const std::string& to, std::string* err) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return Fail(err, errno);
     return true;
   }
 
