@@ -186,17 +186,39 @@ class PosixFileSystem : public FileSystem {
     return true;
   }
 
-  Entry Inspect(const std::string& path) override {
+  Entry Inspect(const std::string& path, std::uint64_t read_size, std::string* bytes) override {
+    // Opening first answers a missing file in one call and reads an
+    // unchanged page in four, as many as writing it would take.
     Entry entry;
+    if (bytes) bytes->clear();
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return entry;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT || ::lstat(path.c_str(), &st) != 0) return entry;
+    } else if (::fstat(fd, &st) != 0) {
+      ::close(fd);
+      return entry;
+    }
     entry.link = S_ISLNK(st.st_mode);
     entry.kind = S_ISREG(st.st_mode)   ? Kind::kFile
                  : S_ISDIR(st.st_mode) ? Kind::kDirectory
                                        : Kind::kOther;
     entry.size = static_cast<std::uint64_t>(st.st_size);
     entry.mode = st.st_mode & 07777;
-    entry.writable = !entry.link && ::access(path.c_str(), W_OK) == 0;
+    if (fd >= 0 && bytes && entry.kind == Kind::kFile && entry.size == read_size) {
+      bytes->resize(entry.size);
+      std::size_t got = 0;
+      while (got < bytes->size()) {
+        const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      entry.read = got == bytes->size();
+      if (!entry.read) bytes->clear();
+    }
+    if (fd >= 0) ::close(fd);
+    if (!entry.read) entry.writable = !entry.link && ::access(path.c_str(), W_OK) == 0;
     return entry;
   }
 

@@ -242,9 +242,11 @@ bool MemoryFileSystem::RemoveFile(const std::string& path, std::string* err) {
   return true;
 }
 
-FileSystem::Entry MemoryFileSystem::Inspect(const std::string& path) {
+FileSystem::Entry MemoryFileSystem::Inspect(const std::string& path, std::uint64_t read_size,
+                                            std::string* bytes) {
   const std::string key = Normalize(path);
   Entry entry;
+  if (bytes) bytes->clear();
   if (!Allowed(Op::kStat, key, nullptr)) return entry;
   std::lock_guard lock(mutex_);
   const Node* node = Find(key);
@@ -252,7 +254,12 @@ FileSystem::Entry MemoryFileSystem::Inspect(const std::string& path) {
   entry.kind = node->dir ? Kind::kDirectory : Kind::kFile;
   entry.size = node->bytes.size();
   entry.mode = node->read_only ? 0444 : 0644;
-  entry.writable = !node->read_only;
+  if (bytes && !node->dir && entry.size == read_size) {
+    *bytes = node->bytes;
+    entry.read = true;
+  } else {
+    entry.writable = !node->read_only;
+  }
   return entry;
 }
 

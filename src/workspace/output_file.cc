@@ -41,7 +41,8 @@ bool IsOutputTempName(std::string_view name) {
 bool WriteOutputFile(FileSystem& fs, const std::string& path,
                      std::span<const std::string_view> pieces, OutputWrite* done,
                      std::string* err) {
-  const FileSystem::Entry old = fs.Inspect(path);
+  std::string bytes;
+  FileSystem::Entry old = fs.Inspect(path, TotalSize(pieces), &bytes);
   if (old.kind == FileSystem::Kind::kMissing) {
     // Nobody can be reading a file that is not there yet.
     if (!fs.CreateFile(path, pieces, std::nullopt, err)) return false;
@@ -53,12 +54,12 @@ bool WriteOutputFile(FileSystem& fs, const std::string& path,
     return false;
   }
   const bool file = old.kind == FileSystem::Kind::kFile && !old.link;
-  if (file && old.size == TotalSize(pieces)) {
-    std::string bytes, ignored;
-    if (fs.ReadFile(path, &bytes, &ignored) && SameBytes(bytes, pieces)) {
+  if (file && old.read) {
+    if (SameBytes(bytes, pieces)) {
       *done = OutputWrite::kUnchanged;
       return true;
     }
+    old = fs.Inspect(path);  // whether it may be written, not read this time
   }
   // Renaming over a file needs only the folder's permission; a file the
   // user may not write is refused, as writing it in place would be.
