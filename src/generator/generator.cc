@@ -208,7 +208,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   const PageMaker maker{fs, article_template, settings.homePageUrl, color, index_name,
                         SnippetCutLength(settings.snippetLength)};
   const int threads = ThreadsFor(control.threads, count);
-  OrderedWork<MadePage> work(count, threads - 1, 16 * threads,
+  OrderedWork<MadePage> work(count, threads - 1, 16, 64 * threads,
                              [&](int i) { return maker.Make(articles[static_cast<std::size_t>(i)]); });
 
   PageClaims claims;

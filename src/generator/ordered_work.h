@@ -1,10 +1,12 @@
 // Work done ahead on other threads and handed out in order: item i is made
 // by make(i) on any worker, and taken by one consumer as 0, 1, 2 and so on.
-// At most `ahead` items wait made at any moment, so memory stays bounded
-// however long the list.
+// Workers take `chunk` items at a time and hand them over together, so the
+// threads meet once per chunk, not once per item. At most `ahead` items are
+// made and not yet taken, so memory stays bounded however long the list.
 #ifndef BRINDLEMARK_GENERATOR_ORDERED_WORK_H_
 #define BRINDLEMARK_GENERATOR_ORDERED_WORK_H_
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -19,8 +21,11 @@ template <typename T>
 class OrderedWork {
  public:
   /// With no workers, Take makes each item itself on the calling thread.
-  OrderedWork(int count, int workers, int ahead, std::function<T(int)> make)
-      : count_(count), ahead_(ahead < 1 ? 1 : ahead), make_(std::move(make)) {
+  OrderedWork(int count, int workers, int chunk, int ahead, std::function<T(int)> make)
+      : count_(count),
+        chunk_(chunk < 1 ? 1 : chunk),
+        ahead_((std::max(ahead, chunk_) + chunk_ - 1) / chunk_ * chunk_),
+        make_(std::move(make)) {
     if (workers <= 0) return;
     slots_.resize(static_cast<std::size_t>(ahead_));
     for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
@@ -47,30 +52,39 @@ class OrderedWork {
     slot.reset();
     taken_ = i + 1;
     lock.unlock();
-    room_.notify_all();
+    // Workers claim whole chunks, so only the end of one makes room.
+    if ((i + 1) % chunk_ == 0) room_.notify_all();
     return item;
   }
 
  private:
   void Work() {
+    std::vector<T> made;
     for (;;) {
-      int i;
+      int first, end;
       {
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [this] { return stop_ || next_ >= count_ || next_ < taken_ + ahead_; });
+        room_.wait(lock, [this] {
+          return stop_ || next_ >= count_ || next_ + chunk_ <= taken_ + ahead_;
+        });
         if (stop_ || next_ >= count_) return;
-        i = next_++;
+        first = next_;
+        end = std::min(first + chunk_, count_);
+        next_ = end;
       }
-      T item = make_(i);
+      made.clear();
+      for (int i = first; i < end; ++i) made.push_back(make_(i));
       {
         std::lock_guard lock(mutex_);
-        slots_[static_cast<std::size_t>(i % ahead_)] = std::move(item);
+        for (int i = first; i < end; ++i)
+          slots_[static_cast<std::size_t>(i % ahead_)] = std::move(made[static_cast<std::size_t>(i - first)]);
       }
       ready_.notify_all();
     }
   }
 
   const int count_;
+  const int chunk_;
   const int ahead_;
   const std::function<T(int)> make_;
   std::mutex mutex_;
