@@ -1,6 +1,8 @@
 #include "generator/generator.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -149,6 +151,31 @@ std::string LexicallyNormal(std::string_view path) {
   return normal;
 }
 
+// Hashes of the names in `folder`, sorted; every name may exist when the
+// folder cannot be listed.
+constexpr std::uint64_t kAnyName = ~std::uint64_t{0};
+
+std::uint64_t NameHash(std::string_view name) {
+  const std::uint64_t hash = std::hash<std::string_view>{}(name);
+  return hash == kAnyName ? 0 : hash;
+}
+
+std::vector<std::uint64_t> NameHashes(FileSystem& fs, const std::string& folder) {
+  std::vector<DirEntry> entries;
+  std::string ignored;
+  if (!fs.ListDir(folder, &entries, &ignored)) return {kAnyName};
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(entries.size());
+  for (const DirEntry& entry : entries) hashes.push_back(NameHash(entry.name));
+  std::sort(hashes.begin(), hashes.end());
+  return hashes;
+}
+
+bool MayExist(const std::vector<std::uint64_t>& hashes, std::string_view name) {
+  if (!hashes.empty() && hashes.back() == kAnyName) return true;
+  return std::binary_search(hashes.begin(), hashes.end(), NameHash(name));
+}
+
 }  // namespace
 
 RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSettings& settings,
@@ -194,6 +221,10 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     for (const std::string& path : articles)
       article_names.insert(std::string_view(path).substr(path.rfind('/') + 1));
   }
+
+  // What the output folder holds, so a page that is not there yet is
+  // written without a look first (a false match only costs that look).
+  const std::vector<std::uint64_t> existing = NameHashes(fs, output_folder);
 
   std::vector<RunNote> notes;
   for (std::string& path : not_files) notes.push_back({std::move(path), kNotAFile});
@@ -245,7 +276,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       const std::string page_path = JoinPath(output_folder, name);
       const std::string_view piece = made.page;
       OutputWrite done;
-      if (!WriteOutputFile(fs, page_path, std::span(&piece, 1), &done, &err))
+      if (!WriteOutputFile(fs, page_path, std::span(&piece, 1), &done, &err,
+                           MayExist(existing, name)))
         return stop(RunStatus::kPageWriteFailed, page_path, err);
 
       entry.linkItem = LinkItem(name, made.title, false);

@@ -40,7 +40,12 @@ bool IsOutputTempName(std::string_view name) {
 
 bool WriteOutputFile(FileSystem& fs, const std::string& path,
                      std::span<const std::string_view> pieces, OutputWrite* done,
-                     std::string* err) {
+                     std::string* err, bool may_exist) {
+  // CreateFile never replaces anything, so trying it first is safe.
+  if (!may_exist && fs.CreateFile(path, pieces, std::nullopt, nullptr)) {
+    *done = OutputWrite::kCreated;
+    return true;
+  }
   std::string bytes;
   FileSystem::Entry old = fs.Inspect(path, TotalSize(pieces), &bytes);
   if (old.kind == FileSystem::Kind::kMissing) {

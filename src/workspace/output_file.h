@@ -29,9 +29,12 @@ enum class OutputWrite {
 /// On failure (false, *err the system's reason) the old entry is as it was
 /// and no temporary file is left. A folder at `path` fails with "Is a
 /// directory", a file the user may not write with "Permission denied".
+/// With `may_exist` false (the caller saw nothing at `path` a moment ago)
+/// the file is created without looking first; should something be there
+/// after all, it is dealt with as above.
 bool WriteOutputFile(FileSystem& fs, const std::string& path,
                      std::span<const std::string_view> pieces, OutputWrite* done,
-                     std::string* err);
+                     std::string* err, bool may_exist = true);
 
 /// True when `name` is the name of one of the temporary files that
 /// WriteOutputFile makes.
