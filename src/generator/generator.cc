@@ -130,8 +130,8 @@ int ThreadsFor(int asked, int articles) {
   return std::clamp(cores, 1, 4);
 }
 
-// `path` without "." names, repeated "/" or a trailing "/", and with each
-// ".." taking away the name before it.
+// `path` without "." names or repeated "/", each ".." taking away the name
+// before it, ending in one "/": two spellings of one folder compare equal.
 std::string LexicallyNormal(std::string_view path) {
   std::vector<std::string_view> names;
   const bool absolute = path.starts_with('/');
@@ -151,8 +151,7 @@ std::string LexicallyNormal(std::string_view path) {
   return normal;
 }
 
-// Hashes of the names in `folder`, sorted; every name may exist when the
-// folder cannot be listed.
+// Stands for every name when a folder cannot be listed.
 constexpr std::uint64_t kAnyName = ~std::uint64_t{0};
 
 std::uint64_t NameHash(std::string_view name) {
@@ -160,6 +159,7 @@ std::uint64_t NameHash(std::string_view name) {
   return hash == kAnyName ? 0 : hash;
 }
 
+// Hashes of the names in `folder`, sorted.
 std::vector<std::uint64_t> NameHashes(FileSystem& fs, const std::string& folder) {
   std::vector<DirEntry> entries;
   std::string ignored;
