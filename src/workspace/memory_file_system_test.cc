@@ -62,6 +62,41 @@ TEST(MemoryFileSystemTest, RecordsWritesAndFailsWhereItIsTold) {
   EXPECT_EQ(attributes, kAttrArchive | kAttrReadOnly);
 }
 
+// The calls a page is written with: a new file only where nothing is, a
+// rename that replaces, and a look that reads a file of the expected size.
+TEST(MemoryFileSystemTest, CreateRenameAndInspect) {
+  MemoryFileSystem fs;
+  fs.AddFile("/out/page.html", "old");
+  fs.AddDir("/out/sub");
+  std::string err;
+  const std::string_view pieces[] = {"ne", "w"};
+  EXPECT_FALSE(fs.CreateFile("/out/page.html", pieces, std::nullopt, &err));
+  EXPECT_EQ(err, "File exists");
+  ASSERT_TRUE(fs.CreateFile("/out/.tmp", pieces, 0444u, &err)) << err;
+
+  std::string bytes = "stale";
+  FileSystem::Entry entry = fs.Inspect("/out/.tmp", 3, &bytes);
+  EXPECT_TRUE(entry.read);
+  EXPECT_EQ(bytes, "new");
+  entry = fs.Inspect("/out/.tmp", 4, &bytes);
+  EXPECT_FALSE(entry.read);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(entry.size, 3u);
+  EXPECT_FALSE(entry.writable) << "created with mode 0444";
+  EXPECT_EQ(fs.Inspect("/out/none").kind, FileSystem::Kind::kMissing);
+  EXPECT_EQ(fs.Inspect("/out/sub").kind, FileSystem::Kind::kDirectory);
+
+  EXPECT_FALSE(fs.Rename("/out/.tmp", "/out/sub", &err));
+  EXPECT_EQ(err, "Is a directory");
+  fs.FailOnMatch(MemoryFileSystem::Op::kRename, "/out/*.html", "Disk quota exceeded");
+  EXPECT_FALSE(fs.Rename("/out/.tmp", "/out/page.html", &err));
+  EXPECT_EQ(err, "Disk quota exceeded");
+  fs.ClearFaults();
+  ASSERT_TRUE(fs.Rename("/out/.tmp", "/out/page.html", &err)) << err;
+  EXPECT_EQ(fs.Files(), std::vector<std::string>{"/out/page.html"});
+  EXPECT_EQ(fs.Contents("/out/page.html"), "new");
+}
+
 // The helpers find names in any letter case on it, as on the disk.
 TEST(MemoryFileSystemTest, CarriesTheHelpersCaseBlindLookUp) {
   MemoryFileSystem fs;
