@@ -201,7 +201,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
 
   std::string list_error;
   std::vector<std::string> not_files;
-  const std::vector<std::string> articles =
+  std::vector<std::string> articles =
       FindFiles(fs, input_folder, false, kArticlePattern, &list_error, &not_files);
   if (articles.empty() && !list_error.empty())
     return Stopped(RunStatus::kInputFolderUnreadable, input_folder, list_error);
@@ -224,7 +224,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
 
   // What the output folder holds, so a page that is not there yet is
   // written without a look first (a false match only costs that look).
-  const std::vector<std::uint64_t> existing = NameHashes(fs, output_folder);
+  std::vector<std::uint64_t> existing = NameHashes(fs, output_folder);
 
   std::vector<RunNote> notes;
   for (std::string& path : not_files) notes.push_back({std::move(path), kNotAFile});
@@ -233,60 +233,66 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   RunObserver* observer = control.observer;
   if (observer) observer->RunStarted(count);
 
-  // Reading and filling do not depend on the pages before, so they run
-  // ahead on other threads; naming, checking and writing stay on this one,
-  // in the order of the list, so the output is that of one thread.
-  const PageMaker maker{fs, article_template, settings.homePageUrl, color, index_name,
-                        SnippetCutLength(settings.snippetLength)};
-  const int threads = ThreadsFor(control.threads, count);
-  OrderedWork<MadePage> work(count, threads - 1, 16, 64 * threads,
-                             [&](int i) { return maker.Make(articles[static_cast<std::size_t>(i)]); });
-
-  PageClaims claims;
   int pages = 0;
   std::string err;
-  IndexEntry entry;
   const auto stop = [&](RunStatus status, std::string subject, std::string reason) {
     RunOutcome stopped = Stopped(status, std::move(subject), std::move(reason), pages);
     stopped.notes = std::move(notes);
     return stopped;
   };
-  for (int i = 0; i < count; ++i) {
-    if (control.cancel && control.cancel->load()) return stop(RunStatus::kCancelled, {}, {});
-    const std::string& path = articles[static_cast<std::size_t>(i)];
-    MadePage made = work.Take(i);
-    if (made.skipped) {
-      notes.push_back({path, std::move(made.reason)});
-    } else if (const std::string name = CleanFileName(
-                   PageFileName(made.title, settings.outputNaming, extension, pages + 1));
-               name.empty() || name == "." || name == "..") {
-      notes.push_back({path, "gives the page name \"" + name +
-                                 "\", which cannot name a file; no page was written"});
-    } else if (article_names.contains(name)) {
-      notes.push_back({path, "gives the page name \"" + name +
-                                 "\", the name of an article of this run; no page was written"});
-    } else {
-      if (const int before = claims.Claim(name, i); before >= 0)
-        notes.push_back({path, "gives the page name \"" + name + "\" as \"" +
-                                   articles[static_cast<std::size_t>(before)] +
-                                   "\" does; its page replaces that one"});
-      if (name == index_name)
-        notes.push_back({path, "gives the page name \"" + name +
-                                   "\" of the index page, which replaces its page"});
-      const std::string page_path = JoinPath(output_folder, name);
-      const std::string_view piece = made.page;
-      OutputWrite done;
-      if (!WriteOutputFile(fs, page_path, std::span(&piece, 1), &done, &err,
-                           MayExist(existing, name)))
-        return stop(RunStatus::kPageWriteFailed, page_path, err);
+  {
+    // Reading and filling do not depend on the pages before, so they run
+    // ahead on other threads; naming, checking and writing stay on this one,
+    // in the order of the list, so the output is that of one thread.
+    const PageMaker maker{fs, article_template, settings.homePageUrl, color, index_name,
+                          SnippetCutLength(settings.snippetLength)};
+    const int threads = ThreadsFor(control.threads, count);
+    OrderedWork<MadePage> work(count, threads - 1, 16, 64 * threads,
+                               [&](int i) { return maker.Make(articles[static_cast<std::size_t>(i)]); });
 
-      entry.linkItem = LinkItem(name, made.title, false);
-      entry.snippetItem = std::move(made.snippet);
-      index.Add(entry);
-      ++pages;
+    PageClaims claims;
+    IndexEntry entry;
+    for (int i = 0; i < count; ++i) {
+      if (control.cancel && control.cancel->load()) return stop(RunStatus::kCancelled, {}, {});
+      const std::string& path = articles[static_cast<std::size_t>(i)];
+      MadePage made = work.Take(i);
+      if (made.skipped) {
+        notes.push_back({path, std::move(made.reason)});
+      } else if (const std::string name = CleanFileName(
+                     PageFileName(made.title, settings.outputNaming, extension, pages + 1));
+                 name.empty() || name == "." || name == "..") {
+        notes.push_back({path, "gives the page name \"" + name +
+                                   "\", which cannot name a file; no page was written"});
+      } else if (article_names.contains(name)) {
+        notes.push_back({path, "gives the page name \"" + name +
+                                   "\", the name of an article of this run; no page was written"});
+      } else {
+        if (const int before = claims.Claim(name, i); before >= 0)
+          notes.push_back({path, "gives the page name \"" + name + "\" as \"" +
+                                     articles[static_cast<std::size_t>(before)] +
+                                     "\" does; its page replaces that one"});
+        if (name == index_name)
+          notes.push_back({path, "gives the page name \"" + name +
+                                     "\" of the index page, which replaces its page"});
+        const std::string page_path = JoinPath(output_folder, name);
+        const std::string_view piece = made.page;
+        OutputWrite done;
+        if (!WriteOutputFile(fs, page_path, std::span(&piece, 1), &done, &err,
+                             MayExist(existing, name)))
+          return stop(RunStatus::kPageWriteFailed, page_path, err);
+
+        entry.linkItem = LinkItem(name, made.title, false);
+        entry.snippetItem = std::move(made.snippet);
+        index.Add(entry);
+        ++pages;
+      }
+      if (observer) observer->ArticleDone(i + 1, count);
     }
-    if (observer) observer->ArticleDone(i + 1, count);
   }
+  // Only the index is needed from here on: what the loop kept goes first.
+  article_names = {};
+  std::vector<std::string>().swap(articles);
+  std::vector<std::uint64_t>().swap(existing);
 
   const std::string index_path = JoinPath(output_folder, index_name);
   {

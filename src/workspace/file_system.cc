@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -50,6 +51,42 @@ bool WritePieces(int fd, std::span<const std::string_view> pieces) {
     }
   }
   return WriteAll(fd, buffer);
+}
+
+std::uint64_t TotalSize(std::span<const std::string_view> pieces) {
+  std::uint64_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  return size;
+}
+
+// Whether the rest of the file `fd` holds exactly the pieces; reads a
+// buffer at a time.
+bool SameBytes(int fd, std::span<const std::string_view> pieces) {
+  char buffer[64 * 1024];
+  std::size_t piece = 0, offset = 0;  // where the comparison stands
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    std::string_view got(buffer, static_cast<std::size_t>(n));
+    while (!got.empty()) {
+      while (piece < pieces.size() && offset == pieces[piece].size()) {
+        ++piece;
+        offset = 0;
+      }
+      if (piece == pieces.size()) return false;  // longer than expected
+      const std::size_t take = std::min(got.size(), pieces[piece].size() - offset);
+      if (got.substr(0, take) != pieces[piece].substr(offset, take)) return false;
+      got.remove_prefix(take);
+      offset += take;
+    }
+  }
+  while (piece < pieces.size() && offset == pieces[piece].size()) {
+    ++piece;
+    offset = 0;
+  }
+  return piece == pieces.size();
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -186,11 +223,11 @@ class PosixFileSystem : public FileSystem {
     return true;
   }
 
-  Entry Inspect(const std::string& path, std::uint64_t read_size, std::string* bytes) override {
-    // Opening first answers a missing file in one call and reads an
+  Entry Inspect(const std::string& path,
+                const std::span<const std::string_view>* expected) override {
+    // Opening first answers a missing file in one call and compares an
     // unchanged page in four, as many as writing it would take.
     Entry entry;
-    if (bytes) bytes->clear();
     struct stat st;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -205,20 +242,10 @@ class PosixFileSystem : public FileSystem {
                                        : Kind::kOther;
     entry.size = static_cast<std::uint64_t>(st.st_size);
     entry.mode = st.st_mode & 07777;
-    if (fd >= 0 && bytes && entry.kind == Kind::kFile && entry.size == read_size) {
-      bytes->resize(entry.size);
-      std::size_t got = 0;
-      while (got < bytes->size()) {
-        const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-      }
-      entry.read = got == bytes->size();
-      if (!entry.read) bytes->clear();
-    }
+    if (fd >= 0 && expected && entry.kind == Kind::kFile && entry.size == TotalSize(*expected))
+      entry.same = SameBytes(fd, *expected);
     if (fd >= 0) ::close(fd);
-    if (!entry.read) entry.writable = !entry.link && ::access(path.c_str(), W_OK) == 0;
+    if (!entry.same) entry.writable = !entry.link && ::access(path.c_str(), W_OK) == 0;
     return entry;
   }
 

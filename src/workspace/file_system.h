@@ -43,7 +43,7 @@ class FileSystem {
     std::uint64_t size = 0;  // of a file
     unsigned mode = 0;       // permission bits
     bool writable = false;   // the user may write the file in place
-    bool read = false;       // its bytes were read (Inspect)
+    bool same = false;       // a file holding exactly the expected bytes
   };
 
   virtual ~FileSystem() = default;
@@ -75,12 +75,13 @@ class FileSystem {
   virtual bool ReplaceFile(const std::string& path, std::string_view contents,
                            std::string* err) = 0;
   /// The entry at `path` itself, links not followed; kind kMissing when
-  /// nothing is there or it cannot be examined. When it is a file of
-  /// exactly `read_size` bytes, they are read into *bytes in the same go
-  /// (and `writable` is left false); otherwise *bytes is left empty.
-  virtual Entry Inspect(const std::string& path, std::uint64_t read_size = kNoRead,
-                        std::string* bytes = nullptr) = 0;
-  static constexpr std::uint64_t kNoRead = ~std::uint64_t{0};
+  /// nothing is there or it cannot be examined. With `expected`, a file is
+  /// also compared with those pieces, one after another (`same`), read a
+  /// part at a time so a large file is never held whole; `writable` is then
+  /// found only when it differs.
+  virtual Entry Inspect(const std::string& path,
+                        const std::span<const std::string_view>* expected = nullptr) = 0;
+
   /// Creates a new file at `path` holding the pieces, one after another,
   /// with the permission bits `mode` when given. Fails when anything is at
   /// `path` already (a link included, which is never followed). A failure

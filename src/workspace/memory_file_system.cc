@@ -242,11 +242,10 @@ bool MemoryFileSystem::RemoveFile(const std::string& path, std::string* err) {
   return true;
 }
 
-FileSystem::Entry MemoryFileSystem::Inspect(const std::string& path, std::uint64_t read_size,
-                                            std::string* bytes) {
+FileSystem::Entry MemoryFileSystem::Inspect(const std::string& path,
+                                            const std::span<const std::string_view>* expected) {
   const std::string key = Normalize(path);
   Entry entry;
-  if (bytes) bytes->clear();
   if (!Allowed(Op::kStat, key, nullptr)) return entry;
   std::lock_guard lock(mutex_);
   const Node* node = Find(key);
@@ -254,12 +253,12 @@ FileSystem::Entry MemoryFileSystem::Inspect(const std::string& path, std::uint64
   entry.kind = node->dir ? Kind::kDirectory : Kind::kFile;
   entry.size = node->bytes.size();
   entry.mode = node->read_only ? 0444 : 0644;
-  if (bytes && !node->dir && entry.size == read_size) {
-    *bytes = node->bytes;
-    entry.read = true;
-  } else {
-    entry.writable = !node->read_only;
+  if (expected && !node->dir) {
+    std::string joined;
+    for (std::string_view piece : *expected) joined.append(piece);
+    entry.same = joined == node->bytes;
   }
+  entry.writable = !entry.same && !node->read_only;
   return entry;
 }
 

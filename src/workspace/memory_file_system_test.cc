@@ -74,13 +74,11 @@ TEST(MemoryFileSystemTest, CreateRenameAndInspect) {
   EXPECT_EQ(err, "File exists");
   ASSERT_TRUE(fs.CreateFile("/out/.tmp", pieces, 0444u, &err)) << err;
 
-  std::string bytes = "stale";
-  FileSystem::Entry entry = fs.Inspect("/out/.tmp", 3, &bytes);
-  EXPECT_TRUE(entry.read);
-  EXPECT_EQ(bytes, "new");
-  entry = fs.Inspect("/out/.tmp", 4, &bytes);
-  EXPECT_FALSE(entry.read);
-  EXPECT_EQ(bytes, "");
+  const std::span<const std::string_view> same(pieces), other(pieces, 1);
+  FileSystem::Entry entry = fs.Inspect("/out/.tmp", &same);
+  EXPECT_TRUE(entry.same);
+  entry = fs.Inspect("/out/.tmp", &other);
+  EXPECT_FALSE(entry.same);
   EXPECT_EQ(entry.size, 3u);
   EXPECT_FALSE(entry.writable) << "created with mode 0444";
   EXPECT_EQ(fs.Inspect("/out/none").kind, FileSystem::Kind::kMissing);

@@ -9,20 +9,6 @@ namespace {
 constexpr std::string_view kTempPrefix = ".brindlemark-";
 constexpr std::string_view kTempSuffix = ".tmp";
 
-std::uint64_t TotalSize(std::span<const std::string_view> pieces) {
-  std::uint64_t size = 0;
-  for (std::string_view piece : pieces) size += piece.size();
-  return size;
-}
-
-bool SameBytes(std::string_view bytes, std::span<const std::string_view> pieces) {
-  for (std::string_view piece : pieces) {
-    if (bytes.substr(0, piece.size()) != piece) return false;
-    bytes.remove_prefix(piece.size());
-  }
-  return bytes.empty();
-}
-
 // A name no other writer picks: runs on several threads, or two programs
 // writing into one folder, each draw their own.
 std::string TempPathBeside(const std::string& path) {
@@ -46,8 +32,7 @@ bool WriteOutputFile(FileSystem& fs, const std::string& path,
     *done = OutputWrite::kCreated;
     return true;
   }
-  std::string bytes;
-  FileSystem::Entry old = fs.Inspect(path, TotalSize(pieces), &bytes);
+  const FileSystem::Entry old = fs.Inspect(path, &pieces);
   if (old.kind == FileSystem::Kind::kMissing) {
     // Nobody can be reading a file that is not there yet.
     if (!fs.CreateFile(path, pieces, std::nullopt, err)) return false;
@@ -59,12 +44,9 @@ bool WriteOutputFile(FileSystem& fs, const std::string& path,
     return false;
   }
   const bool file = old.kind == FileSystem::Kind::kFile && !old.link;
-  if (file && old.read) {
-    if (SameBytes(bytes, pieces)) {
-      *done = OutputWrite::kUnchanged;
-      return true;
-    }
-    old = fs.Inspect(path);  // whether it may be written, not read this time
+  if (file && old.same) {
+    *done = OutputWrite::kUnchanged;
+    return true;
   }
   // Renaming over a file needs only the folder's permission; a file the
   // user may not write is refused, as writing it in place would be.

@@ -66,6 +66,18 @@ TEST_F(OutputFileTest, SameBytesAreNotWrittenAgain) {
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 
+  // A file larger than one read, compared a part at a time.
+  const std::string big(200 * 1024, 'b');
+  const std::string_view big_pieces[] = {std::string_view(big).substr(0, 70000),
+                                         std::string_view(big).substr(70000), "end"};
+  dir_.Write("big.html", big + "end");
+  ASSERT_TRUE(WriteOutputFile(fs_, dir_ / "big.html", big_pieces, &done_, &err_)) << err_;
+  EXPECT_EQ(done_, OutputWrite::kUnchanged);
+  dir_.Write("big.html", big + "END");
+  ASSERT_TRUE(WriteOutputFile(fs_, dir_ / "big.html", big_pieces, &done_, &err_)) << err_;
+  EXPECT_EQ(done_, OutputWrite::kReplaced);
+  EXPECT_EQ(dir_.Read("big.html"), big + "end");
+
   // The same size with other bytes is a change.
   ASSERT_TRUE(Write(fs_, dir_ / "page.html", "<p>SAME</p>\r\n", &done_, &err_)) << err_;
   EXPECT_EQ(done_, OutputWrite::kReplaced);
