@@ -50,6 +50,13 @@ RunOutcome Stopped(RunStatus status, std::string subject = {}, std::string reaso
   return outcome;
 }
 
+// The note for a page written where a symbolic link stood.
+std::string LinkReplaced(std::string_view name) {
+  return "gives the page name \"" + std::string(name) +
+         "\", where a symbolic link stood; the link was replaced, the file it points at is "
+         "untouched";
+}
+
 // An extension that would put the index page outside the output folder.
 bool IsSafeExtension(std::string_view extension) {
   return extension.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
@@ -280,6 +287,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         if (!WriteOutputFile(fs, page_path, std::span(&piece, 1), &done, &err,
                              MayExist(existing, name)))
           return stop(RunStatus::kPageWriteFailed, page_path, err);
+        if (done == OutputWrite::kReplacedLink) notes.push_back({path, LinkReplaced(name)});
 
         entry.linkItem = LinkItem(name, made.title, false);
         entry.snippetItem = std::move(made.snippet);
@@ -301,6 +309,9 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     OutputWrite done;
     if (!WriteOutputFile(fs, index_path, page.pieces(), &done, &err))
       return stop(RunStatus::kIndexWriteFailed, index_path, err);
+    if (done == OutputWrite::kReplacedLink)
+      notes.push_back({index_path, "was a symbolic link; the index page replaced the link, the "
+                                   "file it points at is untouched"});
   }
   RunOutcome outcome;
   outcome.pagesWritten = pages;

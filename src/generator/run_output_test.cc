@@ -113,7 +113,16 @@ TEST_F(RunOutputTest, APageNeverWritesThroughALink) {
   dir_.Write("elsewhere/precious.txt", "precious");
   std::filesystem::create_symlink(dir_ / "elsewhere/precious.txt", dir_ / "out/alpha.html");
   std::filesystem::create_symlink(dir_ / "elsewhere/precious.txt", dir_ / "out/index.html");
-  ASSERT_TRUE(Run().completed());
+  const RunOutcome outcome = Run();
+  ASSERT_TRUE(outcome.completed());
+  EXPECT_EQ(outcome.notes,
+            (std::vector<RunNote>{
+                {dir_ / "in/a.txt",
+                 "gives the page name \"alpha.html\", where a symbolic link stood; the link was "
+                 "replaced, the file it points at is untouched"},
+                {dir_ / "out/index.html",
+                 "was a symbolic link; the index page replaced the link, the file it points at is "
+                 "untouched"}}));
   EXPECT_EQ(dir_.Read("elsewhere/precious.txt"), "precious");
   EXPECT_EQ(FolderFiles(dir_ / "out"),
             (Files{{"alpha.html", "<h1>Alpha</h1>one\r\n"},

@@ -68,7 +68,7 @@ bool WriteOutputFile(FileSystem& fs, const std::string& path,
     fs.RemoveFile(temp, &ignored);
     return false;
   }
-  *done = OutputWrite::kReplaced;
+  *done = old.link ? OutputWrite::kReplacedLink : OutputWrite::kReplaced;
   return true;
 }
 

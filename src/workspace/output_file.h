@@ -17,6 +17,7 @@ enum class OutputWrite {
   kUnchanged,  // the file held these bytes already; nothing was written
   kCreated,    // nothing was there; the file was written directly
   kReplaced,   // through a temporary file renamed over the old entry
+  kReplacedLink,  // as kReplaced, where a symbolic link stood (its target untouched)
 };
 
 /// Puts the pieces, one after another, into the file `path` (the exact

@@ -114,7 +114,7 @@ TEST_F(OutputFileTest, ALinkIsReplacedNeverWrittenThrough) {
     const std::string bytes = std::string(name) == "same.html" ? "keep me" : "page";
     const std::string path = dir_ / ("out/" + std::string(name));
     ASSERT_TRUE(Write(fs_, path, bytes, &done_, &err_)) << name << ": " << err_;
-    EXPECT_EQ(done_, OutputWrite::kReplaced) << name;
+    EXPECT_EQ(done_, OutputWrite::kReplacedLink) << name;
     EXPECT_TRUE(std::filesystem::is_regular_file(
         std::filesystem::symlink_status(path)))
         << name;
