@@ -1,6 +1,9 @@
 // Runs the built brindlemark-build command on temporary folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -102,13 +105,101 @@ TEST_F(CommandTest, BuildsTheSite) {
   EXPECT_EQ(dir_.Read("out/Page1.html"), "<h1>First Page</h1>body\r\n");
 }
 
-TEST_F(CommandTest, SkippedFilesAreNamedOnStderr) {
+TEST_F(CommandTest, SkippedFilesAndCollisionsAreNamedOnStderr) {
   dir_.Write("in/title-only.txt", "Just a title\n");
+  dir_.Write("in/two.txt", "FIRST PAGE\r\nagain");
   const Result r = RunCommand(dir_, {"--app-folder", dir_ / "app", dir_ / "p.bkx"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "1 article pages and 1 index page created!\n");
+  EXPECT_EQ(r.out, "2 article pages and 1 index page created!\n");
   EXPECT_EQ(r.err, "brindlemark-build: " + (dir_ / "in/title-only.txt") +
-                       ": holds one line only, so it is no article\n");
+                       ": holds one line only, so it is no article\n"
+                       "brindlemark-build: " + (dir_ / "in/two.txt") +
+                       ": gives the page name \"first-page.html\" as \"" + (dir_ / "in/one.txt") +
+                       "\" does; its page replaces that one\n");
+}
+
+// Runs the command with its stderr on a terminal; what the terminal showed.
+Result RunOnTerminal(std::vector<std::string> args) {
+  args.insert(args.begin(), BRINDLEMARK_BUILD_COMMAND);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  Result result;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return result;
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, terminal, 2);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+      result.exit_code = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(terminal);
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) result.err.append(buffer, n);
+  ::close(master);
+  return result;
+}
+
+TEST_F(CommandTest, ProgressOnATerminalOnlyAndNotWhenQuiet) {
+  const Result shown = RunOnTerminal({"--app-folder", dir_ / "app", dir_ / "p.bkx"});
+  EXPECT_EQ(shown.exit_code, 0);
+  EXPECT_NE(shown.err.find("\rbrindlemark-build: 1/1 articles"), std::string::npos) << shown.err;
+  EXPECT_TRUE(shown.err.ends_with("\r\033[K")) << "the line is erased at the end";
+
+  for (const char* quiet : {"--quiet", "-q"}) {
+    const Result r = RunOnTerminal({quiet, "--app-folder", dir_ / "app", dir_ / "p.bkx"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "") << quiet;
+  }
+  // Not on a terminal: the other tests see an empty stderr.
+}
+
+TEST_F(CommandTest, CtrlCStopsAfterThePageInProgress) {
+  constexpr int kArticles = 5000;
+  for (int i = 0; i < kArticles; ++i)
+    dir_.Write("in/a" + std::to_string(i) + ".txt", "Article " + std::to_string(i) + "\r\nbody");
+  dir_.Write("out/index.html", "old index");
+  std::vector<std::string> args = {BRINDLEMARK_BUILD_COMMAND, "--app-folder", dir_ / "app",
+                                   dir_ / "p.bkx"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const std::string err = dir_ / "stderr.log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // Interrupt once the first pages are there.
+  while (!dir_.Exists("out/article-1.html")) ::usleep(1000);
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+
+  int pages = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "out")) {
+    const std::string name = entry.path().filename().string();
+    if (name == "index.html" || name == "keep.txt") continue;
+    ASSERT_TRUE(name.starts_with("article-") && name.ends_with(".html")) << name;
+    const std::string number = name.substr(8, name.size() - 13);
+    EXPECT_EQ(dir_.Read("out/" + name), "<h1>Article " + number + "</h1>body\r\n") << name;
+    ++pages;
+  }
+  EXPECT_LT(pages, kArticles);
+  EXPECT_EQ(dir_.Read("out/index.html"), "old index");
+  EXPECT_EQ(dir_.Read("stderr.log"),
+            "Process cancelled! " + std::to_string(pages) +
+                " article pages were written; the index page was not updated.\n");
 }
 
 TEST_F(CommandTest, HelpVersionAndUsage) {
@@ -120,7 +211,8 @@ TEST_F(CommandTest, HelpVersionAndUsage) {
   for (const char* help : {"--help", "-h"}) {
     const Result r = RunCommand(dir_, {help});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out.rfind("Usage: brindlemark-build [--app-folder DIR] PROJECT_FILE\n", 0), 0u);
+    EXPECT_EQ(r.out.rfind("Usage: brindlemark-build [--quiet] [--app-folder DIR] PROJECT_FILE\n", 0),
+              0u);
     EXPECT_EQ(r.err, "");
   }
 

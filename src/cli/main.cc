@@ -1,9 +1,15 @@
 // brindlemark-build: builds the site of a project file without windows.
 //
-//   brindlemark-build [--app-folder DIR] PROJECT_FILE
+//   brindlemark-build [--quiet] [--app-folder DIR] PROJECT_FILE
 //
 // Exit status: 0 when the site was built, 1 when the run stopped with a
-// message, 2 when the command line or the project file is wrong.
+// message, 2 when the command line or the project file is wrong, 130 when
+// Ctrl+C stopped the run.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -25,8 +31,10 @@ constexpr const char* kProgram = "brindlemark-build";
 constexpr int kBuilt = 0;
 constexpr int kRunFailed = 1;
 constexpr int kUsageError = 2;
+constexpr int kInterrupted = 130;  // as a shell reports a command ended by SIGINT
 
-constexpr const char* kUsage = "Usage: brindlemark-build [--app-folder DIR] PROJECT_FILE\n";
+constexpr const char* kUsage =
+    "Usage: brindlemark-build [--quiet] [--app-folder DIR] PROJECT_FILE\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -37,15 +45,20 @@ constexpr const char* kHelp =
     "Options:\n"
     "  --app-folder DIR  the application folder, whose ArticleTemplates and\n"
     "                    IndexTemplates folders hold the templates that the\n"
-    "                    project's template positions count in (default: the\n"
+    "                    project's templates are found in (default: the\n"
     "                    folder that holds this program; for an installed\n"
     "                    copy, $XDG_DATA_HOME/brindlemark, by default\n"
     "                    ~/.local/share/brindlemark)\n"
+    "  -q, --quiet       show no progress line (it is shown on a terminal only)\n"
     "  -h, --help        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
+    "Ctrl+C stops the run after the page in progress; the index page is then\n"
+    "not updated.\n"
+    "\n"
     "Exit status: 0 when the site was built, 1 when the run stopped with a\n"
-    "message, 2 when the command line or the project file is wrong.\n";
+    "message, 2 when the command line or the project file is wrong, 130 when\n"
+    "Ctrl+C stopped the run.\n";
 
 void Print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -63,11 +76,51 @@ int ProjectError(const std::string& path, const std::string& problem) {
 }
 
 // The exit status of a run that got as far as running.
-int ExitCodeOf(const RunOutcome& outcome) { return outcome.completed() ? kBuilt : kRunFailed; }
+int ExitCodeOf(const RunOutcome& outcome) {
+  if (outcome.status == RunStatus::kCancelled) return kInterrupted;
+  return outcome.completed() ? kBuilt : kRunFailed;
+}
+
+// Set by Ctrl+C; the run stops after the page in progress. A second Ctrl+C
+// ends the program at once, as the handler puts the default back.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int) {
+  interrupted.store(true);
+  std::signal(SIGINT, SIG_DFL);
+}
+
+// One line on a terminal, rewritten in place: "brindlemark-build: 1200/10000
+// articles". Redrawn at most ten times a second, and erased at the end.
+class ProgressLine : public RunObserver {
+ public:
+  void RunStarted(int articles) override { Draw(0, articles); }
+  void ArticleDone(int done, int articles) override {
+    const auto now = std::chrono::steady_clock::now();
+    if (done < articles && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    Draw(done, articles);
+  }
+  ~ProgressLine() override {
+    if (drawn_) Print(stderr, "\r\033[K");
+  }
+
+ private:
+  void Draw(int done, int articles) {
+    Print(stderr, "\r" + std::string(kProgram) + ": " + std::to_string(done) + "/" +
+                      std::to_string(articles) + " articles\033[K");
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  std::chrono::steady_clock::time_point last_{};
+  bool drawn_ = false;
+};
 
 int Main(int argc, char** argv) {
   std::optional<std::string> app_folder;
   std::vector<std::string> files;
+  bool quiet = false;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -82,6 +135,8 @@ int Main(int argc, char** argv) {
       Print(stdout, std::string(kProgram) + " " + std::to_string(kVersionMajor) + "." +
                         std::to_string(kVersionMinor) + "\n");
       return kBuilt;
+    } else if (arg == "-q" || arg == "--quiet") {
+      quiet = true;
     } else if (arg == "--app-folder") {
       if (i + 1 >= argc) return UsageError("option '--app-folder' needs a folder");
       app_folder = argv[++i];
@@ -120,9 +175,15 @@ int Main(int argc, char** argv) {
   }
   const LoadedProject& loaded_project = std::get<LoadedProject>(loaded);
 
+  std::signal(SIGINT, OnInterrupt);
+  RunControl control;
+  control.cancel = &interrupted;
+  std::optional<ProgressLine> progress;
+  if (!quiet && ::isatty(STDERR_FILENO)) control.observer = &progress.emplace();
   const RunOutcome outcome =
       CreateArticlesAndIndex(workspace, loaded_project.settings, loaded_project.articleTemplate,
-                             loaded_project.indexTemplate);
+                             loaded_project.indexTemplate, control);
+  progress.reset();
   for (const RunNote& note : outcome.notes)
     Print(stderr, std::string(kProgram) + ": " + note.path + ": " + note.reason + "\n");
   const std::string message = DescribeOutcome(outcome).text + "\n";

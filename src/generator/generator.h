@@ -3,6 +3,7 @@
 #ifndef BRINDLEMARK_GENERATOR_GENERATOR_H_
 #define BRINDLEMARK_GENERATOR_GENERATOR_H_
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ enum class RunStatus {
   kIndexTemplateUnreadable,    // subject: the template's name; reason: why
   kPageWriteFailed,            // subject: the page's path; reason: why
   kIndexWriteFailed,           // subject: the index page's path; reason: why
+  kCancelled,                  // stopped on request; the index page was not written
 };
 
 /// A file the run passed over, or something else it noticed on the way.
@@ -61,12 +63,37 @@ struct RunMessage {
 };
 RunMessage DescribeOutcome(const RunOutcome& outcome);
 
+/// Watches a run. Calls come from the run's own threads, one at a time.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  /// The articles are listed: `articles` files will be dealt with.
+  virtual void RunStarted(int articles) = 0;
+  /// `done` of the `articles` files are dealt with (a page written, or the
+  /// file passed over).
+  virtual void ArticleDone(int done, int articles) = 0;
+};
+
+/// How a run is watched, stopped and spread over threads.
+struct RunControl {
+  RunObserver* observer = nullptr;
+  /// When it turns true (from any thread) the run stops after the page in
+  /// progress and writes no index page.
+  const std::atomic<bool>* cancel = nullptr;
+  /// Threads to work on, the calling one included; 0 chooses by the machine.
+  /// The output is the same for every number.
+  int threads = 0;
+};
+
 /// Runs the whole generation for `settings` in `workspace`. The template
 /// names are the file names (without folder) of the selected templates, or
 /// nothing when none is selected. Nothing is written when a check fails.
+/// A page or index page whose bytes do not change is not written; one that
+/// changes is replaced whole (WriteOutputFile).
 RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSettings& settings,
                                   const std::optional<std::string>& articleTemplate,
-                                  const std::optional<std::string>& indexTemplate);
+                                  const std::optional<std::string>& indexTemplate,
+                                  const RunControl& control = {});
 
 }  // namespace bm
 

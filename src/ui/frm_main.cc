@@ -8,9 +8,12 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
@@ -22,6 +25,7 @@
 #include "templates/project_store.h"
 #include "templates/template_kind_widgets.h"
 #include "templates/template_library.h"
+#include "ui/background_run.h"
 #include "ui/template_pane.h"
 #include "ui/widget_factory.h"
 #include "window_services/color_button.h"
@@ -64,7 +68,7 @@ frmMain::frmMain(const Workspace& workspace, WindowSystem& window_system, QWidge
   LoadWindow();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() { StopRun(); }
 
 // ---------------------------------------------------------------------------
 // Building the window
@@ -127,6 +131,18 @@ void frmMain::CreateControls() {
                                 Twips(7440, 3825, 1935, 855), client);
   cmdExit_ = MakePictureButton("cmdExit", "E&xit Program", QStyle::SP_DialogCloseButton,
                                Twips(7440, 4920, 1935, 855), client);
+
+  // Shown while a run goes on: articles done out of articles found.
+  prgRun_ = new QProgressBar(client);
+  prgRun_->setObjectName("prgRun");
+  prgRun_->setGeometry(Twips(7440, 5895, 1935, 285));
+  prgRun_->setFormat("%v / %m");
+  prgRun_->setAlignment(Qt::AlignCenter);
+  prgRun_->hide();
+  cmdCancel_ = MakeButton("cmdCancel", "Cancel", Twips(7440, 6300, 1935, 495), client);
+  cmdCancel_->hide();
+  runTimer_ = new QTimer(this);
+  runTimer_->setInterval(50);
 
   QList<QWidget*> captioned;
   for (QWidget* widget : client->findChildren<QWidget*>()) {
@@ -246,6 +262,15 @@ void frmMain::ConnectHandlers() {
 
   connect(cmdStart_, &QToolButton::clicked, this, [this] { StartRun(); });
   connect(cmdExit_, &QToolButton::clicked, this, [this] { close(); });
+  connect(cmdCancel_, &QPushButton::clicked, this, [this] {
+    if (run_) run_->Cancel();
+    cmdCancel_->setEnabled(false);
+  });
+  connect(runTimer_, &QTimer::timeout, this, [this] {
+    if (!run_) return;
+    prgRun_->setMaximum(std::max(run_->total(), 1));
+    prgRun_->setValue(run_->done());
+  });
 
   connect(mnuNew_, &QAction::triggered, this, [this] { NewProject(); });
   connect(mnuSave_, &QAction::triggered, this, [this] { SaveProject(); });
@@ -551,6 +576,7 @@ void frmMain::ApplyProjectSettings(const ProjectSettings& s) {
 // Window events
 
 void frmMain::closeEvent(QCloseEvent* event) {
+  StopRun();
   if (ConfirmSaveChanges())
     event->accept();
   else
@@ -725,13 +751,21 @@ void frmMain::StartRun() {
     if (!name) return std::nullopt;
     return ToLocalPath(*name);
   };
-  RunOutcome outcome;
-  {
-    const BusyCursor busy;
-    outcome = CreateArticlesAndIndex(workspace_, CurrentSettings(),
-                                     selected(TemplateKind::kArticle),
-                                     selected(TemplateKind::kIndex));
-  }
+  // The run goes on its own thread; the window repaints, shows its progress
+  // and can cancel it. Its end arrives here as a queued call.
+  SetRunning(true);
+  run_ = std::make_unique<BackgroundRun>(
+      workspace_, CurrentSettings(), selected(TemplateKind::kArticle),
+      selected(TemplateKind::kIndex),
+      [this] { QMetaObject::invokeMethod(this, [this] { FinishRun(); }, Qt::QueuedConnection); });
+}
+
+void frmMain::FinishRun() {
+  if (!run_) return;  // stopped by a close
+  run_->Wait();
+  const RunOutcome outcome = run_->outcome();
+  run_.reset();
+  SetRunning(false);
   UpdateViewSite();
   const RunMessage message = DescribeOutcome(outcome);
   MessageRequest request;
@@ -742,6 +776,37 @@ void frmMain::StartRun() {
   for (const RunNote& note : outcome.notes)
     request.details += FromLocalPath(note.path) + ": " + FromText(note.reason) + "\n";
   window_system_.ShowMessage(this, request);
+}
+
+void frmMain::StopRun() {
+  if (!run_) return;
+  run_->Cancel();
+  run_->Wait();
+  run_.reset();
+  SetRunning(false);
+}
+
+void frmMain::SetRunning(bool running) {
+  QWidget* const changers[] = {&Pane(TemplateKind::kArticle), &Pane(TemplateKind::kIndex),
+                               cmdBroweInput_, cmdBrowseOutput_,
+                               chkAlphabeticIndex_->parentWidget(), cmdStart_};
+  for (QWidget* widget : changers) widget->setEnabled(!running);
+  for (QAction* action : {mnuNew_, mnuOpen_, mnuRecent_->menuAction()})
+    action->setEnabled(!running);
+  if (auto* output = menuBar()->findChild<QMenu*>("mnuOutput"))
+    output->menuAction()->setEnabled(!running);
+  prgRun_->setValue(0);
+  prgRun_->setMaximum(1);
+  prgRun_->setVisible(running);
+  cmdCancel_->setEnabled(running);
+  cmdCancel_->setVisible(running);
+  if (running) {
+    busy_ = std::make_unique<BusyCursor>();
+    runTimer_->start();
+  } else {
+    busy_.reset();
+    runTimer_->stop();
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "templates/template_kind.h"
@@ -20,11 +22,15 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace bm {
 
+class BackgroundRun;
+class BusyCursor;
 class CheckBox;
 class ColorButton;
 class ComboBox;
@@ -118,6 +124,13 @@ class frmMain : public QMainWindow {
   void BrowseForFolder(Folder folder);
   void OpenFolderInBrowser(Folder folder);
   void StartRun();
+  /// Shows the outcome of the run that has just ended.
+  void FinishRun();
+  /// Disables what would change a run while one goes on, and shows its
+  /// progress and Cancel button.
+  void SetRunning(bool running);
+  /// Cancels a run that goes on and waits for it; no message is shown.
+  void StopRun();
 
   // Setting a control's value; each runs that control's own handling.
   void SelectOutputNamingRow(int row);
@@ -185,6 +198,13 @@ class frmMain : public QMainWindow {
   QAction* mnuAlphabetize_ = nullptr;
   QAction* mnuNoSpace_ = nullptr;
   QAction* mnuSingleSpaced_ = nullptr;
+
+  // The run that goes on, if any.
+  std::unique_ptr<BackgroundRun> run_;
+  std::unique_ptr<BusyCursor> busy_;
+  QTimer* runTimer_ = nullptr;
+  QProgressBar* prgRun_ = nullptr;
+  QPushButton* cmdCancel_ = nullptr;
 };
 
 }  // namespace bm

@@ -467,6 +467,8 @@ TEST_F(ProjectFileWindowTest, ViewSiteOpensTheIndexPageOnceThereIsOne) {
   dir_.Write("Input/a.txt", "A\r\nb");
   ws_.AnswerMessage(MessageButton::kOk);
   QTest::mouseClick(Find<QWidget>("cmdStart"), Qt::LeftButton);
+  // The run goes on its own thread; View Site follows its end.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ws_.messages.size() == 1; }, 10000));
   ASSERT_TRUE(dir_.Exists("Output/index.html"));
   EXPECT_TRUE(view->isEnabled());
   view->trigger();

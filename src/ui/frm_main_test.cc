@@ -977,7 +977,8 @@ TEST_F(FrmMainTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
 
   ws_.AnswerMessage(MessageButton::kOk);
   Find<QToolButton>("cmdStart")->click();
-  ASSERT_EQ(ws_.messages.size(), 1u);
+  // The run goes on its own thread; its message comes when it ends.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ws_.messages.size() == 1; }, 10000));
   EXPECT_EQ(ws_.messages[0].text, "2 article pages and 1 index page created!");
   EXPECT_EQ(ws_.messages[0].title, "Complete!");
   EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kExclamation);
@@ -995,7 +996,7 @@ TEST_F(FrmMainTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
   List(TemplateKind::kArticle)->setSelectedPosition(-1);
   ws_.AnswerMessage(MessageButton::kOk);
   Find<QToolButton>("cmdStart")->click();
-  ASSERT_EQ(ws_.messages.size(), 2u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ws_.messages.size() == 2; }, 10000));
   EXPECT_EQ(ws_.messages[1].icon, MessageIcon::kCritical);
   EXPECT_EQ(ws_.messages[1].buttons, MessageButtons::kOk);
   EXPECT_FALSE(dir_.Exists("Output/index.html"));
@@ -1011,7 +1012,7 @@ TEST_F(FrmMainTest, SkippedFilesAreTheMessagesDetails) {
   Open();
   ws_.AnswerMessage(MessageButton::kOk);
   Find<QToolButton>("cmdStart")->click();
-  ASSERT_EQ(ws_.messages.size(), 1u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ws_.messages.size() == 1; }, 10000));
   EXPECT_EQ(ws_.messages[0].text, "1 article pages and 1 index page created!");
   EXPECT_EQ(ws_.messages[0].details,
             QString::fromStdString(dir_ / "Input/short.txt") +

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -29,6 +30,63 @@ bool WriteAll(int fd, std::string_view data) {
     data.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+// Writes the pieces one after another; small pieces are gathered so the
+// file goes out in large writes.
+bool WritePieces(int fd, std::span<const std::string_view> pieces) {
+  if (pieces.size() == 1) return WriteAll(fd, pieces.front());
+  constexpr size_t kBufferSize = 256 * 1024;
+  std::string buffer;
+  for (std::string_view piece : pieces) {
+    if (buffer.size() + piece.size() > kBufferSize) {
+      if (!WriteAll(fd, buffer)) return false;
+      buffer.clear();
+    }
+    if (piece.size() >= kBufferSize) {
+      if (!WriteAll(fd, piece)) return false;
+    } else {
+      if (buffer.empty()) buffer.reserve(kBufferSize);
+      buffer.append(piece);
+    }
+  }
+  return WriteAll(fd, buffer);
+}
+
+std::uint64_t TotalSize(std::span<const std::string_view> pieces) {
+  std::uint64_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  return size;
+}
+
+// Whether the rest of the file `fd` holds exactly the pieces; reads a
+// buffer at a time.
+bool SameBytes(int fd, std::span<const std::string_view> pieces) {
+  char buffer[64 * 1024];
+  std::size_t piece = 0, offset = 0;  // where the comparison stands
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    std::string_view got(buffer, static_cast<std::size_t>(n));
+    while (!got.empty()) {
+      while (piece < pieces.size() && offset == pieces[piece].size()) {
+        ++piece;
+        offset = 0;
+      }
+      if (piece == pieces.size()) return false;  // longer than expected
+      const std::size_t take = std::min(got.size(), pieces[piece].size() - offset);
+      if (got.substr(0, take) != pieces[piece].substr(offset, take)) return false;
+      got.remove_prefix(take);
+      offset += take;
+    }
+  }
+  while (piece < pieces.size() && offset == pieces[piece].size()) {
+    ++piece;
+    offset = 0;
+  }
+  return piece == pieces.size();
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -133,24 +191,7 @@ class PosixFileSystem : public FileSystem {
 
   bool WriteFilePieces(const std::string& path, std::span<const std::string_view> pieces,
                        std::string* err) override {
-    return CreateAndWrite(path, [pieces](int fd) {
-      // Small pieces are gathered so the file goes out in large writes.
-      constexpr size_t kBufferSize = 256 * 1024;
-      std::string buffer;
-      buffer.reserve(kBufferSize);
-      for (std::string_view piece : pieces) {
-        if (buffer.size() + piece.size() > kBufferSize) {
-          if (!WriteAll(fd, buffer)) return false;
-          buffer.clear();
-        }
-        if (piece.size() >= kBufferSize) {
-          if (!WriteAll(fd, piece)) return false;
-        } else {
-          buffer.append(piece);
-        }
-      }
-      return WriteAll(fd, buffer);
-    }, err);
+    return CreateAndWrite(path, [pieces](int fd) { return WritePieces(fd, pieces); }, err);
   }
 
   bool ReplaceFile(const std::string& link_or_path, std::string_view contents,
@@ -185,6 +226,51 @@ class PosixFileSystem : public FileSystem {
     // without flushing it, a power cut right after a save could bring the
     // old file back.
     return SyncFolder(DirectoryOf(path), err);
+  }
+
+  Entry Inspect(const std::string& path,
+                const std::span<const std::string_view>* expected) override {
+    // Opening first answers a missing file in one call and compares an
+    // unchanged page in four, as many as writing it would take.
+    Entry entry;
+    struct stat st;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT || ::lstat(path.c_str(), &st) != 0) return entry;
+    } else if (::fstat(fd, &st) != 0) {
+      ::close(fd);
+      return entry;
+    }
+    entry.link = S_ISLNK(st.st_mode);
+    entry.kind = S_ISREG(st.st_mode)   ? Kind::kFile
+                 : S_ISDIR(st.st_mode) ? Kind::kDirectory
+                                       : Kind::kOther;
+    entry.size = static_cast<std::uint64_t>(st.st_size);
+    entry.mode = st.st_mode & 07777;
+    if (fd >= 0 && expected && entry.kind == Kind::kFile && entry.size == TotalSize(*expected))
+      entry.same = SameBytes(fd, *expected);
+    if (fd >= 0) ::close(fd);
+    if (!entry.same) entry.writable = !entry.link && ::access(path.c_str(), W_OK) == 0;
+    return entry;
+  }
+
+  bool CreateFile(const std::string& path, std::span<const std::string_view> pieces,
+                  std::optional<unsigned> mode, std::string* err) override {
+    // O_EXCL also refuses a link at `path`, even one that points nowhere.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(err, errno);
+    int error = 0;
+    if (mode && ::fchmod(fd, *mode) != 0) error = errno;
+    if (error == 0 && !WritePieces(fd, pieces)) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) return true;
+    ::unlink(path.c_str());
+    return Fail(err, error);
+  }
+
+  bool Rename(const std::string& from, const std::string& to, std::string* err) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return Fail(err, errno);
+    return true;
   }
 
   bool RemoveFile(const std::string& path, std::string* err) override {

@@ -7,8 +7,10 @@
 #ifndef BRINDLEMARK_WORKSPACE_FILE_SYSTEM_H_
 #define BRINDLEMARK_WORKSPACE_FILE_SYSTEM_H_
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +37,16 @@ struct DirEntry {
 class FileSystem {
  public:
   enum class Kind { kMissing, kFile, kDirectory, kOther };
+
+  /// What one folder entry is in itself (a link is not followed).
+  struct Entry {
+    Kind kind = Kind::kMissing;  // kOther for a link, whatever it points at
+    bool link = false;
+    std::uint64_t size = 0;  // of a file
+    unsigned mode = 0;       // permission bits
+    bool writable = false;   // the user may write the file in place
+    bool same = false;       // a file holding exactly the expected bytes
+  };
 
   virtual ~FileSystem() = default;
 
@@ -67,6 +79,23 @@ class FileSystem {
   /// then stand already.
   virtual bool ReplaceFile(const std::string& path, std::string_view contents,
                            std::string* err) = 0;
+  /// The entry at `path` itself, links not followed; kind kMissing when
+  /// nothing is there or it cannot be examined. With `expected`, a file is
+  /// also compared with those pieces, one after another (`same`), read a
+  /// part at a time so a large file is never held whole; `writable` is then
+  /// found only when it differs.
+  virtual Entry Inspect(const std::string& path,
+                        const std::span<const std::string_view>* expected = nullptr) = 0;
+
+  /// Creates a new file at `path` holding the pieces, one after another,
+  /// with the permission bits `mode` when given. Fails when anything is at
+  /// `path` already (a link included, which is never followed). A failure
+  /// leaves nothing this call created behind.
+  virtual bool CreateFile(const std::string& path, std::span<const std::string_view> pieces,
+                          std::optional<unsigned> mode, std::string* err) = 0;
+  /// Renames the entry `from` to `to`, in one step, replacing whatever
+  /// entry is at `to` itself (a link at `to` is replaced, not followed).
+  virtual bool Rename(const std::string& from, const std::string& to, std::string* err) = 0;
   /// Removes one file (not a folder).
   virtual bool RemoveFile(const std::string& path, std::string* err) = 0;
 };

@@ -1,5 +1,7 @@
 #include "workspace/memory_file_system.h"
 
+#include "workspace/file_helpers.h"
+
 namespace bm {
 namespace {
 
@@ -66,9 +68,15 @@ void MemoryFileSystem::FailOn(Op op, const std::string& path, std::string reason
   faults_[{op, Normalize(path)}] = std::move(reason);
 }
 
+void MemoryFileSystem::FailOnMatch(Op op, const std::string& pattern, std::string reason) {
+  std::lock_guard lock(mutex_);
+  pattern_faults_.push_back({{op, pattern}, std::move(reason)});
+}
+
 void MemoryFileSystem::ClearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
+  pattern_faults_.clear();
 }
 
 void MemoryFileSystem::SetBeforeEach(std::function<void(Op, const std::string&)> hook) {
@@ -128,7 +136,10 @@ bool MemoryFileSystem::Allowed(Op op, const std::string& key, std::string* err) 
   if (hook) hook(op, key);
   std::lock_guard lock(mutex_);
   const auto fault = faults_.find({op, key});
-  return fault == faults_.end() || Fail(err, fault->second);
+  if (fault != faults_.end()) return Fail(err, fault->second);
+  for (const auto& [match, reason] : pattern_faults_)
+    if (match.first == op && MatchesPattern(key, match.second)) return Fail(err, reason);
+  return true;
 }
 
 const MemoryFileSystem::Node* MemoryFileSystem::Find(const std::string& key) const {
@@ -241,6 +252,60 @@ bool MemoryFileSystem::RemoveFile(const std::string& path, std::string* err) {
   if (it->second.read_only) return Fail(err, kDenied);
   nodes_.erase(it);
   removed_.push_back(key);
+  return true;
+}
+
+FileSystem::Entry MemoryFileSystem::Inspect(const std::string& path,
+                                            const std::span<const std::string_view>* expected) {
+  const std::string key = Normalize(path);
+  Entry entry;
+  if (!Allowed(Op::kStat, key, nullptr)) return entry;
+  std::lock_guard lock(mutex_);
+  const Node* node = Find(key);
+  if (!node) return entry;
+  entry.kind = node->dir ? Kind::kDirectory : Kind::kFile;
+  entry.size = node->bytes.size();
+  entry.mode = node->read_only ? 0444 : 0644;
+  if (expected && !node->dir) {
+    std::string joined;
+    for (std::string_view piece : *expected) joined.append(piece);
+    entry.same = joined == node->bytes;
+  }
+  entry.writable = !entry.same && !node->read_only;
+  return entry;
+}
+
+bool MemoryFileSystem::CreateFile(const std::string& path,
+                                  std::span<const std::string_view> pieces,
+                                  std::optional<unsigned> mode, std::string* err) {
+  const std::string key = Normalize(path);
+  if (!Allowed(Op::kWrite, key, err)) return false;
+  std::string contents;
+  for (std::string_view piece : pieces) contents.append(piece);
+  std::lock_guard lock(mutex_);
+  if (Find(key)) return Fail(err, "File exists");
+  if (!Put(key, contents, err)) return false;
+  nodes_[key].read_only = mode && !(*mode & 0200);
+  return true;
+}
+
+bool MemoryFileSystem::Rename(const std::string& from, const std::string& to, std::string* err) {
+  const std::string from_key = Normalize(from), to_key = Normalize(to);
+  if (!Allowed(Op::kRename, to_key, err)) return false;
+  std::lock_guard lock(mutex_);
+  const Node* source = Find(from_key);
+  if (!source) return Fail(err, kNotFound);
+  const Node* parent = Find(ParentOf(to_key));
+  if (!parent || !parent->dir) return Fail(err, kNotFound);
+  if (parent->read_only) return Fail(err, kDenied);
+  const Node* target = Find(to_key);
+  // Only files are renamed here; folders are not moved.
+  if (source->dir || (target && target->dir)) return Fail(err, "Is a directory");
+  if (from_key == to_key) return true;
+  Node moved = *source;
+  nodes_.erase(from_key);
+  nodes_[to_key] = std::move(moved);
+  written_.push_back(to_key);
   return true;
 }
 

@@ -24,7 +24,9 @@ namespace bm {
 
 class MemoryFileSystem : public FileSystem {
  public:
-  enum class Op { kStat, kRead, kWrite, kReplace, kRemove, kList, kMakeDir };
+  // kStat covers Stat, Attributes and Inspect; kWrite covers WriteFile and
+  // CreateFile; kRename is keyed on the new name.
+  enum class Op { kStat, kRead, kWrite, kReplace, kRemove, kList, kMakeDir, kRename };
 
   MemoryFileSystem();
 
@@ -39,7 +41,11 @@ class MemoryFileSystem : public FileSystem {
   /// Makes every `op` on exactly `path` fail with `reason` (kStat: the
   /// path reads as missing).
   void FailOn(Op op, const std::string& path, std::string reason = "Input/output error");
-  /// Takes back every FailOn.
+  /// Makes every `op` on a path that matches the wildcard `pattern` ("*"
+  /// any run, "?" any one character) fail with `reason`: for files whose
+  /// names are not known in advance, such as temporary files.
+  void FailOnMatch(Op op, const std::string& pattern, std::string reason = "Input/output error");
+  /// Takes back every FailOn and FailOnMatch.
   void ClearFaults();
   /// Called before every operation, outside the lock (a test can slow the
   /// file system down or act in the middle of a run).
@@ -50,7 +56,8 @@ class MemoryFileSystem : public FileSystem {
   bool IsDir(const std::string& path) const;
   /// Every file path, in byte order.
   std::vector<std::string> Files() const;
-  /// The paths written or replaced (the final path of a replace), in order.
+  /// The paths written, created or replaced (the final path of a replace,
+  /// the new name of a rename), in order.
   std::vector<std::string> Written() const;
   /// The paths removed, in order.
   std::vector<std::string> Removed() const;
@@ -67,6 +74,11 @@ class MemoryFileSystem : public FileSystem {
   bool WriteFile(const std::string& path, std::string_view contents, std::string* err) override;
   bool ReplaceFile(const std::string& path, std::string_view contents, std::string* err) override;
   bool RemoveFile(const std::string& path, std::string* err) override;
+  Entry Inspect(const std::string& path,
+                const std::span<const std::string_view>* expected = nullptr) override;
+  bool CreateFile(const std::string& path, std::span<const std::string_view> pieces,
+                  std::optional<unsigned> mode, std::string* err) override;
+  bool Rename(const std::string& from, const std::string& to, std::string* err) override;
 
   /// `path` as the map keys it: absolute, no "." or "..", no repeated or
   /// trailing "/".
@@ -90,6 +102,7 @@ class MemoryFileSystem : public FileSystem {
   mutable std::mutex mutex_;
   std::map<std::string, Node> nodes_;
   std::map<std::pair<Op, std::string>, std::string> faults_;
+  std::vector<std::pair<std::pair<Op, std::string>, std::string>> pattern_faults_;
   std::function<void(Op, const std::string&)> before_each_;
   std::vector<std::string> written_;
   std::vector<std::string> removed_;

@@ -62,6 +62,39 @@ TEST(MemoryFileSystemTest, RecordsWritesAndFailsWhereItIsTold) {
   EXPECT_EQ(attributes, kAttrArchive | kAttrReadOnly);
 }
 
+// The calls a page is written with: a new file only where nothing is, a
+// rename that replaces, and a look that reads a file of the expected size.
+TEST(MemoryFileSystemTest, CreateRenameAndInspect) {
+  MemoryFileSystem fs;
+  fs.AddFile("/out/page.html", "old");
+  fs.AddDir("/out/sub");
+  std::string err;
+  const std::string_view pieces[] = {"ne", "w"};
+  EXPECT_FALSE(fs.CreateFile("/out/page.html", pieces, std::nullopt, &err));
+  EXPECT_EQ(err, "File exists");
+  ASSERT_TRUE(fs.CreateFile("/out/.tmp", pieces, 0444u, &err)) << err;
+
+  const std::span<const std::string_view> same(pieces), other(pieces, 1);
+  FileSystem::Entry entry = fs.Inspect("/out/.tmp", &same);
+  EXPECT_TRUE(entry.same);
+  entry = fs.Inspect("/out/.tmp", &other);
+  EXPECT_FALSE(entry.same);
+  EXPECT_EQ(entry.size, 3u);
+  EXPECT_FALSE(entry.writable) << "created with mode 0444";
+  EXPECT_EQ(fs.Inspect("/out/none").kind, FileSystem::Kind::kMissing);
+  EXPECT_EQ(fs.Inspect("/out/sub").kind, FileSystem::Kind::kDirectory);
+
+  EXPECT_FALSE(fs.Rename("/out/.tmp", "/out/sub", &err));
+  EXPECT_EQ(err, "Is a directory");
+  fs.FailOnMatch(MemoryFileSystem::Op::kRename, "/out/*.html", "Disk quota exceeded");
+  EXPECT_FALSE(fs.Rename("/out/.tmp", "/out/page.html", &err));
+  EXPECT_EQ(err, "Disk quota exceeded");
+  fs.ClearFaults();
+  ASSERT_TRUE(fs.Rename("/out/.tmp", "/out/page.html", &err)) << err;
+  EXPECT_EQ(fs.Files(), std::vector<std::string>{"/out/page.html"});
+  EXPECT_EQ(fs.Contents("/out/page.html"), "new");
+}
+
 // The helpers find names in any letter case on it, as on the disk.
 TEST(MemoryFileSystemTest, CarriesTheHelpersCaseBlindLookUp) {
   MemoryFileSystem fs;

@@ -36,6 +36,25 @@ bool OverlayFileSystem::ReplaceFile(const std::string& path, std::string_view co
   return upper_.ReplaceFile(path, contents, err);
 }
 
+FileSystem::Entry OverlayFileSystem::Inspect(const std::string& path,
+                                             const std::span<const std::string_view>* expected) {
+  return InUpper(path) ? upper_.Inspect(path, expected) : lower_.Inspect(path, expected);
+}
+
+bool OverlayFileSystem::CreateFile(const std::string& path,
+                                   std::span<const std::string_view> pieces,
+                                   std::optional<unsigned> mode, std::string* err) {
+  if (Stat(path) != Kind::kMissing) {
+    if (err) *err = "File exists";
+    return false;
+  }
+  return upper_.CreateFile(path, pieces, mode, err);
+}
+
+bool OverlayFileSystem::Rename(const std::string& from, const std::string& to, std::string* err) {
+  return upper_.Rename(from, to, err);
+}
+
 bool OverlayFileSystem::RemoveFile(const std::string& path, std::string* err) {
   return upper_.RemoveFile(path, err);
 }

@@ -23,6 +23,11 @@ class OverlayFileSystem : public FileSystem {
   bool ReadFile(const std::string& path, std::string* contents, std::string* err) override;
   bool WriteFile(const std::string& path, std::string_view contents, std::string* err) override;
   bool ReplaceFile(const std::string& path, std::string_view contents, std::string* err) override;
+  Entry Inspect(const std::string& path,
+                const std::span<const std::string_view>* expected = nullptr) override;
+  bool CreateFile(const std::string& path, std::span<const std::string_view> pieces,
+                  std::optional<unsigned> mode, std::string* err) override;
+  bool Rename(const std::string& from, const std::string& to, std::string* err) override;
   bool RemoveFile(const std::string& path, std::string* err) override;
 
  private:

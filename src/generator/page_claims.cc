@@ -1,0 +1,43 @@
+#include "generator/page_claims.h"
+
+#include <functional>
+
+namespace bm {
+
+std::string_view PageClaims::NameAt(std::uint32_t slot) const {
+  const std::uint32_t begin = slot == 0 ? 0 : ends_[slot - 1];
+  return std::string_view(names_).substr(begin, ends_[slot] - begin);
+}
+
+void PageClaims::Grow() {
+  std::vector<std::uint32_t> table(table_.empty() ? 1024 : table_.size() * 2, 0);
+  const std::size_t mask = table.size() - 1;
+  for (std::uint32_t slot = 0; slot < ends_.size(); ++slot) {
+    std::size_t at = std::hash<std::string_view>{}(NameAt(slot)) & mask;
+    while (table[at] != 0) at = (at + 1) & mask;
+    table[at] = slot + 1;
+  }
+  table_ = std::move(table);
+}
+
+int PageClaims::Claim(std::string_view name, int article) {
+  // At most half full, so every probe ends at an empty place.
+  if ((ends_.size() + 1) * 2 > table_.size()) Grow();
+  const std::size_t mask = table_.size() - 1;
+  std::size_t at = std::hash<std::string_view>{}(name) & mask;
+  for (; table_[at] != 0; at = (at + 1) & mask) {
+    const std::uint32_t slot = table_[at] - 1;
+    if (NameAt(slot) == name) {
+      const int before = articles_[slot];
+      articles_[slot] = article;
+      return before;
+    }
+  }
+  names_.append(name);
+  ends_.push_back(static_cast<std::uint32_t>(names_.size()));
+  articles_.push_back(article);
+  table_[at] = static_cast<std::uint32_t>(ends_.size());
+  return -1;
+}
+
+}  // namespace bm

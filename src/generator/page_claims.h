@@ -1,0 +1,32 @@
+// Which article of a run last gave each page name, kept compactly (the
+// names side by side in one text, an open-addressing table of numbers), so
+// a hundred thousand pages cost a few megabytes.
+#ifndef BRINDLEMARK_GENERATOR_PAGE_CLAIMS_H_
+#define BRINDLEMARK_GENERATOR_PAGE_CLAIMS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bm {
+
+class PageClaims {
+ public:
+  /// Records that article number `article` gives the page `name`. Returns
+  /// the article that gave that name before, or -1 when none did.
+  int Claim(std::string_view name, int article);
+
+ private:
+  std::string_view NameAt(std::uint32_t slot) const;
+  void Grow();
+
+  std::string names_;
+  std::vector<std::uint32_t> ends_;    // end of each distinct name in names_
+  std::vector<int> articles_;          // last article of each distinct name
+  std::vector<std::uint32_t> table_;   // distinct name number + 1, or 0
+};
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_GENERATOR_PAGE_CLAIMS_H_
