@@ -61,30 +61,6 @@ std::uint64_t TotalSize(std::span<const std::string_view> pieces) {
 
 // Whether the rest of the file `fd` holds exactly the pieces; reads a
 // buffer at a time.
-// Contents this small are compared in one read.
-constexpr std::uint64_t kSmallFile = 64 * 1024;
-
-// For expected contents under kSmallFile: reads one byte more than expected
-// in one call. True when exactly the expected bytes came, which for a
-// regular file means it holds them and nothing more (a folder or a pipe
-// gives no bytes, a device more than expected).
-bool SmallAndSame(int fd, std::span<const std::string_view> pieces) {
-  char buffer[kSmallFile];
-  const std::uint64_t total = TotalSize(pieces);
-  if (total >= sizeof buffer) return false;
-  ssize_t n;
-  do {
-    n = ::read(fd, buffer, static_cast<std::size_t>(total) + 1);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0 || static_cast<std::uint64_t>(n) != total) return false;
-  std::size_t offset = 0;
-  for (std::string_view piece : pieces) {
-    if (std::string_view(buffer + offset, piece.size()) != piece) return false;
-    offset += piece.size();
-  }
-  return true;
-}
-
 bool SameBytes(int fd, std::span<const std::string_view> pieces) {
   char buffer[64 * 1024];
   std::size_t piece = 0, offset = 0;  // where the comparison stands
@@ -254,20 +230,11 @@ class PosixFileSystem : public FileSystem {
 
   Entry Inspect(const std::string& path,
                 const std::span<const std::string_view>* expected) override {
-    // Opening first answers a missing file in one call, and an unchanged
-    // page of up to 64 KiB is compared in three (open, one read, close), as
-    // many as writing it takes.
+    // Opening first answers a missing file in one call and compares an
+    // unchanged page in four, as many as writing it would take.
     Entry entry;
     struct stat st;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const bool small = expected && TotalSize(*expected) < kSmallFile;
-    if (fd >= 0 && small && SmallAndSame(fd, *expected)) {
-      ::close(fd);
-      entry.kind = Kind::kFile;
-      entry.size = TotalSize(*expected);
-      entry.same = true;
-      return entry;
-    }
     if (fd < 0) {
       if (errno == ENOENT || ::lstat(path.c_str(), &st) != 0) return entry;
     } else if (::fstat(fd, &st) != 0) {
@@ -280,9 +247,7 @@ class PosixFileSystem : public FileSystem {
                                        : Kind::kOther;
     entry.size = static_cast<std::uint64_t>(st.st_size);
     entry.mode = st.st_mode & 07777;
-    // A small file was compared above: it differs.
-    if (fd >= 0 && expected && !small && entry.kind == Kind::kFile &&
-        entry.size == TotalSize(*expected))
+    if (fd >= 0 && expected && entry.kind == Kind::kFile && entry.size == TotalSize(*expected))
       entry.same = SameBytes(fd, *expected);
     if (fd >= 0) ::close(fd);
     if (!entry.same) entry.writable = !entry.link && ::access(path.c_str(), W_OK) == 0;
