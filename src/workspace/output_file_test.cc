@@ -78,6 +78,14 @@ TEST_F(OutputFileTest, SameBytesAreNotWrittenAgain) {
   EXPECT_EQ(done_, OutputWrite::kReplaced);
   EXPECT_EQ(dir_.Read("big.html"), big + "end");
 
+  // A file that holds the bytes and more, or only their start, is a change.
+  for (const char* old : {"<p>same</p>\r\n!", "<p>same</p>"}) {
+    dir_.Write("prefix.html", old);
+    ASSERT_TRUE(Write(fs_, dir_ / "prefix.html", "<p>same</p>\r\n", &done_, &err_)) << err_;
+    EXPECT_EQ(done_, OutputWrite::kReplaced) << old;
+    EXPECT_EQ(dir_.Read("prefix.html"), "<p>same</p>\r\n");
+  }
+
   // The same size with other bytes is a change.
   ASSERT_TRUE(Write(fs_, dir_ / "page.html", "<p>SAME</p>\r\n", &done_, &err_)) << err_;
   EXPECT_EQ(done_, OutputWrite::kReplaced);
