@@ -17,12 +17,12 @@ constexpr const char* kPreviewFolder = "/\x01brindlemark-preview";
 // The first file of `folder` that a run makes a page of, or nothing.
 std::optional<std::pair<std::string, std::string>> FirstArticle(FileSystem& fs,
                                                                 const std::string& folder) {
-  std::string text, ignored;
+  std::string bytes, ignored;
   for (const std::string& path : FindFiles(fs, ResolvePath(fs, folder), false, "*.txt")) {
-    if (!ReadTextFile(fs, path, &text, &ignored)) continue;
-    if (text.find(kCrLf) == std::string::npos) continue;
-    std::string bytes;
-    if (fs.ReadFile(path, &bytes, &ignored)) return std::pair{FileNameOf(path), bytes};
+    // Read once: the bytes go to the preview, their lines tell an article.
+    if (!fs.ReadFile(path, &bytes, &ignored)) continue;
+    if (NormalizeLineEnds(bytes).find(kCrLf) != std::string::npos)
+      return std::pair{FileNameOf(path), std::move(bytes)};
   }
   return std::nullopt;
 }
