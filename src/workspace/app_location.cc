@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "workspace/text.h"
+#include "workspace/file_helpers.h"
 
 // The install layout's data folder seen from its program folder; the build
 // sets it from the install directories it was configured with.
@@ -60,19 +60,6 @@ std::string JoinLexically(std::string_view folder, std::string_view relative) {
     joined += '/';
   }
   return joined;
-}
-
-// The name of the entry among `entries` that `name` reaches without regard
-// to case: the exact spelling first, else the match whose bytes sort first;
-// `name` itself when none matches.
-std::string EntryNamed(const std::vector<DirEntry>& entries, std::string_view name) {
-  const std::string* found = nullptr;
-  for (const DirEntry& entry : entries) {
-    if (entry.name == name) return entry.name;
-    if (EqualsIgnoreCase(entry.name, name) && (!found || entry.name < *found))
-      found = &entry.name;
-  }
-  return found ? *found : std::string(name);
 }
 
 // Fills the empty (or absent) folder `target` with copies of the files
@@ -145,11 +132,9 @@ bool MakeFolders(FileSystem& fs, std::string_view folder) {
 void SeedAppFolder(FileSystem& fs, std::string_view app_folder, std::string_view examples) {
   const std::string app = WithTrailingSlash(app_folder);
   const std::string source = WithTrailingSlash(examples);
-  std::vector<DirEntry> entries;
-  std::string err;
-  fs.ListDir(app, &entries, &err);  // a folder that cannot be listed seeds nothing below
+  // Each folder as it is spelt on disk, in any letter case, or as spelt here.
   for (std::string_view folder : kSeededFolders)
-    SeedFolder(fs, app + EntryNamed(entries, folder), source + std::string(folder));
+    SeedFolder(fs, ResolvePath(fs, app + std::string(folder)), source + std::string(folder));
 }
 
 std::string PrepareAppFolder(FileSystem& fs, const AppLocationInputs& inputs) {
