@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
