@@ -1,5 +1,5 @@
 // The project-file reader on any bytes: it either refuses, naming a line
-// from 1 to 12 and why, or gives settings inside their domains, without a
+// and why, or gives settings inside their domains, without a
 // NUL, that a save accepts and that read back equal once written.
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto read = ParseProjectFile(bytes, kArticleTemplates, kIndexTemplates);
   if (const auto* error = std::get_if<ProjectFileError>(&read)) {
-    FUZZ_CHECK(error->line >= 1 && error->line <= 12);
+    FUZZ_CHECK(error->line >= 1 && error->line <= static_cast<int>(size) + 1);
     FUZZ_CHECK(!error->reason.empty());
     return 0;
   }
@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // What was read can be saved, and reads back the same.
   FUZZ_CHECK(!UnstorableSetting(s));
-  const std::string written = FormatProjectFile(s);
+  const std::string written = FormatProjectFile(s, TemplateNames{});
   const auto again = ParseProjectFile(written, kArticleTemplates, kIndexTemplates);
   FUZZ_CHECK(std::holds_alternative<ProjectSettings>(again));
   FUZZ_CHECK(std::get<ProjectSettings>(again) == s);
-  FUZZ_CHECK(FormatProjectFile(std::get<ProjectSettings>(again)) == written);
+  FUZZ_CHECK(FormatProjectFile(std::get<ProjectSettings>(again), TemplateNames{}) == written);
   return 0;
 }

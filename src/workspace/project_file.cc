@@ -19,12 +19,24 @@ std::string IntegerLine(long long value) {
   return (value < 0 ? "" : " ") + std::to_string(value) + " ";
 }
 
-// The first fourteen lines; a line ends at CR LF, a lone CR or a lone LF,
-// and the last one may lack its end.
+// The options after line 14, each a member of the settings record written
+// as "Name=True" only when on (every option is off by default).
+struct Option {
+  std::string_view name;
+  bool ProjectSettings::*member;
+};
+constexpr Option kOptions[] = {
+    {"KeepStalePages", &ProjectSettings::keepStalePages},
+    {"NewestFirst", &ProjectSettings::newestFirst},
+    {"FeedAndSitemap", &ProjectSettings::feedAndSitemap},
+};
+
+// Every line; a line ends at CR LF, a lone CR or a lone LF, and the last one
+// may lack its end.
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
-  while (start < bytes.size() && lines.size() < static_cast<std::size_t>(kLinesWithNames)) {
+  while (start < bytes.size()) {
     const std::size_t end = bytes.find_first_of("\r\n", start);
     if (end == std::string_view::npos) {
       lines.push_back(bytes.substr(start));
@@ -190,6 +202,25 @@ std::variant<ProjectSettings, ProjectFileError> ReadLines(
       return Bad(12, "\"" + std::string(lines[11]) + "\" is not one of the snippet lengths");
     s.snippetLength = static_cast<std::int16_t>(*row);
   }
+
+  // Options follow the template names, in any order. A name this version
+  // does not know is a newer version's option and passes unread; a known
+  // one must hold a value it can read.
+  for (int line = kLinesWithNames + 1; line <= count; ++line) {
+    const std::string_view text = lines[static_cast<std::size_t>(line) - 1];
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view name = TrimSpaces(text.substr(0, equals));
+    const std::string_view value = TrimSpaces(text.substr(equals + 1));
+    for (const Option& option : kOptions) {
+      if (name != option.name) continue;
+      const std::optional<bool> on = ParseBoolean(value);
+      if (!on)
+        return Bad(line, std::string(name) + " must be True, False or a number, not \"" +
+                             std::string(value) + "\"");
+      s.*option.member = *on;
+    }
+  }
   return s;
 }
 
@@ -250,6 +281,12 @@ std::string FormatProjectFile(const ProjectSettings& settings, const TemplateNam
   std::string file = FormatProjectFile(settings);
   for (const std::string* name : {&names.article, &names.index}) {
     if (name->find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos) file += *name;
+    file += kCrLf;
+  }
+  for (const Option& option : kOptions) {
+    if (!(settings.*option.member)) continue;
+    file += option.name;
+    file += "=True";
     file += kCrLf;
   }
   return file;

@@ -1,6 +1,8 @@
 // The project file: the twelve settings of a project, one a line, then
 // the file names of its two templates (lines 13 and 14), which a program
-// that reads only twelve lines passes over.
+// that reads only twelve lines passes over, then the options a project has
+// turned on, one "Name=Value" line each, which a program that reads only
+// fourteen lines passes over.
 #ifndef BRINDLEMARK_WORKSPACE_PROJECT_FILE_H_
 #define BRINDLEMARK_WORKSPACE_PROJECT_FILE_H_
 
@@ -15,7 +17,7 @@
 namespace bm {
 
 /// Why a project file could not be read: the number of the first bad line
-/// (1-14) and a short reason.
+/// and a short reason.
 struct ProjectFileError {
   int line = 0;
   std::string reason;
@@ -47,9 +49,11 @@ struct TemplateNames {
   std::string index;
 };
 
-/// The twelve lines, then the template names on lines 13 and 14. A name
-/// that a line cannot hold (a line break or a NUL in it) is written empty,
-/// so the position alone chooses that template.
+/// The twelve lines, then the template names on lines 13 and 14, then a
+/// "Name=True" line for each option that is on (KeepStalePages, NewestFirst,
+/// FeedAndSitemap; all are off by default). A name that a line cannot hold
+/// (a line break or a NUL in it) is written empty, so the position alone
+/// chooses that template.
 std::string FormatProjectFile(const ProjectSettings& settings, const TemplateNames& names);
 
 /// Finds a template by the file name line 13 or 14 holds: its position in
@@ -63,7 +67,9 @@ struct TemplateLookup {
 /// applied. Template positions must be -1 or lie inside lists of the given
 /// sizes, unless line 13 (14) names a template that `lookup` finds: then
 /// that template's position is taken instead. A line that holds a NUL is
-/// refused. Yields the whole settings record, or the first bad line and why.
+/// refused. Options after line 14 come in any order; an unknown name is
+/// passed over, a known one with a value that is not True, False or a
+/// number is refused. Yields the whole settings record, or the first bad line and why.
 std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(
     std::string_view bytes, int article_templates, int index_templates,
     const TemplateLookup& lookup = {});

@@ -67,6 +67,13 @@ struct ProjectSettings {
   OutputNaming outputNaming;
   std::int16_t snippetLength = 0;  // row of kSnippetCaptions
 
+  // Options stored after the fourteen lines, as "Name=Value", each only when
+  // it differs from its default here, so a project that uses none keeps the
+  // fourteen lines alone.
+  bool keepStalePages = false;  // KeepStalePages
+  bool newestFirst = false;     // NewestFirst
+  bool feedAndSitemap = false;  // FeedAndSitemap
+
   bool operator==(const ProjectSettings&) const = default;
 };
 

@@ -1,0 +1,17 @@
+// The build record's reader on any bytes: it either finds no record or one
+// that writes back to exactly the bytes it was read from.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "generator/build_record.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace bm;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const auto record = ParseBuildRecord(bytes);
+  if (!record) return 0;
+  FUZZ_CHECK(SerializeBuildRecord(*record) == bytes);
+  return 0;
+}

@@ -1,0 +1,105 @@
+// What the last completed run of one input folder into one output folder
+// read and wrote, so the next run redoes only what changed: the identity of
+// every article file with what the run made of it, and the stamp of every
+// file the run left in the output folder. It is kept outside the output
+// folder, so it is never published, and read with suspicion: anything that
+// does not read back whole is no record at all, and the run then builds
+// everything as if there had never been one.
+#ifndef BRINDLEMARK_GENERATOR_BUILD_RECORD_H_
+#define BRINDLEMARK_GENERATOR_BUILD_RECORD_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bm {
+
+/// A 64-bit FNV-1a hash: the identity of a template's bytes, and the name of
+/// a record's file. Stable across machines and versions.
+std::uint64_t ContentHash(std::string_view bytes, std::uint64_t seed = 0xcbf29ce484222325ULL);
+
+/// Which version of a file a run saw: a file whose size, modification time
+/// or inode differs is another version.
+struct FileIdentity {
+  std::uint64_t size = 0;
+  std::int64_t mtimeNs = 0;  // nanoseconds since 1970, UTC
+  std::uint64_t inode = 0;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// A file the run wrote, as it left it: one whose size or time now differ
+/// was changed (or removed) by someone else since.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t mtimeNs = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+
+/// What a run made of one article file.
+struct RecordedArticle {
+  enum class Outcome : std::uint8_t {
+    kPage,     // its page was written (or left alone, unchanged)
+    kLost,     // it gave the name of a later article's page: no page, no entry
+    kSkipped,  // not an article (one line, not text, no name a file can have...)
+  };
+
+  std::string file;  // its name in the input folder
+  FileIdentity identity;
+  Outcome outcome = Outcome::kPage;
+  /// For kSkipped, the kind of note that said why, as the run numbers it.
+  std::uint8_t skipKind = 0;
+  std::string page;  // the page name it gives (kPage, kLost)
+  FileStamp pageStamp;  // kPage only
+  std::string title;    // the title as the index entry shows it
+  std::optional<std::string> snippet;
+  std::int64_t dateSeconds = 0;  // the article's date, seconds since 1970, UTC
+  bool windows1252 = false;      // the title and body were not UTF-8
+
+  bool operator==(const RecordedArticle&) const = default;
+};
+
+/// Another file a run wrote into the output folder (the index page, a
+/// feed), by name.
+struct RecordedOutput {
+  std::string name;
+  FileStamp stamp;
+
+  bool operator==(const RecordedOutput&) const = default;
+};
+
+struct BuildRecord {
+  /// The folders of the run, as it resolved them: a record found under
+  /// another pair's name is not this pair's.
+  std::string inputFolder;
+  std::string outputFolder;
+  /// Everything a page's bytes depend on besides its article: the program's
+  /// version, the settings and both templates' bytes, hashed. A record of
+  /// another fingerprint is of no use for the next run but still says which
+  /// pages the program wrote.
+  std::uint64_t fingerprint = 0;
+  std::vector<RecordedArticle> articles;  // in the input folder's listing order
+  std::vector<RecordedOutput> outputs;
+
+  bool operator==(const BuildRecord&) const = default;
+};
+
+/// The record's bytes: a header naming the format's version, the fields,
+/// and a check hash over all of it.
+std::string SerializeBuildRecord(const BuildRecord& record);
+
+/// The record `bytes` hold, or nothing when they are damaged, cut short, of
+/// another format version, or not a record at all.
+std::optional<BuildRecord> ParseBuildRecord(std::string_view bytes);
+
+/// The file name of the record of one pair of folders, as the run resolved
+/// them: two projects that share an output folder but read different input
+/// folders keep separate records.
+std::string BuildRecordName(std::string_view input_folder, std::string_view output_folder);
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_GENERATOR_BUILD_RECORD_H_

@@ -1,0 +1,73 @@
+// The options a project file keeps after its fourteen lines.
+#include <gtest/gtest.h>
+
+#include "workspace/project_file.h"
+
+namespace bm {
+namespace {
+
+constexpr std::string_view kFourteenLines =
+    " 1 \r\n 0 \r\n/site/in\r\n/site/out\r\n 0 \r\nhtml\r\n 16777215 \r\nhttp://x/\r\n"
+    "False\r\nTrue\r\nHyphenated (sample-keyword.html)\r\nNo Snippets\r\nclassic.html\r\n"
+    "plain.html\r\n";
+
+std::variant<ProjectSettings, ProjectFileError> Parse(std::string_view bytes) {
+  return ParseProjectFile(bytes, 3, 2);
+}
+
+TEST(ProjectOptionsTest, AnOptionOffByDefaultIsNotWritten) {
+  ProjectSettings settings;
+  settings.articleTemplate = 1;
+  settings.indexTemplate = 0;
+  settings.inputFolder = "/site/in";
+  settings.outputFolder = "/site/out";
+  settings.homePageUrl = "http://x/";
+  const TemplateNames names{"classic.html", "plain.html"};
+  EXPECT_EQ(FormatProjectFile(settings, names), kFourteenLines);
+
+  settings.keepStalePages = true;
+  settings.feedAndSitemap = true;
+  const std::string file = FormatProjectFile(settings, names);
+  EXPECT_EQ(file, std::string(kFourteenLines) + "KeepStalePages=True\r\nFeedAndSitemap=True\r\n");
+  const auto read = Parse(file);
+  ASSERT_TRUE(std::holds_alternative<ProjectSettings>(read));
+  EXPECT_EQ(std::get<ProjectSettings>(read), settings);
+}
+
+TEST(ProjectOptionsTest, OptionsAreReadInAnyOrderAndUnknownNamesPassUnread) {
+  struct Case {
+    std::string_view options;
+    bool keep, newest, feed;
+  };
+  const Case cases[] = {
+      {"", false, false, false},
+      {"NewestFirst=True\r\n", false, true, false},
+      {"FeedAndSitemap=True\nKeepStalePages=True\n", true, false, true},
+      {"KeepStalePages = 1 \r\nKeepStalePages=False\r\n", false, false, false},
+      {"SomethingNewer=42\r\nnot an option\r\n\r\nNewestFirst=True", false, true, false},
+      // Names are the program's own spelling: another case is another name.
+      {"newestfirst=True\r\n", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const auto read = Parse(std::string(kFourteenLines) + std::string(c.options));
+    ASSERT_TRUE(std::holds_alternative<ProjectSettings>(read));
+    const ProjectSettings& s = std::get<ProjectSettings>(read);
+    EXPECT_EQ(s.keepStalePages, c.keep);
+    EXPECT_EQ(s.newestFirst, c.newest);
+    EXPECT_EQ(s.feedAndSitemap, c.feed);
+  }
+}
+
+TEST(ProjectOptionsTest, AKnownOptionWithAnUnreadableValueIsRefusedNamingItsLine) {
+  const auto read =
+      Parse(std::string(kFourteenLines) + "NewestFirst=True\r\nKeepStalePages=maybe\r\n");
+  const auto* error = std::get_if<ProjectFileError>(&read);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->line, 16);
+  EXPECT_NE(error->reason.find("KeepStalePages"), std::string::npos);
+  EXPECT_NE(error->reason.find("\"maybe\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bm
