@@ -1,10 +1,12 @@
 // Writes a deterministic corpus of articles for the benchmark:
 //
-//   bench_make_corpus DIR COUNT
+//   bench_make_corpus DIR COUNT [long]
 //
 // DIR/article-000001.txt ... each a title line and a body of a few
-// paragraphs (about 2.5 KB on average), CR LF line ends, ASCII only. The
-// same COUNT always gives the same bytes.
+// paragraphs (about 2.5 KB on average), CR LF line ends, ASCII only. With
+// "long", each body is about 9 KB, with more emphasis and some character
+// entities, and about one title in fifty repeats an earlier one, so its
+// page name collides. The same COUNT and shape always give the same bytes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,13 +53,16 @@ std::string Title(Random& r, int number) {
   return title + std::to_string(number);
 }
 
-std::string Sentence(Random& r) {
+constexpr const char* kEntities[] = {"&amp;", "&eacute;", "&mdash;", "&quot;", "&#8217;"};
+
+std::string Sentence(Random& r, bool rich) {
   std::string s;
   const int words = 6 + r.Below(12);
   for (int i = 0; i < words; ++i) {
     std::string word = kWords[r.Below(kWordCount)];
     if (i == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
-    if (r.Below(40) == 0) word = "<em>" + word + "</em>";
+    if (r.Below(rich ? 12 : 40) == 0) word = "<em>" + word + "</em>";
+    if (rich && r.Below(30) == 0) word += kEntities[r.Below(5)];
     s += word;
     s += i + 1 < words ? (r.Below(9) == 0 ? ", " : " ") : ". ";
   }
@@ -74,21 +79,26 @@ bool WriteFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: bench_make_corpus DIR COUNT\n", stderr);
+  if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "long")) {
+    std::fputs("usage: bench_make_corpus DIR COUNT [long]\n", stderr);
     return 2;
   }
   const std::string dir = argv[1];
   const int count = std::atoi(argv[2]);
+  const bool rich = argc == 4;
+  std::string previous_title;
   ::mkdir(dir.c_str(), 0755);
   Random r{0x9E3779B97F4A7C15ull};
   char name[32];
   for (int n = 1; n <= count; ++n) {
-    std::string text = Title(r, n) + "\r\n";
-    const int paragraphs = 3 + r.Below(5);
+    std::string title = Title(r, n);
+    if (rich && n > 1 && r.Below(50) == 0) title = previous_title;
+    previous_title = title;
+    std::string text = title + "\r\n";
+    const int paragraphs = rich ? 10 + r.Below(8) : 3 + r.Below(5);
     for (int p = 0; p < paragraphs; ++p) {
-      const int sentences = 2 + r.Below(5);
-      for (int s = 0; s < sentences; ++s) text += Sentence(r);
+      const int sentences = rich ? 4 + r.Below(5) : 2 + r.Below(5);
+      for (int s = 0; s < sentences; ++s) text += Sentence(r, rich);
       text.pop_back();  // the space after the last sentence
       text += p + 1 < paragraphs ? "\r\n\r\n" : "\r\n";
     }
