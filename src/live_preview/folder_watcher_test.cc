@@ -21,10 +21,13 @@ using namespace std::chrono_literals;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
-constexpr auto kQuiet = 60ms;
+// The quiet time is longer than any pause between the steps of a test's
+// save is likely to be on a loaded machine, else one save could rightly
+// give two calls.
+constexpr auto kQuiet = 250ms;
 constexpr auto kPoll = 40ms;
 // Long enough that a second call, if one were coming, would have come.
-constexpr auto kSettle = 5 * kQuiet + 3 * kPoll;
+constexpr auto kSettle = 2 * kQuiet + 2 * kPoll;
 
 // The input folder and a template folder, watched; counts the calls.
 class FolderWatcherTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "live_preview/preview_server.h"
 
 #include <microhttpd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
 #include <thread>
 
 #include "live_preview/loopback_listener.h"
@@ -206,7 +206,8 @@ class PreviewServer::Impl {
     ServedFile file = OpenServedFile(root, path, options.page_extension);
     if (file.status == 301) {
       MHD_Response* response = Text("Moved.\n", "text/plain");
-      MHD_add_response_header(response, MHD_HTTP_HEADER_LOCATION, file.location.c_str());
+      if (response != nullptr)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_LOCATION, file.location.c_str());
       return Queue(connection, MHD_HTTP_MOVED_PERMANENTLY, response);
     }
     if (file.status == 403)
@@ -286,10 +287,15 @@ class PreviewServer::Impl {
     }
   }
 
-  void Broadcast() {
+  // Applies `change` to the state; when it says the pages must reload, the
+  // site's version moves on and every listening page hears of it. Pages
+  // asked for meanwhile are sent with the new state and version together.
+  template <typename Change>
+  void Broadcast(Change change) {
     std::string event;
     {
       std::lock_guard lock(state_mu);
+      if (!change()) return;
       ++version;
       event = Event(version);
     }
@@ -366,20 +372,18 @@ std::string PreviewServer::address() const {
 }
 
 void PreviewServer::Reload() {
-  {
-    std::lock_guard lock(impl_->state_mu);
+  impl_->Broadcast([this] {
     impl_->error.reset();
-  }
-  impl_->Broadcast();
+    return true;
+  });
 }
 
 void PreviewServer::ShowError(const std::string& message) {
-  {
-    std::lock_guard lock(impl_->state_mu);
-    if (impl_->error == message) return;  // the pages show it already
+  impl_->Broadcast([&] {
+    if (impl_->error == message) return false;  // the pages show it already
     impl_->error = message;
-  }
-  impl_->Broadcast();
+    return true;
+  });
 }
 
 bool PreviewServer::showing_error() const {

@@ -54,9 +54,11 @@ struct PreviewServerOptions {
   /// A connection idle (or sending a request slower than this between
   /// bytes) for this long is closed.
   unsigned connection_timeout_seconds = 15;
-  /// How often listening pages get a keep-alive comment, which is also how
-  /// the server notices tabs that were closed and frees their connections.
-  std::chrono::milliseconds heartbeat{15000};
+  /// How often listening pages get a keep-alive comment. It is also how
+  /// the server notices a closed tab (its connection is parked, unwatched,
+  /// between events): the second write after the close fails, and the
+  /// connection is freed.
+  std::chrono::milliseconds heartbeat{5000};
 };
 
 class PreviewServer {
@@ -86,8 +88,8 @@ class PreviewServer {
   /// True while the error page is shown.
   bool showing_error() const;
 
-  /// How many pages are listening for reloads now (closed tabs count until
-  /// the next heartbeat finds them gone).
+  /// How many pages are listening for reloads now (a closed tab counts
+  /// until the heartbeats find it gone).
   std::size_t listener_count() const;
 
   class Impl;

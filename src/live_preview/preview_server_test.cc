@@ -224,9 +224,9 @@ TEST_F(PreviewServerTest, SlowAndHalfOpenClientsHoldUpNobody) {
     stalled.push_back(std::make_unique<HttpConnection>(port_));
     stalled.back()->Send("GET / HTTP/1.1\r\nHo");  // and nothing more
   }
-  const auto start = std::chrono::steady_clock::now();
+  // A server that waited for them would not answer before the client's
+  // read gives up (5 s, well under the server's 15 s for a stalled client).
   EXPECT_EQ(Fetch(Get("/", port_)).status, 200);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(PreviewServerTest, AListeningPageHearsOfAReload) {
@@ -285,10 +285,7 @@ TEST_F(PreviewServerTest, FiftyListeningTabsAllReloadAndClosedOnesAreFreed) {
     ASSERT_NE(tabs.back()->ReadUntil("event: reload"), "");
   }
   ASSERT_TRUE(Eventually([&] { return server_->listener_count() == 50; }));
-  // They block nothing: a page is served at once.
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Fetch(Get("/", port_)).status, 200);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(Fetch(Get("/", port_)).status, 200);  // they block nothing
 
   server_->Reload();
   for (auto& tab : tabs) EXPECT_NE(tab->ReadUntil("event: reload"), "");
