@@ -131,6 +131,13 @@ class HttpConnection {
     return closed_;
   }
 
+  /// True when bytes arrive within `wait` (or were received already).
+  bool Readable(std::chrono::milliseconds wait) {
+    if (!buffer_.empty()) return true;
+    pollfd ready = {fd_, POLLIN, 0};
+    return fd_ >= 0 && ::poll(&ready, 1, static_cast<int>(wait.count())) > 0;
+  }
+
   std::string& buffer() { return buffer_; }
 
  private:

@@ -45,8 +45,8 @@ struct PreviewServerOptions {
   /// is taken, the next free one of the kPreviewPortTries above it.
   bool exact_port = false;
 
-  /// Open connections at most (listening pages included); more are closed
-  /// as they come.
+  /// Open connections at most (listening pages included); more wait in the
+  /// system's queue until one ends.
   unsigned max_connections = 128;
   /// Memory per connection, which bounds a request's header: a larger one
   /// is answered with an error and the connection closed.

@@ -1,6 +1,7 @@
 #include "live_preview/preview_server.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -56,6 +57,9 @@ class PreviewServerTest : public ::testing::Test {
     fs::create_symlink(dir_ / "secret.html", dir_ / "site/absolute-link.html");
     fs::create_symlink("../outer", dir_ / "site/outside-dir");
     fs::create_symlink("../secret.html", dir_ / "site/sub/index-out.html");
+    dir_.MakeDir("site/trap");
+    fs::create_symlink("../../secret.html", dir_ / "site/trap/index.html");
+    ASSERT_EQ(::mkfifo((dir_ / "site/pipe.html").c_str(), 0600), 0);  // opening it could hang
     Start();
   }
 
@@ -120,6 +124,8 @@ TEST_F(PreviewServerTest, RequestCases) {
       {"an absolute link out", get("/absolute-link.html"), {403, 404}, ""},
       {"a folder link out", get("/outside-dir/secret.html"), {403, 404}, ""},
       {"a link out below a folder", get("/sub/index-out.html"), {403, 404}, ""},
+      {"a folder whose index links out", get("/trap/"), {403, 404}, ""},
+      {"a FIFO", get("/pipe.html"), {403, 404}, ""},
       {"a broken escape", get("/%zz"), {400}, ""},
       {"a reserved path", get("/__brindlemark/nothing"), {404}, ""},
       // Host headers: only the loopback names with this port.
@@ -227,6 +233,24 @@ TEST_F(PreviewServerTest, SlowAndHalfOpenClientsHoldUpNobody) {
   // A server that waited for them would not answer before the client's
   // read gives up (5 s, well under the server's 15 s for a stalled client).
   EXPECT_EQ(Fetch(Get("/", port_)).status, 200);
+}
+
+TEST_F(PreviewServerTest, ConnectionsBeyondTheLimitWaitUntilOthersEnd) {
+  PreviewServerOptions options;
+  options.max_connections = 4;
+  Start(options);
+  std::vector<std::unique_ptr<HttpConnection>> idle;
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(std::make_unique<HttpConnection>(port_));
+    ASSERT_TRUE(idle.back()->Send(Get("/style.css", port_)));  // kept open after
+    ASSERT_EQ(idle.back()->Read().status, 200);
+  }
+  HttpConnection fifth(port_);  // waits in the system's queue, not taken
+  ASSERT_TRUE(fifth.Send(Get("/", port_)));
+  EXPECT_FALSE(fifth.Readable(std::chrono::milliseconds(200)));
+
+  idle.clear();
+  EXPECT_EQ(fifth.Read().status, 200);
 }
 
 TEST_F(PreviewServerTest, AListeningPageHearsOfAReload) {
