@@ -29,6 +29,17 @@ constexpr auto kPoll = 40ms;
 // Long enough that a second call, if one were coming, would have come.
 constexpr auto kSettle = 2 * kQuiet + 2 * kPoll;
 
+TEST(EditorFilesTest, TemporaryFilesAreKnownByName) {
+  const char* temporary[] = {"article.txt~", ".article.txt.swp", ".article.txt.swo",
+                             ".article.txt.swx", ".#article.txt", "#article.txt#", "4913",
+                             "article.txt.tmp", ".brindlemark-12.tmp", ".goutputstream-AB12CD",
+                             "article.txt.kate-swp"};
+  for (const char* name : temporary) EXPECT_TRUE(IsEditorTemporaryName(name)) << name;
+  const char* real[] = {"article.txt", "page.html", "swp", "article.swp.txt", "#hash.txt",
+                        "4914", "49130", "tmp", ".hidden.txt", "notes.temp", "x.sw", ""};
+  for (const char* name : real) EXPECT_FALSE(IsEditorTemporaryName(name)) << name;
+}
+
 // The input folder and a template folder, watched; counts the calls.
 class FolderWatcherTest : public ::testing::Test {
  protected:

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "live_preview/folder_watcher.h"
 
 namespace bm {
 namespace {
@@ -148,17 +147,6 @@ TEST(ServingRulesTest, MessagesAreEscapedForHtml) {
   EXPECT_EQ(EscapeHtml("line 1: <b>\"a\" & 'b'</b>"),
             "line 1: &lt;b&gt;&quot;a&quot; &amp; &#39;b&#39;&lt;/b&gt;");
   EXPECT_EQ(EscapeHtml("caf\xC3\xA9"), "caf\xC3\xA9");
-}
-
-TEST(ServingRulesTest, EditorsTemporaryFilesAreKnownByName) {
-  const char* temporary[] = {"article.txt~", ".article.txt.swp", ".article.txt.swo",
-                             ".article.txt.swx", ".#article.txt", "#article.txt#", "4913",
-                             "article.txt.tmp", ".brindlemark-12.tmp", ".goutputstream-AB12CD",
-                             "article.txt.kate-swp"};
-  for (const char* name : temporary) EXPECT_TRUE(IsEditorTemporaryName(name)) << name;
-  const char* real[] = {"article.txt", "page.html", "swp", "article.swp.txt", "#hash.txt",
-                        "4914", "49130", "tmp", ".hidden.txt", "notes.temp", "x.sw", ""};
-  for (const char* name : real) EXPECT_FALSE(IsEditorTemporaryName(name)) << name;
 }
 
 }  // namespace
