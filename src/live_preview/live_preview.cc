@@ -1,0 +1,50 @@
+#include "live_preview/live_preview.h"
+
+#include <exception>
+#include <utility>
+
+namespace bm {
+
+std::unique_ptr<LivePreview> LivePreview::Start(LivePreviewOptions options, Rebuild rebuild,
+                                                Notice notice, std::string* error) {
+  std::unique_ptr<LivePreview> preview(new LivePreview());
+  preview->rebuild_ = std::move(rebuild);
+  if (options.serve) {
+    preview->server_ = PreviewServer::Start(options.server, error);
+    if (!preview->server_) return nullptr;
+  }
+  LivePreview* raw = preview.get();
+  preview->watcher_ = FolderWatcher::Start(
+      std::move(options.watch), [raw] { raw->RebuildNow(); }, std::move(notice), error);
+  if (!preview->watcher_) return nullptr;
+  return preview;
+}
+
+LivePreview::~LivePreview() {
+  watcher_.reset();
+  server_.reset();
+}
+
+void LivePreview::RebuildNow() {
+  RebuildResult result;
+  try {
+    result = rebuild_();
+  } catch (const std::exception& e) {
+    result.error = e.what();
+  } catch (...) {
+    result.error = "the build stopped with an unknown error";
+  }
+  Report(result);
+}
+
+void LivePreview::Report(const RebuildResult& result) {
+  if (!server_) return;
+  if (!result.error.empty()) server_->ShowError(result.error);
+  else if (result.pages_changed || server_->showing_error()) server_->Reload();
+}
+
+void LivePreview::RebuildSoon() { watcher_->Trigger(); }
+
+std::string LivePreview::address() const { return server_ ? server_->address() : std::string(); }
+
+}  // namespace bm

@@ -1,0 +1,82 @@
+// The live preview: the site's output folder served to the browser
+// (PreviewServer) and the folders the build reads watched (FolderWatcher);
+// a change in them rebuilds the site through the caller's Rebuild, and the
+// open pages reload when it changed a page, or show the run's message when
+// it failed (and come back by themselves after the next good build).
+//
+// The command (`--serve`, `--watch`) and the window drive it alike: each
+// hands over how to rebuild, and tells it about builds it ran itself.
+#ifndef BRINDLEMARK_LIVE_PREVIEW_LIVE_PREVIEW_H_
+#define BRINDLEMARK_LIVE_PREVIEW_LIVE_PREVIEW_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "live_preview/folder_watcher.h"
+#include "live_preview/preview_server.h"
+
+namespace bm {
+
+/// What one build did.
+struct RebuildResult {
+  /// Some file of the site was written or removed (a build that changed
+  /// nothing sends no reload).
+  bool pages_changed = false;
+  /// The run's message when it failed; empty when it succeeded.
+  std::string error;
+};
+
+struct LivePreviewOptions {
+  /// Serve `server.folder`; false watches and rebuilds only (`--watch`).
+  bool serve = true;
+  PreviewServerOptions server;
+  /// The folders to watch; put the output folder into `watch.ignored`.
+  FolderWatchOptions watch;
+};
+
+class LivePreview {
+ public:
+  /// Builds the site again and says what that did. Called on the preview's
+  /// own thread, once per burst of changes, never twice at a time; it should
+  /// not throw (an exception is taken as a failed build with its text).
+  using Rebuild = std::function<RebuildResult()>;
+  /// A message for the user: a folder is polled instead of watched.
+  using Notice = std::function<void(const std::string& message)>;
+
+  /// Starts serving (when asked) and watching, or returns null with *error
+  /// saying why ("port 8642 is already in use"). The caller builds the
+  /// site once before, so there is something to serve, and may Report it.
+  static std::unique_ptr<LivePreview> Start(LivePreviewOptions options, Rebuild rebuild,
+                                            Notice notice, std::string* error);
+  /// Stops watching (after a rebuild in progress) and serving.
+  ~LivePreview();
+  LivePreview(const LivePreview&) = delete;
+  LivePreview& operator=(const LivePreview&) = delete;
+
+  /// A build the caller ran itself (the window's Create): open pages reload
+  /// or show its error as after a rebuild of the preview's own.
+  void Report(const RebuildResult& result);
+  /// Rebuild soon, as if a watched file changed (a setting changed in the
+  /// window, a template saved): after the quiet time, on the preview's
+  /// thread, merged with file changes around it. Safe from any thread.
+  void RebuildSoon();
+
+  /// The index page's address ("http://127.0.0.1:8642/"); empty when not
+  /// serving.
+  std::string address() const;
+  /// The server, or null when not serving.
+  PreviewServer* server() const { return server_.get(); }
+
+ private:
+  LivePreview() = default;
+  void RebuildNow();
+
+  Rebuild rebuild_;
+  std::unique_ptr<PreviewServer> server_;
+  std::unique_ptr<FolderWatcher> watcher_;  // stopped first: it calls RebuildNow
+};
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_LIVE_PREVIEW_LIVE_PREVIEW_H_
