@@ -232,7 +232,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         const std::string page_path = JoinPath(output_folder, name);
         const std::string_view piece = made.page;
         FileWrite done;
-        if (!ReplaceFile(fs, page_path, std::span(&piece, 1), kSitePage, &done, &error,
+        if (!ReplaceFile(fs, page_path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done, &error,
                          MayExist(existing, name)))
           return stop(RunStatus::kPageWriteFailed, std::move(error));
         if (done == FileWrite::kReplacedLink)
@@ -256,7 +256,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     const IndexPage page(index_template, index, settings.alphabetize != 0, settings.homePageUrl,
                          color);
     FileWrite done;
-    if (!ReplaceFile(fs, index_path, page.pieces(), kSitePage, &done, &error))
+    if (!ReplaceFile(fs, index_path, page.pieces(), ReplacePolicy::kSitePage, &done, &error))
       return stop(RunStatus::kIndexWriteFailed, std::move(error));
     if (done == FileWrite::kReplacedLink)
       notes.push_back({NoteKind::kIndexLinkReplaced, index_path});

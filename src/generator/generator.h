@@ -49,13 +49,13 @@ enum class NoteKind {
 struct RunNote {
   NoteKind kind = NoteKind::kOneLine;
   /// The article (the index page for kIndexLinkReplaced).
-  std::string path;
+  std::string path = {};
   /// The page name the article gives, for the kinds about it.
-  std::string page;
+  std::string page = {};
   /// kSameName: the article that gave the page name before.
-  std::string earlier;
+  std::string earlier = {};
   /// kUnreadable: the system's reason.
-  std::string reason;
+  std::string reason = {};
 
   bool operator==(const RunNote&) const = default;
 };
@@ -101,7 +101,7 @@ struct RunControl {
 /// names are the file names (without folder) of the selected templates, or
 /// nothing when none is selected. Nothing is written when a check fails.
 /// A page or index page whose bytes do not change is not written; one that
-/// changes is replaced whole (ReplaceFile, kSitePage).
+/// changes is replaced whole (ReplaceFile, ReplacePolicy::kSitePage).
 RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSettings& settings,
                                   const std::optional<std::string>& articleTemplate,
                                   const std::optional<std::string>& indexTemplate,

@@ -67,7 +67,7 @@ std::optional<ProjectSaveError> SaveProject(const Workspace& workspace, const st
   FileWrite done;
   FileError error;
   if (!ReplaceFile(workspace.fs(), ResolveFolderOf(workspace.fs(), path), std::span(&piece, 1),
-                   kSavedDocument, &done, &error))
+                   ReplacePolicy::kSavedDocument, &done, &error))
     return ProjectSaveError{{}, std::move(error.reason)};
   return std::nullopt;
 }

@@ -55,7 +55,7 @@ bool DeleteTemplate(const Workspace& workspace, TemplateKind kind, std::string_v
 bool SaveTemplate(const Workspace& workspace, const std::string& path, std::string_view bytes,
                   FileWrite* done, FileError* err) {
   return ReplaceFile(workspace.fs(), ResolveFolderOf(workspace.fs(), path), std::span(&bytes, 1),
-                     kSavedDocument, done, err);
+                     ReplacePolicy::kSavedDocument, done, err);
 }
 
 }  // namespace bm

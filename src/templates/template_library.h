@@ -57,8 +57,8 @@ bool DeleteTemplate(const Workspace& workspace, TemplateKind kind, std::string_v
                     FileError* err);
 
 /// Saves `bytes` as the template file `path` (its folder found without
-/// regard to case), replacing the old file whole and on the disk once this
-/// returns (ReplaceFile, kSavedDocument). *done tells a new file from a
+/// regard to case), replacing the old file whole, on the disk once this
+/// returns (ReplacePolicy::kSavedDocument). *done tells a new file from a
 /// replaced one.
 bool SaveTemplate(const Workspace& workspace, const std::string& path, std::string_view bytes,
                   FileWrite* done, FileError* err);

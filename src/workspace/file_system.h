@@ -34,8 +34,8 @@ enum class FileErrorKind {
 /// system's reason in its own words ("No such file or directory").
 struct FileError {
   FileErrorKind kind = FileErrorKind::kOther;
-  std::string path;
-  std::string reason;
+  std::string path = {};
+  std::string reason = {};
 
   bool operator==(const FileError&) const = default;
 };

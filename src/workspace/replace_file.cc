@@ -60,20 +60,22 @@ bool SameBytes(ReadableFile& file, std::span<const std::string_view> pieces) {
   return piece == pieces.size();
 }
 
-// The file that `path` leads to when its last name is a link that leads
-// somewhere: the temporary file then goes beside that file, so the rename
-// stays in one folder. Links among the folders on the way need no
-// following: the folder is the same whichever way it is reached. A link to
-// nothing is left as it is, to be replaced itself.
-std::string FollowLinks(FileSystem& fs, std::string path) {
-  if (fs.Stat(path).kind == FileKind::kMissing) return path;
-  for (int hops = 0; hops < kMostLinks; ++hops) {
-    const FileInfo info = fs.Stat(path, false);
-    if (!info.link) break;
-    path = info.linkTarget.starts_with(kPathSeparator) ? info.linkTarget
-                                                       : JoinPath(FolderOf(path), info.linkTarget);
+// What is at *path itself; a link that leads to something is followed to
+// the file at its end, and *path moved there: the temporary
+// file then goes beside that file, so the rename stays in one folder.
+// Links among the folders on the way need no following: the folder is the
+// same whichever way it is reached. A link to nothing stays, to be replaced
+// itself.
+FileInfo LookAt(FileSystem& fs, std::string* path) {
+  FileInfo info = fs.Stat(*path, false);
+  if (!info.link || fs.Stat(*path).kind == FileKind::kMissing) return info;
+  for (int hops = 0; info.link && hops < kMostLinks; ++hops) {
+    *path = info.linkTarget.starts_with(kPathSeparator)
+                ? info.linkTarget
+                : JoinPath(FolderOf(*path), info.linkTarget);
+    info = fs.Stat(*path, false);
   }
-  return path;
+  return info;
 }
 
 }  // namespace
@@ -94,8 +96,10 @@ bool WriteNewFile(FileSystem& fs, const std::string& path,
 }
 
 bool ReplaceFile(FileSystem& fs, const std::string& path,
-                 std::span<const std::string_view> pieces, const ReplacePolicy& policy,
+                 std::span<const std::string_view> pieces, ReplacePolicy policy,
                  FileWrite* done, FileError* err, bool may_exist) {
+  const bool page = policy == ReplacePolicy::kSitePage;
+  const bool durable = policy == ReplacePolicy::kSavedDocument;
   FileError error;
   const auto fail = [&](FileError failure) {
     if (err) {
@@ -104,21 +108,21 @@ bool ReplaceFile(FileSystem& fs, const std::string& path,
     }
     return false;
   };
-  const std::string target = policy.followLinks ? FollowLinks(fs, path) : path;
 
   // Creating never replaces anything, so trying it first is safe.
   if (!may_exist) {
-    if (WriteNewFile(fs, target, pieces, policy.durable, &error)) {
+    if (WriteNewFile(fs, path, pieces, durable, &error)) {
       *done = FileWrite::kCreated;
       return true;
     }
     if (error.kind != FileErrorKind::kExists) return fail(error);
   }
 
+  std::string target = path;
   FileInfo old;
   bool same = false;
-  if (policy.keepUnchanged) {
-    // Opening first answers a missing file in one call and compares an
+  if (page) {
+    // Opening first answers a missing page in one call and compares an
     // unchanged one in four, as many as writing it would take.
     if (const std::unique_ptr<ReadableFile> file = fs.OpenFile(target, false, &error)) {
       old = file->Info();
@@ -128,12 +132,12 @@ bool ReplaceFile(FileSystem& fs, const std::string& path,
       old = fs.Stat(target, false);  // a link, or a file that cannot be read
     }
   } else {
-    old = fs.Stat(target, false);
+    old = LookAt(fs, &target);
   }
 
   if (old.kind == FileKind::kMissing) {
     // Nobody can be reading a file that is not there yet.
-    if (!WriteNewFile(fs, target, pieces, policy.durable, &error)) return fail(error);
+    if (!WriteNewFile(fs, target, pieces, durable, &error)) return fail(error);
     *done = FileWrite::kCreated;
     return true;
   }
@@ -146,7 +150,7 @@ bool ReplaceFile(FileSystem& fs, const std::string& path,
   // Renaming over a file needs only the folder's permission; a file the
   // user may not write is refused, as writing it in place would be. An
   // open file does not tell that, a look at the path does.
-  if (file && !(policy.keepUnchanged ? fs.Stat(target, false) : old).writable)
+  if (file && !(page ? fs.Stat(target, false) : old).writable)
     return fail(PosixError(path, EACCES));
 
   NewFileOptions options;
@@ -163,7 +167,7 @@ bool ReplaceFile(FileSystem& fs, const std::string& path,
     if (attempt < 3 && error.kind == FileErrorKind::kExists) continue;
     return fail(error);
   }
-  if ((policy.durable && !fs.Sync(temp, &error)) || !fs.Rename(temp, target, &error)) {
+  if ((durable && !fs.Sync(temp, &error)) || !fs.Rename(temp, target, &error)) {
     fs.RemoveFile(temp, nullptr);
     return fail(error);
   }
@@ -171,7 +175,7 @@ bool ReplaceFile(FileSystem& fs, const std::string& path,
   // The rename is a change of the folder, which the disk may still lack:
   // without flushing it, a power cut right after a save could bring the old
   // file back.
-  if (policy.durable && !fs.Sync(FolderOf(target), &error)) return fail(error);
+  if (durable && !fs.Sync(FolderOf(target), &error)) return fail(error);
   return true;
 }
 

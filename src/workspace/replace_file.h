@@ -24,24 +24,19 @@ enum class FileWrite {
 };
 
 /// What a caller needs of a replace.
-struct ReplacePolicy {
-  /// Leave a file that holds exactly the new bytes alone, its modification
-  /// time too. The old file is compared a part at a time, never read whole.
-  bool keepUnchanged = false;
-  /// A symbolic link keeps pointing at its file, which is replaced; when
-  /// false, the link itself is replaced and its target never written.
-  bool followLinks = false;
-  /// Flush the new file before it takes the old one's place and the folder
-  /// after the rename: a true answer means the file is on the disk.
-  bool durable = false;
+enum class ReplacePolicy {
+  /// The pages of a site, which others may be reading or copying at any
+  /// moment: a file that holds exactly the new bytes is left alone, its
+  /// modification time too (it is compared a part at a time, never read
+  /// whole), and a symbolic link is replaced itself, its target never
+  /// written. Not flushed: a crash right after may lose pages.
+  kSitePage,
+  /// What the user saves (a project, a template): always written; where a
+  /// link leads, the file at its end is replaced and the link kept; the
+  /// new file is flushed before it takes the old one's place and the
+  /// folder after the rename, so a true answer means it is on the disk.
+  kSavedDocument,
 };
-
-/// The pages of a site, which others may be reading or copying at any
-/// moment: unchanged ones are not touched, links are never written through.
-inline constexpr ReplacePolicy kSitePage{.keepUnchanged = true};
-/// What the user saves (a project, a template): on the disk once saved,
-/// and saved where a link leads.
-inline constexpr ReplacePolicy kSavedDocument{.followLinks = true, .durable = true};
 
 /// Puts the pieces, one after another, into the file `path` (the exact
 /// name; its folder must exist):
@@ -57,7 +52,7 @@ inline constexpr ReplacePolicy kSavedDocument{.followLinks = true, .durable = tr
 /// file is created without looking first; should something be there after
 /// all, it is dealt with as above.
 bool ReplaceFile(FileSystem& fs, const std::string& path,
-                 std::span<const std::string_view> pieces, const ReplacePolicy& policy,
+                 std::span<const std::string_view> pieces, ReplacePolicy policy,
                  FileWrite* done, FileError* err, bool may_exist = true);
 
 /// Creates the new file `path` holding the pieces; fails (kExists) when
