@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "workspace/file_helpers.h"
+#include "workspace/overlay_file_system.h"
 
 namespace bm {
 namespace {
@@ -136,6 +137,35 @@ TEST(MemoryFileSystemTest, CarriesTheHelpersCaseBlindLookUp) {
   EXPECT_EQ(text, "p");
   EXPECT_TRUE(FileExists(fs, "/app/articletemplates/PLAIN.html"));
   EXPECT_FALSE(FileExists(fs, "/app/articletemplates/.hidden.html"));
+}
+
+// Reads through to the file system below; every change stays above it.
+TEST(OverlayFileSystemTest, ReadsBelowAndKeepsChangesAbove) {
+  MemoryFileSystem below, above;
+  below.AddFile("/site/in/a.txt", "below");
+  below.AddFile("/site/out/index.html", "old");
+  OverlayFileSystem fs(below, above);
+  std::string bytes;
+  FileError err;
+  ASSERT_TRUE(fs.ReadFile("/site/in/a.txt", &bytes, &err));
+  EXPECT_EQ(bytes, "below");
+  EXPECT_EQ(fs.Stat("/site/out").kind, FileKind::kDirectory);
+
+  // A name taken below is taken: a new file cannot go there.
+  const std::string_view piece = "new";
+  EXPECT_FALSE(fs.CreateFile("/site/out/index.html", std::span(&piece, 1), {}, &err));
+  EXPECT_EQ(err.kind, FileErrorKind::kExists);
+  ASSERT_TRUE(fs.MakeDir("/site/preview", &err));
+  ASSERT_TRUE(fs.CreateFile("/site/preview/page.html", std::span(&piece, 1), {}, &err));
+  ASSERT_TRUE(fs.ReadFile("/site/preview/page.html", &bytes, &err));
+  EXPECT_EQ(bytes, "new");
+
+  // What is held above hides what is below.
+  above.AddFile("/site/in/a.txt", "above");
+  ASSERT_TRUE(fs.ReadFile("/site/in/a.txt", &bytes, &err));
+  EXPECT_EQ(bytes, "above");
+  EXPECT_TRUE(below.Written().empty() && below.Made().empty()) << "nothing reached below";
+  EXPECT_EQ(below.Contents("/site/in/a.txt"), "below");
 }
 
 }  // namespace

@@ -20,9 +20,8 @@ constexpr int kMostLinks = 40;
 // threads, or two programs writing into one folder, each draw their own.
 std::string TempPathBeside(const std::string& path) {
   thread_local std::mt19937_64 random{std::random_device{}()};
-  const std::size_t slash = path.rfind(kPathSeparator);
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  return folder + std::string(kTempPrefix) + std::to_string(random()) + std::string(kTempSuffix);
+  return JoinPath(FolderOf(path),
+                  std::string(kTempPrefix) + std::to_string(random()) + std::string(kTempSuffix));
 }
 
 std::uint64_t TotalSize(std::span<const std::string_view> pieces) {
