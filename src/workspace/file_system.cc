@@ -203,10 +203,15 @@ class PosixFileSystem : public FileSystem {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return Fail(err, path, errno);
     int error = 0;
-    // The owner first: giving a file away clears its set-id bits.
-    if (options.owner && options.group && ::fchown(fd, *options.owner, *options.group) != 0 &&
-        !(errno == EPERM && ::geteuid() != 0))
-      error = errno;
+    // The owner first: giving a file away clears its set-id bits. A user
+    // who may not give the file away keeps it, and its group too unless
+    // they belong to the one asked for.
+    if (options.owner && options.group && ::fchown(fd, *options.owner, *options.group) != 0) {
+      if (errno != EPERM || ::geteuid() == 0)
+        error = errno;
+      else if (::fchown(fd, static_cast<uid_t>(-1), *options.group) != 0 && errno != EPERM)
+        error = errno;
+    }
     if (error == 0 && options.mode && ::fchmod(fd, *options.mode) != 0) error = errno;
     if (error == 0 && !WritePieces(fd, pieces)) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;

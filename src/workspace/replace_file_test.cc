@@ -211,6 +211,30 @@ TEST_F(ReplaceFileTest, AFileTheUserMayNotWriteIsRefused) {
   }
 }
 
+// Another user's file that this one may write: replaced all the same, the
+// new file this user's own, since only root may give a file away.
+TEST_F(ReplaceFileTest, AFileOfAnotherUserIsReplacedAsTheUsersOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a file of another user, which root makes";
+  dir_.Write("shared.html", "old");
+  ::chmod((dir_ / "shared.html").c_str(), 0666);
+  ::chmod(dir_.path().c_str(), 0777);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    FileWrite done;
+    FileError err;
+    _exit(::setuid(65534) != 0 ? 3
+          : Replace(fs_, dir_ / "shared.html", "new", kSitePage, &done, &err) ? 0
+                                                                             : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "1: not replaced, 3: could not become another user";
+  EXPECT_EQ(dir_.Read("shared.html"), "new");
+  EXPECT_EQ(StatOf(dir_ / "shared.html").st_uid, 65534u);
+  EXPECT_EQ(StatOf(dir_ / "shared.html").st_mode & 07777, 0666u);
+}
+
 // The system refuses to let the file grow past a limit: the write of the
 // temporary file fails midway, as on a full disk.
 TEST_F(ReplaceFileTest, AWriteThatFailsMidwayLeavesTheOldFileAndNoTemporaryFile) {
