@@ -46,7 +46,7 @@ enum class ReplacePolicy {
 /// - anything else is written to a temporary file beside it, which keeps
 ///   the old file's permission bits, owner and group, and is renamed over it.
 /// On failure (false, *err naming `path`) the old entry is as it was and no
-/// temporary file is left, except that a durable replace whose folder could
+/// temporary file is left, except that a saved document whose folder could
 /// not be flushed fails with the new file already in place. With
 /// `may_exist` false (the caller saw nothing at `path` a moment ago) the
 /// file is created without looking first; should something be there after
