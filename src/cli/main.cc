@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "generator/generator.h"
+#include "report/run_report.h"
 #include "templates/project_store.h"
 #include "workspace/app_location.h"
+#include "workspace/arguments.h"
 #include "workspace/file_helpers.h"
-#include "workspace/project_settings.h"
+#include "workspace/version.h"
 #include "workspace/workspace.h"
 
 namespace bm {
@@ -117,35 +119,31 @@ class ProgressLine : public RunObserver {
   bool drawn_ = false;
 };
 
+constexpr OptionSpec kOptions[] = {
+    {.name = "--help", .shortName = "-h"},
+    {.name = "--version"},
+    {.name = "--quiet", .shortName = "-q"},
+    {.name = "--app-folder", .value = "a folder"},
+};
+
 int Main(int argc, char** argv) {
-  std::optional<std::string> app_folder;
-  std::vector<std::string> files;
-  bool quiet = false;
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (options_done || arg.empty() || arg == "-" || arg.front() != '-') {
-      files.emplace_back(arg);
-    } else if (arg == "--") {
-      options_done = true;
-    } else if (arg == "-h" || arg == "--help") {
+  const Arguments args = ParseArguments(argc, argv, kOptions, UnknownOptions::kRefuse);
+  // Help and the version are shown as soon as they are asked for, even
+  // when something after them is wrong.
+  for (const GivenOption& option : args.options) {
+    if (option.name == "--help") {
       Print(stdout, std::string(kUsage) + kHelp);
       return kBuilt;
-    } else if (arg == "--version") {
-      Print(stdout, std::string(kProgram) + " " + std::to_string(kVersionMajor) + "." +
-                        std::to_string(kVersionMinor) + "\n");
+    }
+    if (option.name == "--version") {
+      Print(stdout, std::string(kProgram) + " " + std::string(kVersionText) + "\n");
       return kBuilt;
-    } else if (arg == "-q" || arg == "--quiet") {
-      quiet = true;
-    } else if (arg == "--app-folder") {
-      if (i + 1 >= argc) return UsageError("option '--app-folder' needs a folder");
-      app_folder = argv[++i];
-    } else if (arg.starts_with("--app-folder=")) {
-      app_folder = std::string(arg.substr(arg.find('=') + 1));
-    } else {
-      return UsageError("unknown option '" + std::string(arg) + "'");
     }
   }
+  if (!args.error.empty()) return UsageError(args.error);
+  const std::vector<std::string>& files = args.operands;
+  const bool quiet = args.Has("--quiet");
+  const std::optional<std::string> app_folder = args.Value("--app-folder");
   if (files.empty()) return UsageError("no project file given");
   if (files.size() > 1)
     return UsageError("one project file only, not " + std::to_string(files.size()));
@@ -155,7 +153,7 @@ int Main(int argc, char** argv) {
   FileSystem& fs = RealFileSystem();
   std::string folder;
   if (app_folder) {
-    if (fs.Stat(ResolvePath(fs, *app_folder)) != FileSystem::Kind::kDirectory)
+    if (fs.Stat(ResolvePath(fs, *app_folder)).kind != FileKind::kDirectory)
       return ProjectError(*app_folder, "the application folder does not exist");
     folder = *app_folder;
   } else {
@@ -185,8 +183,8 @@ int Main(int argc, char** argv) {
                              loaded_project.indexTemplate, control);
   progress.reset();
   for (const RunNote& note : outcome.notes)
-    Print(stderr, std::string(kProgram) + ": " + note.path + ": " + note.reason + "\n");
-  const std::string message = DescribeOutcome(outcome).text + "\n";
+    Print(stderr, std::string(kProgram) + ": " + note.path + ": " + NoteText(note) + "\n");
+  const std::string message = OutcomeText(outcome) + "\n";
   if (!outcome.completed()) {
     Print(stderr, message);
     return ExitCodeOf(outcome);

@@ -15,46 +15,23 @@
 #include "generator/placeholders.h"
 #include "templates/template_library.h"
 #include "workspace/file_helpers.h"
-#include "workspace/output_file.h"
+#include "workspace/path.h"
+#include "workspace/replace_file.h"
 #include "workspace/text.h"
 
 namespace bm {
 namespace {
 
 constexpr std::string_view kArticlePattern = "*.txt";
-constexpr const char* kOneLine = "holds one line only, so it is no article";
-constexpr const char* kNotAFile = "is not a regular file";
 
-std::string PagesBefore(int pages) {
-  return std::to_string(pages) + (pages == 1 ? " article page was" : " article pages were") +
-         " written before it.";
-}
-
-std::string WriteFailed(std::string_view what, const RunOutcome& outcome) {
-  return std::string(what) + " \"" + outcome.subject + "\" could not be written (" +
-         outcome.reason + "), process cancelled! " + PagesBefore(outcome.pagesWritten);
-}
-
-std::string TemplateUnreadable(std::string_view what, const RunOutcome& outcome) {
-  return "The selected " + std::string(what) + " template \"" + outcome.subject +
-         "\" could not be read (" + outcome.reason + "), process cancelled!";
-}
-
-RunOutcome Stopped(RunStatus status, std::string subject = {}, std::string reason = {},
+RunOutcome Stopped(RunStatus status, std::string subject = {}, FileError error = {},
                    int pages = 0) {
   RunOutcome outcome;
   outcome.status = status;
   outcome.subject = std::move(subject);
-  outcome.reason = std::move(reason);
+  outcome.error = std::move(error);
   outcome.pagesWritten = pages;
   return outcome;
-}
-
-// The note for a page written where a symbolic link stood.
-std::string LinkReplaced(std::string_view name) {
-  return "gives the page name \"" + std::string(name) +
-         "\", where a symbolic link stood; the link was replaced, the file it points at is "
-         "untouched";
 }
 
 // An extension that would put the index page outside the output folder,
@@ -63,35 +40,23 @@ bool IsSafeExtension(std::string_view extension) {
   return extension.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-// The message for an extension that is not safe, naming the character found.
-std::string UnsafeExtensionMessage(const std::string& extension) {
-  if (extension.find('\0') == std::string::npos)
-    return "The file extension \"" + extension +
-           "\" holds a character that a file name cannot hold (\"/\" or \"\\\"), "
-           "please choose another extension to continue!";
-  // A NUL is shown as "\0": the text itself would end there in a message.
-  return "The file extension \"" + ReplaceAll(extension, std::string_view("\0", 1), "\\0") +
-         "\" holds a character that a file name cannot hold (a NUL character, shown as \\0), "
-         "please choose another extension to continue!";
-}
-
 // Reads a selected template; false (with the outcome to return) when it
 // cannot be read. An empty template is a template like any other.
 bool ReadTemplate(const Workspace& workspace, TemplateKind kind, const std::string& name,
                   std::string* text, RunOutcome* failure) {
-  std::string err;
-  if (ReadTextFile(workspace.fs(), TemplatePath(workspace, kind, name), text, &err)) return true;
+  FileError error;
+  if (ReadTextFile(workspace.fs(), TemplatePath(workspace, kind, name), text, &error)) return true;
   *failure = Stopped(kind == TemplateKind::kArticle ? RunStatus::kArticleTemplateUnreadable
                                                     : RunStatus::kIndexTemplateUnreadable,
-                     name, err);
+                     name, std::move(error));
   return false;
 }
 
 // An article made ready for its page: all that does not depend on the
 // pages written before it.
 struct MadePage {
-  bool skipped = false;
-  std::string reason;  // why it was skipped
+  std::optional<NoteKind> skipped;  // why it was passed over
+  std::string reason;               // the system's reason it could not be read
   std::string title;
   std::string page;  // the filled template and CR LF
   std::optional<std::string> snippet;
@@ -107,11 +72,12 @@ struct PageMaker {
 
   MadePage Make(const std::string& path) const {
     MadePage made;
-    std::string text, err;
+    std::string text;
+    FileError error;
     // An article that cannot be read counts as empty and is skipped.
-    if (!ReadTextFile(fs, path, &text, &err)) {
-      made.skipped = true;
-      made.reason = "could not be read (" + err + ")";
+    if (!ReadTextFile(fs, path, &text, &error)) {
+      made.skipped = NoteKind::kUnreadable;
+      made.reason = std::move(error.reason);
       return made;
     }
     std::string_view article = text;
@@ -119,8 +85,7 @@ struct PageMaker {
     if (article.starts_with(kUtf8Bom)) article.remove_prefix(kUtf8Bom.size());
     const std::size_t title_end = article.find(kCrLf);
     if (title_end == std::string::npos) {
-      made.skipped = true;
-      made.reason = kOneLine;
+      made.skipped = NoteKind::kOneLine;
       return made;
     }
     const std::string_view title = article.substr(0, title_end);
@@ -147,27 +112,6 @@ int ThreadsFor(int asked, int articles) {
   return std::clamp(cores, 1, 4);
 }
 
-// `path` without "." names or repeated "/", each ".." taking away the name
-// before it, ending in one "/": two spellings of one folder compare equal.
-std::string LexicallyNormal(std::string_view path) {
-  std::vector<std::string_view> names;
-  const bool absolute = path.starts_with('/');
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view name = path.substr(start, end - start);
-    if (name == ".." && !names.empty() && names.back() != "..")
-      names.pop_back();
-    else if (!name.empty() && name != ".")
-      names.push_back(name);
-    start = end + 1;
-  }
-  std::string normal = absolute ? "/" : "";
-  for (std::string_view name : names) normal.append(name).append("/");
-  return normal;
-}
-
 // Stands for every name when a folder cannot be listed.
 constexpr std::uint64_t kAnyName = ~std::uint64_t{0};
 
@@ -179,8 +123,7 @@ std::uint64_t NameHash(std::string_view name) {
 // Hashes of the names in `folder`, sorted.
 std::vector<std::uint64_t> NameHashes(FileSystem& fs, const std::string& folder) {
   std::vector<DirEntry> entries;
-  std::string ignored;
-  if (!fs.ListDir(folder, &entries, &ignored)) return {kAnyName};
+  if (!fs.ListDir(folder, &entries, nullptr)) return {kAnyName};
   std::vector<std::uint64_t> hashes;
   hashes.reserve(entries.size());
   for (const DirEntry& entry : entries) hashes.push_back(NameHash(entry.name));
@@ -216,12 +159,12 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   const std::string input_folder = ResolvePath(fs, settings.inputFolder);
   const std::string output_folder = ResolvePath(fs, settings.outputFolder);
 
-  std::string list_error;
+  FileError list_error;
   std::vector<std::string> not_files;
   std::vector<std::string> articles =
-      FindFiles(fs, input_folder, false, kArticlePattern, &list_error, &not_files);
-  if (articles.empty() && !list_error.empty())
-    return Stopped(RunStatus::kInputFolderUnreadable, input_folder, list_error);
+      FindFiles(fs, input_folder, kArticlePattern, &list_error, &not_files);
+  if (articles.empty() && !list_error.reason.empty())
+    return Stopped(RunStatus::kInputFolderUnreadable, {}, std::move(list_error));
   if (articles.empty()) return Stopped(RunStatus::kNoArticles);
 
   // Both templates are read once, before anything is written.
@@ -244,16 +187,16 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   std::vector<std::uint64_t> existing = NameHashes(fs, output_folder);
 
   std::vector<RunNote> notes;
-  for (std::string& path : not_files) notes.push_back({std::move(path), kNotAFile});
+  for (std::string& path : not_files) notes.push_back({NoteKind::kNotAFile, std::move(path)});
 
   const int count = static_cast<int>(articles.size());
   RunObserver* observer = control.observer;
   if (observer) observer->RunStarted(count);
 
   int pages = 0;
-  std::string err;
-  const auto stop = [&](RunStatus status, std::string subject, std::string reason) {
-    RunOutcome stopped = Stopped(status, std::move(subject), std::move(reason), pages);
+  FileError error;
+  const auto stop = [&](RunStatus status, FileError failure) {
+    RunOutcome stopped = Stopped(status, {}, std::move(failure), pages);
     stopped.notes = std::move(notes);
     return stopped;
   };
@@ -270,34 +213,30 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     PageClaims claims;
     IndexEntry entry;
     for (int i = 0; i < count; ++i) {
-      if (control.cancel && control.cancel->load()) return stop(RunStatus::kCancelled, {}, {});
+      if (control.cancel && control.cancel->load()) return stop(RunStatus::kCancelled, {});
       const std::string& path = articles[static_cast<std::size_t>(i)];
       MadePage made = work.Take(i);
       if (made.skipped) {
-        notes.push_back({path, std::move(made.reason)});
-      } else if (const std::string name = CleanFileName(
+        notes.push_back({*made.skipped, path, {}, {}, std::move(made.reason)});
+      } else if (std::string name = CleanFileName(
                      PageFileName(made.title, settings.outputNaming, extension, pages + 1));
                  name.empty() || name == "." || name == "..") {
-        notes.push_back({path, "gives the page name \"" + name +
-                                   "\", which cannot name a file; no page was written"});
+        notes.push_back({NoteKind::kUnusableName, path, std::move(name)});
       } else if (article_names.contains(name)) {
-        notes.push_back({path, "gives the page name \"" + name +
-                                   "\", the name of an article of this run; no page was written"});
+        notes.push_back({NoteKind::kArticleName, path, std::move(name)});
       } else {
         if (const int before = claims.Claim(name, i); before >= 0)
-          notes.push_back({path, "gives the page name \"" + name + "\" as \"" +
-                                     articles[static_cast<std::size_t>(before)] +
-                                     "\" does; its page replaces that one"});
-        if (name == index_name)
-          notes.push_back({path, "gives the page name \"" + name +
-                                     "\" of the index page, which replaces its page"});
+          notes.push_back(
+              {NoteKind::kSameName, path, name, articles[static_cast<std::size_t>(before)]});
+        if (name == index_name) notes.push_back({NoteKind::kIndexName, path, name});
         const std::string page_path = JoinPath(output_folder, name);
         const std::string_view piece = made.page;
-        OutputWrite done;
-        if (!WriteOutputFile(fs, page_path, std::span(&piece, 1), &done, &err,
-                             MayExist(existing, name)))
-          return stop(RunStatus::kPageWriteFailed, page_path, err);
-        if (done == OutputWrite::kReplacedLink) notes.push_back({path, LinkReplaced(name)});
+        FileWrite done;
+        if (!ReplaceFile(fs, page_path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done, &error,
+                         MayExist(existing, name)))
+          return stop(RunStatus::kPageWriteFailed, std::move(error));
+        if (done == FileWrite::kReplacedLink)
+          notes.push_back({NoteKind::kLinkReplaced, path, name});
 
         entry.linkItem = LinkItem(name, made.title, false);
         entry.snippetItem = std::move(made.snippet);
@@ -316,65 +255,16 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   {
     const IndexPage page(index_template, index, settings.alphabetize != 0, settings.homePageUrl,
                          color);
-    OutputWrite done;
-    if (!WriteOutputFile(fs, index_path, page.pieces(), &done, &err))
-      return stop(RunStatus::kIndexWriteFailed, index_path, err);
-    if (done == OutputWrite::kReplacedLink)
-      notes.push_back({index_path, "was a symbolic link; the index page replaced the link, the "
-                                   "file it points at is untouched"});
+    FileWrite done;
+    if (!ReplaceFile(fs, index_path, page.pieces(), ReplacePolicy::kSitePage, &done, &error))
+      return stop(RunStatus::kIndexWriteFailed, std::move(error));
+    if (done == FileWrite::kReplacedLink)
+      notes.push_back({NoteKind::kIndexLinkReplaced, index_path});
   }
   RunOutcome outcome;
   outcome.pagesWritten = pages;
   outcome.notes = std::move(notes);
   return outcome;
-}
-
-RunMessage DescribeOutcome(const RunOutcome& outcome) {
-  const auto critical = [](std::string text, const char* title) {
-    return RunMessage{std::move(text), title, OutcomeIcon::kCritical};
-  };
-  switch (outcome.status) {
-    case RunStatus::kCompleted:
-      return {std::to_string(outcome.pagesWritten) + " article pages and 1 index page created!",
-              "Complete!", OutcomeIcon::kExclamation};
-    case RunStatus::kNoArticleTemplate:
-      return critical("Please choose an article template to continue!", "Data Required!");
-    case RunStatus::kNoIndexTemplate:
-      return critical("Please choose an Index template to continue!", "Data Required!");
-    case RunStatus::kInputFolderMissing:
-      return critical(
-          "The selected input directory doesn't appear to exist anymore, please choose a valid "
-          "input folder to continue!",
-          "Invalid Folder!");
-    case RunStatus::kOutputFolderMissing:
-      return critical(
-          "The selected output directory doesn't appear to exist anymore, please choose a valid "
-          "output folder to continue!",
-          "Invalid Folder!");
-    case RunStatus::kBadExtension:
-      return critical(UnsafeExtensionMessage(outcome.subject), "Invalid Extension!");
-    case RunStatus::kInputFolderUnreadable:
-      return critical("The selected input directory could not be read (" + outcome.reason +
-                          "), process cancelled!",
-                      "Invalid Folder!");
-    case RunStatus::kNoArticles:
-      return critical("No text files were found in the input directory, process cancelled!",
-                      "No Data!");
-    case RunStatus::kArticleTemplateUnreadable:
-      return critical(TemplateUnreadable("article", outcome), "Invalid Template!");
-    case RunStatus::kIndexTemplateUnreadable:
-      return critical(TemplateUnreadable("index", outcome), "Invalid Template!");
-    case RunStatus::kPageWriteFailed:
-      return critical(WriteFailed("The page", outcome), "Write Failed!");
-    case RunStatus::kIndexWriteFailed:
-      return critical(WriteFailed("The index page", outcome), "Write Failed!");
-    case RunStatus::kCancelled:
-      return {"Process cancelled! " + std::to_string(outcome.pagesWritten) +
-                  (outcome.pagesWritten == 1 ? " article page was" : " article pages were") +
-                  " written; the index page was not updated.",
-              "Cancelled!", OutcomeIcon::kExclamation};
-  }
-  return critical("The run ended in an unknown way.", "Error!");
 }
 
 }  // namespace bm

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "workspace/file_system.h"
 #include "workspace/project_settings.h"
 #include "workspace/workspace.h"
 
@@ -21,47 +22,58 @@ enum class RunStatus {
   kNoIndexTemplate,
   kInputFolderMissing,
   kOutputFolderMissing,
-  kBadExtension,           // subject: the extension
-  kInputFolderUnreadable,  // reason: why
+  kBadExtension,               // subject: the extension
+  kInputFolderUnreadable,      // error: why the folder could not be listed
   kNoArticles,
-  kArticleTemplateUnreadable,  // subject: the template's name; reason: why
-  kIndexTemplateUnreadable,    // subject: the template's name; reason: why
-  kPageWriteFailed,            // subject: the page's path; reason: why
-  kIndexWriteFailed,           // subject: the index page's path; reason: why
+  kArticleTemplateUnreadable,  // subject: the template's name; error: why
+  kIndexTemplateUnreadable,    // subject: the template's name; error: why
+  kPageWriteFailed,            // error: the page's path and why
+  kIndexWriteFailed,           // error: the index page's path and why
   kCancelled,                  // stopped on request; the index page was not written
+};
+
+/// What a run noticed about one file on the way.
+enum class NoteKind {
+  kNotAFile,        // matches "*.txt" but is no regular file; passed over
+  kUnreadable,      // could not be read (reason); passed over
+  kOneLine,         // holds one line only, so it is no article; passed over
+  kUnusableName,    // gives `page`, which cannot name a file ("", "." or ".."); no page
+  kArticleName,     // gives `page`, the name of an article of the run; no page
+  kSameName,        // gives `page` as `earlier` did; its page replaces that one
+  kIndexName,       // gives `page`, the index page's, which replaces its page
+  kLinkReplaced,    // gives `page`, where a symbolic link stood; the link was replaced
+  kIndexLinkReplaced,  // `path` is the index page, where a symbolic link stood
 };
 
 /// A file the run passed over, or something else it noticed on the way.
 struct RunNote {
-  std::string path;
-  std::string reason;
+  NoteKind kind = NoteKind::kOneLine;
+  /// The article (the index page for kIndexLinkReplaced).
+  std::string path = {};
+  /// The page name the article gives, for the kinds about it.
+  std::string page = {};
+  /// kSameName: the article that gave the page name before.
+  std::string earlier = {};
+  /// kUnreadable: the system's reason.
+  std::string reason = {};
 
   bool operator==(const RunNote&) const = default;
 };
 
-/// The result of a run, as data; DescribeOutcome renders it.
+/// The result of a run, as data: the windows and the command put it into
+/// words (report/run_report.h).
 struct RunOutcome {
   RunStatus status = RunStatus::kCompleted;
   int pagesWritten = 0;
   /// What the status is about (see RunStatus), or empty.
   std::string subject;
-  /// The system's reason for a failure, or empty.
-  std::string reason;
+  /// The failure that stopped the run (see RunStatus).
+  FileError error;
   /// Notes gathered on the way, in the order they arose.
   std::vector<RunNote> notes;
 
   bool completed() const { return status == RunStatus::kCompleted; }
 };
-
-enum class OutcomeIcon { kCritical, kExclamation };
-
-/// The one message box a run's outcome is shown with (OK alone).
-struct RunMessage {
-  std::string text;
-  std::string title;
-  OutcomeIcon icon = OutcomeIcon::kCritical;
-};
-RunMessage DescribeOutcome(const RunOutcome& outcome);
 
 /// Watches a run. Calls come from the run's own threads, one at a time.
 class RunObserver {
@@ -89,7 +101,7 @@ struct RunControl {
 /// names are the file names (without folder) of the selected templates, or
 /// nothing when none is selected. Nothing is written when a check fails.
 /// A page or index page whose bytes do not change is not written; one that
-/// changes is replaced whole (WriteOutputFile).
+/// changes is replaced whole (ReplaceFile, ReplacePolicy::kSitePage).
 RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSettings& settings,
                                   const std::optional<std::string>& articleTemplate,
                                   const std::optional<std::string>& indexTemplate,

@@ -46,12 +46,8 @@ class RunTest : public ::testing::Test {
   }
 
   void ExpectComplete(const RunOutcome& outcome, int pages) {
-    const RunMessage shown = DescribeOutcome(outcome);
-    EXPECT_EQ(shown.text, std::to_string(pages) + " article pages and 1 index page created!");
-    EXPECT_EQ(shown.title, "Complete!");
-    EXPECT_EQ(shown.icon, OutcomeIcon::kExclamation);
+    EXPECT_EQ(outcome.status, RunStatus::kCompleted);
     EXPECT_EQ(outcome.pagesWritten, pages);
-    EXPECT_TRUE(outcome.completed());
   }
 
   TempDir dir_;
@@ -185,10 +181,9 @@ TEST_F(RunTest, SkippedFilesAreNoted) {
   ASSERT_EQ(::mkfifo((dir_ / "in/pipe.txt").c_str(), 0600), 0);
   const RunOutcome outcome = Run();
   ExpectComplete(outcome, 1);
-  EXPECT_EQ(outcome.notes,
-            (std::vector<RunNote>{{dir_ / "in/pipe.txt", "is not a regular file"},
-                                  {dir_ / "in/2.txt", "holds one line only, so it is no article"},
-                                  {dir_ / "in/3.txt", "holds one line only, so it is no article"}}));
+  EXPECT_EQ(outcome.notes, (std::vector<RunNote>{{NoteKind::kNotAFile, dir_ / "in/pipe.txt"},
+                                                  {NoteKind::kOneLine, dir_ / "in/2.txt"},
+                                                  {NoteKind::kOneLine, dir_ / "in/3.txt"}}));
 }
 
 TEST_F(RunTest, NamingSchemes) {
@@ -351,49 +346,34 @@ TEST_F(RunTest, FailedChecksWriteNothing) {
     std::string output;
     std::string extension;
     RunStatus status;
-    const char* message;
-    const char* title;
+    std::string subject;
+    std::optional<FileErrorKind> error;
   } cases[] = {
-      {"no article template", std::nullopt, "index.html", dir_ / "in", dir_ / "out", "html", RunStatus::kNoArticleTemplate,
-       "Please choose an article template to continue!", "Data Required!"},
-      {"no index template", "page.html", std::nullopt, dir_ / "in", dir_ / "out", "html", RunStatus::kNoIndexTemplate,
-       "Please choose an Index template to continue!", "Data Required!"},
-      {"neither, the article first", std::nullopt, std::nullopt, missing, missing, "a/b", RunStatus::kNoArticleTemplate,
-       "Please choose an article template to continue!", "Data Required!"},
-      {"no input folder", "page.html", "index.html", missing, dir_ / "out", "html", RunStatus::kInputFolderMissing,
-       "The selected input directory doesn't appear to exist anymore, please choose a valid "
-       "input folder to continue!",
-       "Invalid Folder!"},
-      {"no output folder", "page.html", "index.html", dir_ / "in", missing, "html", RunStatus::kOutputFolderMissing,
-       "The selected output directory doesn't appear to exist anymore, please choose a valid "
-       "output folder to continue!",
-       "Invalid Folder!"},
-      {"no articles", "page.html", "index.html", dir_ / "ArticleTemplates", dir_ / "out", "html", RunStatus::kNoArticles,
-       "No text files were found in the input directory, process cancelled!", "No Data!"},
-      {"extension with /", "page.html", "index.html", dir_ / "in", dir_ / "out", "x/../../y", RunStatus::kBadExtension,
-       "The file extension \"x/../../y\" holds a character that a file name cannot hold "
-       "(\"/\" or \"\\\"), please choose another extension to continue!",
-       "Invalid Extension!"},
+      {"no article template", std::nullopt, "index.html", dir_ / "in", dir_ / "out", "html",
+       RunStatus::kNoArticleTemplate, "", std::nullopt},
+      {"no index template", "page.html", std::nullopt, dir_ / "in", dir_ / "out", "html",
+       RunStatus::kNoIndexTemplate, "", std::nullopt},
+      {"neither, the article first", std::nullopt, std::nullopt, missing, missing, "a/b",
+       RunStatus::kNoArticleTemplate, "", std::nullopt},
+      {"no input folder", "page.html", "index.html", missing, dir_ / "out", "html",
+       RunStatus::kInputFolderMissing, "", std::nullopt},
+      {"no output folder", "page.html", "index.html", dir_ / "in", missing, "html",
+       RunStatus::kOutputFolderMissing, "", std::nullopt},
+      {"no articles", "page.html", "index.html", dir_ / "ArticleTemplates", dir_ / "out", "html",
+       RunStatus::kNoArticles, "", std::nullopt},
+      {"extension with /", "page.html", "index.html", dir_ / "in", dir_ / "out", "x/../../y",
+       RunStatus::kBadExtension, "x/../../y", std::nullopt},
       {"extension with \\", "page.html", "index.html", dir_ / "in", dir_ / "out", "a\\b",
-       RunStatus::kBadExtension,
-       "The file extension \"a\\b\" holds a character that a file name cannot hold "
-       "(\"/\" or \"\\\"), please choose another extension to continue!",
-       "Invalid Extension!"},
+       RunStatus::kBadExtension, "a\\b", std::nullopt},
       {"extension with NUL", "page.html", "index.html", dir_ / "in", dir_ / "out",
-       std::string("ht\0ml\0", 6), RunStatus::kBadExtension,
-       "The file extension \"ht\\0ml\\0\" holds a character that a file name cannot hold "
-       "(a NUL character, shown as \\0), please choose another extension to continue!",
-       "Invalid Extension!"},
-      {"article template missing", "gone.html", "index.html", dir_ / "in", dir_ / "out", "html", RunStatus::kArticleTemplateUnreadable,
-       "The selected article template \"gone.html\" could not be read (No such file or "
-       "directory), process cancelled!",
-       "Invalid Template!"},
-      {"index template missing", "page.html", "gone.html", dir_ / "in", dir_ / "out", "html", RunStatus::kIndexTemplateUnreadable,
-       "The selected index template \"gone.html\" could not be read (No such file or "
-       "directory), process cancelled!",
-       "Invalid Template!"},
-      {"template is a folder", "", "index.html", dir_ / "in", dir_ / "out", "html", RunStatus::kArticleTemplateUnreadable, nullptr,
-       "Invalid Template!"},
+       std::string("ht\0ml\0", 6), RunStatus::kBadExtension, std::string("ht\0ml\0", 6),
+       std::nullopt},
+      {"article template missing", "gone.html", "index.html", dir_ / "in", dir_ / "out", "html",
+       RunStatus::kArticleTemplateUnreadable, "gone.html", FileErrorKind::kNotFound},
+      {"index template missing", "page.html", "gone.html", dir_ / "in", dir_ / "out", "html",
+       RunStatus::kIndexTemplateUnreadable, "gone.html", FileErrorKind::kNotFound},
+      {"template is a folder", "", "index.html", dir_ / "in", dir_ / "out", "html",
+       RunStatus::kArticleTemplateUnreadable, "", FileErrorKind::kOther},
   };
   for (const auto& c : cases) {
     settings_.inputFolder = c.input;
@@ -401,12 +381,12 @@ TEST_F(RunTest, FailedChecksWriteNothing) {
     settings_.fileExtension = c.extension;
     const RunOutcome outcome = Run(c.article, c.index);
     EXPECT_EQ(outcome.status, c.status) << c.what;
-    const RunMessage shown = DescribeOutcome(outcome);
-    if (c.message) {
-      EXPECT_EQ(shown.text, c.message) << c.what;
+    EXPECT_EQ(outcome.subject, c.subject) << c.what;
+    if (c.error) {
+      EXPECT_EQ(outcome.error.kind, *c.error) << c.what;
+    } else {
+      EXPECT_EQ(outcome.error, FileError{}) << c.what;
     }
-    EXPECT_EQ(shown.title, c.title) << c.what;
-    EXPECT_EQ(shown.icon, OutcomeIcon::kCritical) << c.what;
     EXPECT_EQ(outcome.pagesWritten, 0) << c.what;
     EXPECT_FALSE(outcome.completed());
     EXPECT_EQ(Output(), (Files{{"old.html", "old"}})) << c.what;
@@ -421,12 +401,8 @@ TEST_F(RunTest, AFolderOnAPageNameStopsTheRun) {
   dir_.MakeDir("out/second.html");  // a folder cannot be written as a page, even by root
   const RunOutcome outcome = Run();
   EXPECT_EQ(outcome.status, RunStatus::kPageWriteFailed);
-  const RunMessage shown = DescribeOutcome(outcome);
-  EXPECT_EQ(shown.text, "The page \"" + (dir_ / "out/second.html") +
-                            "\" could not be written (Is a directory), process cancelled! "
-                            "1 article page was written before it.");
-  EXPECT_EQ(shown.title, "Write Failed!");
-  EXPECT_EQ(shown.icon, OutcomeIcon::kCritical);
+  EXPECT_EQ(outcome.error,
+            (FileError{FileErrorKind::kOther, dir_ / "out/second.html", "Is a directory"}));
   EXPECT_EQ(outcome.pagesWritten, 1);
   EXPECT_EQ(Output(), (Files{{"first.html", "[First]\r\na\r\n"}}));
 }
@@ -451,15 +427,12 @@ class MemoryRunTest : public ::testing::Test {
 };
 
 TEST_F(MemoryRunTest, AFailedIndexWriteIsNoSuccess) {
-  fs_.FailOn(MemoryFileSystem::Op::kWrite, "/app/out/index.htm", "No space left on device");
+  fs_.FailOn(MemoryFileSystem::Op::kWrite, "/app/out/index.htm", ENOSPC);
   settings_.fileExtension = "htm";
   const RunOutcome outcome = Run();
   EXPECT_EQ(outcome.status, RunStatus::kIndexWriteFailed);
-  const RunMessage shown = DescribeOutcome(outcome);
-  EXPECT_EQ(shown.text,
-            "The index page \"/app/out/index.htm\" could not be written (No space left on "
-            "device), process cancelled! 2 article pages were written before it.");
-  EXPECT_EQ(shown.title, "Write Failed!");
+  EXPECT_EQ(outcome.error,
+            (FileError{FileErrorKind::kNoSpace, "/app/out/index.htm", "No space left on device"}));
   EXPECT_EQ(outcome.pagesWritten, 2);
   EXPECT_EQ(fs_.Contents("/app/out/index.htm"), std::nullopt);
 }
@@ -469,27 +442,27 @@ TEST_F(MemoryRunTest, TheFirstPageFailing) {
   settings_.fileExtension = "htm";
   const RunOutcome outcome = Run();
   EXPECT_EQ(outcome.status, RunStatus::kPageWriteFailed);
-  EXPECT_NE(DescribeOutcome(outcome).text.find("0 article pages were written before it."),
-            std::string::npos);
+  EXPECT_EQ(outcome.error.path, "/app/out/first.htm");
+  EXPECT_EQ(outcome.pagesWritten, 0);
   EXPECT_TRUE(fs_.Written().empty());
 }
 
 TEST_F(MemoryRunTest, AnUnreadableArticleIsNotedAndPassedOver) {
-  fs_.FailOn(MemoryFileSystem::Op::kRead, "/app/in/1.txt", "Permission denied");
+  fs_.FailOn(MemoryFileSystem::Op::kRead, "/app/in/1.txt", EACCES);
   const RunOutcome outcome = Run();
   ASSERT_TRUE(outcome.completed());
   EXPECT_EQ(outcome.pagesWritten, 1);
-  EXPECT_EQ(outcome.notes,
-            (std::vector<RunNote>{{"/app/in/1.txt", "could not be read (Permission denied)"}}));
+  EXPECT_EQ(outcome.notes, (std::vector<RunNote>{{.kind = NoteKind::kUnreadable,
+                                                  .path = "/app/in/1.txt",
+                                                  .reason = "Permission denied"}}));
 }
 
 TEST_F(MemoryRunTest, AnUnreadableInputFolderIsNamed) {
-  fs_.FailOn(MemoryFileSystem::Op::kList, "/app/in", "Permission denied");
+  fs_.FailOn(MemoryFileSystem::Op::kList, "/app/in", EACCES);
   const RunOutcome outcome = Run();
   EXPECT_EQ(outcome.status, RunStatus::kInputFolderUnreadable);
-  EXPECT_EQ(DescribeOutcome(outcome).text,
-            "The selected input directory could not be read (/app/in/: Permission denied), "
-            "process cancelled!");
+  EXPECT_EQ(outcome.error,
+            (FileError{FileErrorKind::kNoPermission, "/app/in/", "Permission denied"}));
   EXPECT_TRUE(fs_.Written().empty());
 }
 

@@ -62,7 +62,7 @@ TEST(PlaceholderListsTest, AgreeWithWhatARunFills) {
   settings.homePageUrl = "http://example.com/";
   const RunOutcome outcome =
       CreateArticlesAndIndex(workspace, settings, "page.html", "index.html");
-  ASSERT_EQ(outcome.pagesWritten, 1) << DescribeOutcome(outcome).text;
+  ASSERT_EQ(outcome.pagesWritten, 1) << static_cast<int>(outcome.status);
 
   const struct {
     TemplateKind kind;

@@ -6,6 +6,7 @@
 #include "workspace/file_helpers.h"
 #include "workspace/memory_file_system.h"
 #include "workspace/overlay_file_system.h"
+#include "workspace/path.h"
 #include "workspace/text.h"
 
 namespace bm {
@@ -17,10 +18,10 @@ constexpr const char* kPreviewFolder = "/\x01brindlemark-preview";
 // The first file of `folder` that a run makes a page of, or nothing.
 std::optional<std::pair<std::string, std::string>> FirstArticle(FileSystem& fs,
                                                                 const std::string& folder) {
-  std::string bytes, ignored;
-  for (const std::string& path : FindFiles(fs, ResolvePath(fs, folder), false, "*.txt")) {
+  std::string bytes;
+  for (const std::string& path : FindFiles(fs, ResolvePath(fs, folder), "*.txt")) {
     // Read once: the bytes go to the preview, their lines tell an article.
-    if (!fs.ReadFile(path, &bytes, &ignored)) continue;
+    if (!fs.ReadFile(path, &bytes, nullptr)) continue;
     if (NormalizeLineEnds(bytes).find(kCrLf) != std::string::npos)
       return std::pair{FileNameOf(path), std::move(bytes)};
   }
@@ -31,7 +32,7 @@ std::optional<std::pair<std::string, std::string>> FirstArticle(FileSystem& fs,
 
 std::optional<std::string> PreviewPage(const Workspace& workspace, TemplateKind kind,
                                        std::string_view template_bytes,
-                                       const ProjectSettings& settings, std::string* error) {
+                                       const ProjectSettings& settings, RunOutcome* outcome) {
   MemoryFileSystem memory;
   OverlayFileSystem overlay(workspace.fs(), memory);
   const std::string app = kPreviewFolder;
@@ -59,18 +60,16 @@ std::optional<std::string> PreviewPage(const Workspace& workspace, TemplateKind 
                    first ? first->second : std::string(kSampleArticle));
   }
 
-  const RunOutcome outcome =
+  RunOutcome ran =
       CreateArticlesAndIndex(Workspace(overlay, app), run, "preview.html", "preview.html");
-  if (!outcome.completed()) {
-    if (error) *error = DescribeOutcome(outcome).text;
-    return std::nullopt;
+  if (ran.completed()) {
+    const std::string index_page = MemoryFileSystem::Normalize(
+        JoinPath(run.outputFolder, "index." + run.fileExtension));
+    for (const std::string& written : memory.Written()) {
+      if ((written == index_page) != article) return memory.Contents(written);
+    }
   }
-  const std::string index_page = MemoryFileSystem::Normalize(
-      JoinPath(run.outputFolder, "index." + run.fileExtension));
-  for (const std::string& written : memory.Written()) {
-    if ((written == index_page) != article) return memory.Contents(written);
-  }
-  if (error) *error = "The run wrote no page to preview.";
+  if (outcome) *outcome = std::move(ran);
   return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "generator/generator.h"
 #include "templates/template_kind.h"
 #include "workspace/project_settings.h"
 #include "workspace/workspace.h"
@@ -26,11 +27,12 @@ inline constexpr std::string_view kSampleArticle =
 /// The page a run with `settings` writes from a template of `kind` whose
 /// bytes are `template_bytes`: for an article template, the page of the
 /// input folder's first article (kSampleArticle when it holds none); for an
-/// index template, the index page of the folder's articles. When the run
-/// stops, nothing, with *error the run's message.
+/// index template, the index page of the folder's articles. Nothing when
+/// the run made no page to show: *outcome (when given) is then the run's
+/// outcome, stopped or completed without that page.
 std::optional<std::string> PreviewPage(const Workspace& workspace, TemplateKind kind,
                                        std::string_view template_bytes,
-                                       const ProjectSettings& settings, std::string* error);
+                                       const ProjectSettings& settings, RunOutcome* outcome);
 
 }  // namespace bm
 

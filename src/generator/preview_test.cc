@@ -44,17 +44,15 @@ class PreviewTest : public ::testing::Test {
 };
 
 TEST_F(PreviewTest, ArticleTemplateShowsTheFirstArticleAsARunWrites) {
-  std::string error;
-  const auto page = PreviewPage(workspace_, TemplateKind::kArticle, kArticle, settings_, &error);
-  ASSERT_TRUE(page) << error;
+  const auto page = PreviewPage(workspace_, TemplateKind::kArticle, kArticle, settings_, nullptr);
+  ASSERT_TRUE(page);
   EXPECT_TRUE(fs_.Written().empty()) << "a preview writes nothing";
   EXPECT_EQ(*page, Built("caf-notes.html"));
 }
 
 TEST_F(PreviewTest, IndexTemplateShowsTheFoldersIndexAsARunWrites) {
-  std::string error;
-  const auto page = PreviewPage(workspace_, TemplateKind::kIndex, kIndex, settings_, &error);
-  ASSERT_TRUE(page) << error;
+  const auto page = PreviewPage(workspace_, TemplateKind::kIndex, kIndex, settings_, nullptr);
+  ASSERT_TRUE(page);
   EXPECT_TRUE(fs_.Written().empty());
   EXPECT_EQ(*page, Built("index.html"));
 }
@@ -62,18 +60,31 @@ TEST_F(PreviewTest, IndexTemplateShowsTheFoldersIndexAsARunWrites) {
 TEST_F(PreviewTest, WithoutArticlesTheSampleStandsIn) {
   settings_.inputFolder = "/app/empty";
   fs_.AddDir("/app/empty");
-  std::string error;
   const auto page =
-      PreviewPage(workspace_, TemplateKind::kArticle, "[%ARTICLETITLE%]", settings_, &error);
-  ASSERT_TRUE(page) << error;
+      PreviewPage(workspace_, TemplateKind::kArticle, "[%ARTICLETITLE%]", settings_, nullptr);
+  ASSERT_TRUE(page);
   EXPECT_EQ(*page, "[A Sample Article]\r\n");
   settings_.inputFolder = "/app/missing";
-  EXPECT_TRUE(PreviewPage(workspace_, TemplateKind::kIndex, "%INDEXCONTENTS%", settings_, &error));
+  EXPECT_TRUE(PreviewPage(workspace_, TemplateKind::kIndex, "%INDEXCONTENTS%", settings_, nullptr));
+}
 
-  // A run that stops says why.
+TEST_F(PreviewTest, WithoutAPageTheRunsOutcomeSaysWhy) {
+  // A run that stops.
+  RunOutcome outcome;
   settings_.fileExtension = "a/b";
-  EXPECT_FALSE(PreviewPage(workspace_, TemplateKind::kIndex, "x", settings_, &error));
-  EXPECT_NE(error.find("a/b"), std::string::npos) << error;
+  EXPECT_FALSE(PreviewPage(workspace_, TemplateKind::kIndex, "x", settings_, &outcome));
+  EXPECT_EQ(outcome.status, RunStatus::kBadExtension);
+  EXPECT_EQ(outcome.subject, "a/b");
+
+  // A run that completes without the page: the only article's page name
+  // ("..") names no file.
+  settings_.fileExtension = "";
+  fs_.AddFile("/app/only/dot.txt", ".\r\nbody");
+  settings_.inputFolder = "/app/only";
+  EXPECT_FALSE(PreviewPage(workspace_, TemplateKind::kArticle, "x", settings_, &outcome));
+  EXPECT_TRUE(outcome.completed());
+  EXPECT_EQ(outcome.notes.size(), 1u);
+  EXPECT_TRUE(fs_.Written().empty());
 }
 
 }  // namespace

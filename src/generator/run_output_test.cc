@@ -13,7 +13,7 @@
 #include "generator/generator.h"
 #include "tests/temp_dir.h"
 #include "workspace/memory_file_system.h"
-#include "workspace/output_file.h"
+#include "workspace/replace_file.h"
 
 namespace bm {
 namespace {
@@ -56,7 +56,7 @@ std::map<std::string, std::int64_t> ModificationTimes(const std::string& folder)
 
 bool HasTempFile(const Files& files) {
   for (const auto& [name, bytes] : files)
-    if (IsOutputTempName(name)) return true;
+    if (IsTemporaryFileName(name)) return true;
   return false;
 }
 
@@ -93,7 +93,6 @@ TEST_F(RunOutputTest, UnchangedPagesKeepTheirTimeAndChangedOnesAreReplaced) {
   const RunOutcome again = Run();
   ASSERT_TRUE(again.completed());
   EXPECT_EQ(again.pagesWritten, 2) << "a page left alone still counts";
-  EXPECT_EQ(DescribeOutcome(again).text, "2 article pages and 1 index page created!");
   EXPECT_EQ(FolderFiles(dir_ / "out"), first);
   EXPECT_EQ(ModificationTimes(dir_ / "out"), aged);
 
@@ -116,13 +115,8 @@ TEST_F(RunOutputTest, APageNeverWritesThroughALink) {
   const RunOutcome outcome = Run();
   ASSERT_TRUE(outcome.completed());
   EXPECT_EQ(outcome.notes,
-            (std::vector<RunNote>{
-                {dir_ / "in/a.txt",
-                 "gives the page name \"alpha.html\", where a symbolic link stood; the link was "
-                 "replaced, the file it points at is untouched"},
-                {dir_ / "out/index.html",
-                 "was a symbolic link; the index page replaced the link, the file it points at is "
-                 "untouched"}}));
+            (std::vector<RunNote>{{NoteKind::kLinkReplaced, dir_ / "in/a.txt", "alpha.html"},
+                                  {NoteKind::kIndexLinkReplaced, dir_ / "out/index.html"}}));
   EXPECT_EQ(dir_.Read("elsewhere/precious.txt"), "precious");
   EXPECT_EQ(FolderFiles(dir_ / "out"),
             (Files{{"alpha.html", "<h1>Alpha</h1>one\r\n"},
@@ -140,10 +134,7 @@ TEST_F(RunOutputTest, AnArticleOfTheRunIsNeverReplacedByAPage) {
   ASSERT_TRUE(outcome.completed());
   EXPECT_EQ(outcome.pagesWritten, 2);
   EXPECT_EQ(outcome.notes,
-            (std::vector<RunNote>{
-                {dir_ / "in/c.txt",
-                 "gives the page name \"b.txt\", the name of an article of this run; no page "
-                 "was written"}}));
+            (std::vector<RunNote>{{NoteKind::kArticleName, dir_ / "in/c.txt", "b.txt"}}));
   EXPECT_EQ(dir_.Read("in/b.txt"), "A\r\nthe page a.txt would replace b.txt's neighbour");
   EXPECT_EQ(dir_.Read("in/c.txt"), "B\r\nthe page b.txt would replace an article");
   EXPECT_EQ(dir_.Read("in/a.txt"), "<h1>A</h1>the page a.txt would replace b.txt's neighbour\r\n");
@@ -194,13 +185,13 @@ TEST_F(MemoryRunOutputTest, AFailedReplaceKeepsTheOldPageAndLeavesNoTemporaryFil
   };
   for (const auto& c : cases) {
     fs_.ClearFaults();
-    fs_.FailOnMatch(c.op, c.pattern, "No space left on device");
+    fs_.FailOnMatch(c.op, c.pattern, ENOSPC);
     const RunOutcome outcome = Run();
     EXPECT_EQ(outcome.status, RunStatus::kPageWriteFailed) << c.what;
-    EXPECT_EQ(DescribeOutcome(outcome).text,
-              "The page \"/app/out/one.html\" could not be written (No space left on device), "
-              "process cancelled! 0 article pages were written before it.")
+    EXPECT_EQ(outcome.error, (FileError{FileErrorKind::kNoSpace, "/app/out/one.html",
+                                        "No space left on device"}))
         << c.what;
+    EXPECT_EQ(outcome.pagesWritten, 0) << c.what;
     EXPECT_EQ(MemoryFiles(fs_, "/app/out"),
               (Files{{"one.html", "old page"}, {"index.html", "old index"}}))
         << c.what;
@@ -217,14 +208,9 @@ TEST_F(MemoryRunOutputTest, CollisionsAreNotedAndTheLaterPageWins) {
   EXPECT_EQ(outcome.pagesWritten, 4);
   EXPECT_EQ(outcome.notes,
             (std::vector<RunNote>{
-                {"/app/in/2.txt",
-                 "gives the page name \"index.html\" of the index page, which replaces its page"},
-                {"/app/in/3.txt",
-                 "gives the page name \"same.html\" as \"/app/in/1.txt\" does; its page replaces "
-                 "that one"},
-                {"/app/in/4.txt",
-                 "gives the page name \"same.html\" as \"/app/in/3.txt\" does; its page replaces "
-                 "that one"},
+                {NoteKind::kIndexName, "/app/in/2.txt", "index.html"},
+                {NoteKind::kSameName, "/app/in/3.txt", "same.html", "/app/in/1.txt"},
+                {NoteKind::kSameName, "/app/in/4.txt", "same.html", "/app/in/3.txt"},
             }));
   EXPECT_EQ(fs_.Contents("/app/out/same.html"), "<h1>same</h1>third\r\n");
   EXPECT_EQ(fs_.Contents("/app/out/index.html"),
@@ -252,12 +238,10 @@ TEST_F(MemoryRunOutputTest, ANameThatCannotNameAFileIsSkipped) {
     settings_.fileExtension = c.extension;
     const RunOutcome outcome =
         CreateArticlesAndIndex(Workspace(fs, "/app"), settings_, "page.html", "index.html");
-    ASSERT_TRUE(outcome.completed()) << c.name << ": " << DescribeOutcome(outcome).text;
+    ASSERT_TRUE(outcome.completed()) << c.name;
     EXPECT_EQ(outcome.pagesWritten, 1) << c.name;
-    EXPECT_EQ(outcome.notes, (std::vector<RunNote>{{"/app/in/1.txt",
-                                                    "gives the page name \"" + std::string(c.name) +
-                                                        "\", which cannot name a file; no page "
-                                                        "was written"}}))
+    EXPECT_EQ(outcome.notes,
+              (std::vector<RunNote>{{NoteKind::kUnusableName, "/app/in/1.txt", c.name}}))
         << c.name;
     EXPECT_EQ(MemoryFiles(fs, "/app/out"),
               (Files{{"fine.", "Fine\r\n"}, {"index.", "<a href=\"fine.\">Fine</a><br>\r\n\r\n"}}))
@@ -292,10 +276,6 @@ TEST_F(MemoryRunOutputTest, ACancelledRunLeavesWholePagesAndTheOldIndex) {
     const RunOutcome outcome = Run({&watch, &watch.cancel, threads});
     EXPECT_EQ(outcome.status, RunStatus::kCancelled) << threads;
     EXPECT_EQ(outcome.pagesWritten, 3) << "the page in progress is finished";
-    const RunMessage shown = DescribeOutcome(outcome);
-    EXPECT_EQ(shown.text,
-              "Process cancelled! 3 article pages were written; the index page was not updated.");
-    EXPECT_EQ(shown.title, "Cancelled!");
     EXPECT_EQ(MemoryFiles(fs_, "/app/out"),
               (Files{{"page-1.html", "<h1>Page 1</h1>x\r\n"},
                      {"page-2.html", "<h1>Page 2</h1>x\r\n"},
@@ -337,7 +317,7 @@ class ThreadsTest : public ::testing::Test {
   void ExpectSameForEveryThreadCount(const ProjectSettings& settings, const std::string& article,
                                      const std::string& index, int pages) {
     const Result one = Build(settings, 1, article, index);
-    ASSERT_TRUE(one.outcome.completed()) << DescribeOutcome(one.outcome).text;
+    ASSERT_TRUE(one.outcome.completed()) << static_cast<int>(one.outcome.status);
     EXPECT_EQ(one.outcome.pagesWritten, pages);
     for (int threads : {2, 4}) {
       const Result many = Build(settings, threads, article, index);

@@ -17,7 +17,9 @@
 
 #include "generator/placeholders.h"
 #include "generator/preview.h"
+#include "report/run_report.h"
 #include "templates/template_kind_widgets.h"
+#include "templates/template_library.h"
 #include "window_services/text_codec.h"
 #include "window_services/window_system.h"
 #include "window_services/window_units.h"
@@ -243,9 +245,10 @@ QString frmTemplateEditor::KindCaption() const { return FromAscii(Info(kind_).ed
 bool frmTemplateEditor::LoadFile(const std::string& path, std::string* error) {
   // The file's own bytes, not ReadTextFile's lines: saving must give back
   // every byte, line ends included.
-  std::string bytes, reason;
-  if (!ReadFileBytes(workspace_.fs(), path, &bytes, &reason)) {
-    if (error) *error = reason;
+  std::string bytes;
+  FileError failure;
+  if (!ReadFileBytes(workspace_.fs(), path, &bytes, &failure)) {
+    if (error) *error = failure.reason;
     return false;
   }
   utf8_ = IsValidUtf8(bytes);
@@ -322,10 +325,10 @@ bool frmTemplateEditor::Preview() {
     window_system_.ShowMessage(this, {text, title, MessageIcon::kExclamation, MessageButtons::kOk,
                                       MessageButton::kOk});
   };
-  std::string error;
-  const std::optional<std::string> page = PreviewPage(workspace_, kind_, *bytes, settings, &error);
+  RunOutcome outcome;
+  const std::optional<std::string> page = PreviewPage(workspace_, kind_, *bytes, settings, &outcome);
   if (!page) {
-    tell(QString("The template could not be previewed.\n\n%1").arg(FromText(error)),
+    tell(QString("The template could not be previewed.\n\n%1").arg(FromText(PreviewProblem(outcome))),
          "Preview Failed!");
     return false;
   }
@@ -354,16 +357,17 @@ bool frmTemplateEditor::Save() {
   const std::optional<std::string> bytes = FileBytesOrSayWhy();
   if (!bytes) return false;
 
-  const bool existed = FileExists(workspace_.fs(), fileName);
-  std::string reason;
-  if (!ReplaceTextFile(workspace_.fs(), fileName, *bytes, &reason)) {
+  FileWrite done;
+  FileError error;
+  if (!SaveTemplate(workspace_, fileName, *bytes, &done, &error)) {
     window_system_.ShowMessage(
         this, {QString("The template could not be saved to \"%1\":\n%2\n\nYour text is still in the editor.")
-                   .arg(FromLocalPath(fileName), FromLocalPath(reason)),
+                   .arg(FromLocalPath(fileName), FromLocalPath(error.reason)),
                "Save Failed!", MessageIcon::kCritical, MessageButtons::kOk, MessageButton::kOk});
     return false;
   }
-  if (!existed && populate_templates_) populate_templates_();
+  // A new file (or one where a broken link stood) joins the lists.
+  if (done != FileWrite::kReplaced && populate_templates_) populate_templates_();
   bDirty = false;
   SetCaptionName(FromLocalPath(FileNameOf(fileName)));
   return true;

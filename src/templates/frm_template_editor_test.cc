@@ -471,7 +471,7 @@ TEST_F(TemplateEditorTest, FailedSaveSaysWhyAndKeepsTheChanges) {
   UseMemory();
   frmTemplateEditor* editor = Open(TemplateKind::kArticle, "keep.html", "old");
   QTest::keyClicks(Box(editor), "new ");
-  memory_.FailOn(MemoryFileSystem::Op::kReplace, "/t/keep.html", "No space left on device");
+  memory_.FailOn(MemoryFileSystem::Op::kRename, "/t/keep.html", ENOSPC);
   window_system_.AnswerMessage(MessageButton::kOk);
   QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(window_system_.messages.size(), 1u);
@@ -539,7 +539,7 @@ TEST_F(TemplateEditorTest, ClosingStaysOpenWhenItsSaveFails) {
   UseMemory();
   QPointer<frmTemplateEditor> editor = Open(TemplateKind::kArticle, "a.html", "old");
   QTest::keyClicks(Box(editor), "new ");
-  memory_.FailOn(MemoryFileSystem::Op::kReplace, "/t/a.html", "No space left on device");
+  memory_.FailOn(MemoryFileSystem::Op::kRename, "/t/a.html", ENOSPC);
   window_system_.AnswerMessage(MessageButton::kYes);  // save first?
   window_system_.AnswerMessage(MessageButton::kOk);   // the save failed
   editor->close();

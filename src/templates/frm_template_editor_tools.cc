@@ -222,8 +222,8 @@ void frmTemplateEditor::WindowEvent(QEvent* event) {
 }
 
 std::optional<std::string> frmTemplateEditor::FileOnDisk() const {
-  std::string bytes, error;
-  if (fileName.empty() || !ReadFileBytes(workspace_.fs(), fileName, &bytes, &error)) return std::nullopt;
+  std::string bytes;
+  if (fileName.empty() || !ReadFileBytes(workspace_.fs(), fileName, &bytes, nullptr)) return std::nullopt;
   return bytes;
 }
 

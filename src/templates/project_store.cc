@@ -5,6 +5,7 @@
 
 #include "templates/template_library.h"
 #include "workspace/file_helpers.h"
+#include "workspace/replace_file.h"
 #include "workspace/text.h"
 
 namespace bm {
@@ -33,9 +34,10 @@ std::function<std::optional<int>(std::string_view)> FinderIn(const std::vector<s
 
 std::variant<LoadedProject, ProjectFileError> LoadProject(const Workspace& workspace,
                                                           const std::string& path) {
-  std::string bytes, reason;
-  if (!ReadFileBytes(workspace.fs(), path, &bytes, &reason))
-    return ProjectFileError{kProjectFileUnreadable, reason};
+  std::string bytes;
+  FileError error;
+  if (!ReadFileBytes(workspace.fs(), path, &bytes, &error))
+    return ProjectFileError{kProjectFileUnreadable, std::move(error.reason)};
 
   const std::vector<std::string> articles = ListTemplateNames(workspace, TemplateKind::kArticle);
   const std::vector<std::string> indexes = ListTemplateNames(workspace, TemplateKind::kIndex);
@@ -60,9 +62,13 @@ std::optional<ProjectSaveError> SaveProject(const Workspace& workspace, const st
                                             const TemplateNames& names) {
   if (const std::optional<UnstorableText> unstorable = UnstorableSetting(settings))
     return ProjectSaveError{std::string(unstorable->setting), unstorable->reason};
-  std::string reason;
-  if (!ReplaceTextFile(workspace.fs(), path, FormatProjectFile(settings, names), &reason))
-    return ProjectSaveError{{}, reason};
+  const std::string text = FormatProjectFile(settings, names);
+  const std::string_view piece = text;
+  FileWrite done;
+  FileError error;
+  if (!ReplaceFile(workspace.fs(), ResolveFolderOf(workspace.fs(), path), std::span(&piece, 1),
+                   ReplacePolicy::kSavedDocument, &done, &error))
+    return ProjectSaveError{{}, std::move(error.reason)};
   return std::nullopt;
 }
 

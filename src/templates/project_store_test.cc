@@ -78,7 +78,7 @@ TEST_F(ProjectStoreTest, TemplatesNamedOnLines13And14WinOverPositions) {
 
 TEST_F(ProjectStoreTest, LoadFailuresNameTheLineOrTheFile) {
   fs_.AddFile("/app/Projects/far.bkx", " 5 \r\n");
-  fs_.FailOn(MemoryFileSystem::Op::kRead, "/app/Projects/locked.bkx", "Permission denied");
+  fs_.FailOn(MemoryFileSystem::Op::kRead, "/app/Projects/locked.bkx", EACCES);
   fs_.AddFile("/app/Projects/locked.bkx", "");
 
   fs_.AddFile("/app/Projects/damaged.bkx", " 0 \r\n 0 \r\n/in\r\n/out\r\n\x1B[31m1\x07\r\n");
@@ -102,7 +102,7 @@ TEST_F(ProjectStoreTest, LoadFailuresNameTheLineOrTheFile) {
 
 TEST_F(ProjectStoreTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
   fs_.AddFile("/app/Projects/site.bkx", "old");
-  fs_.FailOn(MemoryFileSystem::Op::kReplace, "/app/Projects/site.bkx", "No space left on device");
+  fs_.FailOn(MemoryFileSystem::Op::kRename, "/app/Projects/site.bkx", ENOSPC);
   const ProjectSettings settings = NewProjectSettings(workspace_.app_folder(), 2, 1, 0);
   const std::optional<ProjectSaveError> error =
       SaveProject(workspace_, "/app/Projects/site.bkx", settings);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "window_services/contrast.h"
+
 namespace bm {
 namespace {
 
@@ -35,19 +37,6 @@ PlaceholderFit FitOfWord(TemplateKind kind, QStringView word) {
 // Colours. The palette gives the text, its background and the accents;
 // each style's colour is moved in lightness, away from the background,
 // until it reads on it, so light and dark themes both stay legible.
-
-double Luminance(const QColor& color) {
-  const auto channel = [](double c) {
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-         0.0722 * channel(color.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 QColor Mix(const QColor& a, const QColor& b, double share_of_b) {
   const auto mix = [share_of_b](double x, double y) { return x + (y - x) * share_of_b; };

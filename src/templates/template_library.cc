@@ -16,7 +16,7 @@ std::vector<std::string> ListTemplateNames(const Workspace& workspace, TemplateK
   // FindFiles gives one folder's files in the lists' order, each path the
   // folder as given followed by the name.
   const std::string folder = TemplateFolderPath(workspace, kind);
-  std::vector<std::string> names = FindFiles(workspace.fs(), folder, false, kTemplatePattern);
+  std::vector<std::string> names = FindFiles(workspace.fs(), folder, kTemplatePattern);
   for (std::string& name : names) name.erase(0, folder.size());
   return names;
 }
@@ -48,8 +48,14 @@ TemplateLocation LocateTemplate(const Workspace& workspace, TemplateKind kind,
 }
 
 bool DeleteTemplate(const Workspace& workspace, TemplateKind kind, std::string_view name,
-                    std::string* err) {
+                    FileError* err) {
   return DeleteFile(workspace.fs(), TemplatePath(workspace, kind, name), err);
+}
+
+bool SaveTemplate(const Workspace& workspace, const std::string& path, std::string_view bytes,
+                  FileWrite* done, FileError* err) {
+  return ReplaceFile(workspace.fs(), ResolveFolderOf(workspace.fs(), path), std::span(&bytes, 1),
+                     ReplacePolicy::kSavedDocument, done, err);
 }
 
 }  // namespace bm

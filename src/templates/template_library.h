@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "templates/template_kind.h"
+#include "workspace/file_system.h"
+#include "workspace/replace_file.h"
 #include "workspace/workspace.h"
 
 namespace bm {
@@ -49,10 +51,17 @@ struct TemplateLocation {
 TemplateLocation LocateTemplate(const Workspace& workspace, TemplateKind kind,
                                 std::string_view name);
 
-/// Deletes the template `name` of `kind`. False when it could not be
-/// deleted; then *err holds the system's reason.
+/// Deletes the template `name` of `kind`. False, with *err, when it could
+/// not be deleted.
 bool DeleteTemplate(const Workspace& workspace, TemplateKind kind, std::string_view name,
-                    std::string* err);
+                    FileError* err);
+
+/// Saves `bytes` as the template file `path` (its folder found without
+/// regard to case), replacing the old file whole, on the disk once this
+/// returns (ReplacePolicy::kSavedDocument). *done tells a new file from a
+/// replaced one.
+bool SaveTemplate(const Workspace& workspace, const std::string& path, std::string_view bytes,
+                  FileWrite* done, FileError* err);
 
 }  // namespace bm
 

@@ -119,20 +119,33 @@ TEST_F(TemplateLibraryTest, LocateFindsTheExistingFileInAnyCase) {
 TEST_F(TemplateLibraryTest, DeleteRemovesTheFileOrSaysWhy) {
   dir_.Write("IndexTemplates/gone.html", "x");
   dir_.Write("IndexTemplates/keep.html", "x");
-  std::string err;
-  EXPECT_TRUE(DeleteTemplate(workspace_, TemplateKind::kIndex, "gone.html", &err)) << err;
+  FileError err;
+  EXPECT_TRUE(DeleteTemplate(workspace_, TemplateKind::kIndex, "gone.html", &err)) << err.reason;
   EXPECT_FALSE(dir_.Exists("IndexTemplates/gone.html"));
   EXPECT_TRUE(dir_.Exists("IndexTemplates/keep.html"));
 
-  err.clear();
   EXPECT_FALSE(DeleteTemplate(workspace_, TemplateKind::kIndex, "gone.html", &err));
-  EXPECT_FALSE(err.empty());
+  EXPECT_EQ(err.kind, FileErrorKind::kNotFound);
 
   dir_.MakeDir("IndexTemplates/folder.html");
-  err.clear();
   EXPECT_FALSE(DeleteTemplate(workspace_, TemplateKind::kIndex, "folder.html", &err));
-  EXPECT_FALSE(err.empty());
+  EXPECT_EQ(err.reason, "Is a directory");
   EXPECT_TRUE(dir_.Exists("IndexTemplates/folder.html"));
+}
+
+TEST_F(TemplateLibraryTest, SaveTellsANewFileFromAReplacedOne) {
+  dir_.Write("ArticleTemplates/Old.html", "old");
+  FileWrite done;
+  FileError err;
+  // The folder in any letter case; the file's own name as given.
+  ASSERT_TRUE(SaveTemplate(workspace_, dir_ / "articletemplates/Old.html", "new", &done, &err))
+      << err.reason;
+  EXPECT_EQ(done, FileWrite::kReplaced);
+  EXPECT_EQ(dir_.Read("ArticleTemplates/Old.html"), "new");
+  ASSERT_TRUE(SaveTemplate(workspace_, dir_ / "ArticleTemplates/fresh.html", "", &done, &err));
+  EXPECT_EQ(done, FileWrite::kCreated);
+  EXPECT_FALSE(SaveTemplate(workspace_, dir_ / "NoSuchFolder/x.html", "x", &done, &err));
+  EXPECT_EQ(err.kind, FileErrorKind::kNotFound);
 }
 
 }  // namespace

@@ -1,19 +1,14 @@
 #include "ui/command_line.h"
 
-#include <string_view>
+#include "workspace/arguments.h"
 
 namespace bm {
 
 std::optional<std::string> ProjectFileArgument(int argc, char** argv) {
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (!options_done && arg == "--") {
-      options_done = true;
-    } else if (options_done || arg.empty() || arg == "-" || arg.front() != '-') {
-      if (!arg.empty()) return std::string(arg);
-    }
-  }
+  // The program takes no options of its own: any left by Qt are passed over.
+  const Arguments args = ParseArguments(argc, argv, {}, UnknownOptions::kPassOver);
+  for (const std::string& operand : args.operands)
+    if (!operand.empty()) return operand;
   return std::nullopt;
 }
 

@@ -25,6 +25,7 @@
 #include "templates/template_kind_widgets.h"
 #include "templates/template_library.h"
 #include "ui/background_run.h"
+#include "ui/run_message.h"
 #include "ui/template_pane.h"
 #include "ui/widget_factory.h"
 #include "window_services/color_button.h"
@@ -33,6 +34,7 @@
 #include "window_services/window_system.h"
 #include "window_services/window_units.h"
 #include "workspace/file_helpers.h"
+#include "workspace/version.h"
 
 namespace bm {
 namespace {
@@ -43,10 +45,6 @@ constexpr char kNewProjectPath[] = "New Project";
 // menu, and tall enough for the lowest frame with the margin the frames keep.
 constexpr int kClientWidth = 9480;
 constexpr int kClientHeight = 5160 + 1815 + 120;
-
-MessageIcon IconOf(OutcomeIcon icon) {
-  return icon == OutcomeIcon::kExclamation ? MessageIcon::kExclamation : MessageIcon::kCritical;
-}
 
 }  // namespace
 
@@ -668,11 +666,11 @@ void frmMain::DeleteTemplate(TemplateKind kind) {
   question.defaultButton = MessageButton::kNo;
   if (window_system_.ShowMessage(this, question) != MessageButton::kYes) return;
 
-  std::string error;
+  FileError error;
   const bool deleted = ::bm::DeleteTemplate(workspace_, kind, ToLocalPath(*entry), &error);
   PopulateTemplates();
   if (!deleted) {
-    Tell(QString("The template \"%1\" could not be deleted.\n\n%2").arg(*entry, FromText(error)),
+    Tell(QString("The template \"%1\" could not be deleted.\n\n%2").arg(*entry, FromText(error.reason)),
          "Cannot Delete Template", MessageIcon::kCritical);
   }
 }
@@ -766,15 +764,7 @@ void frmMain::FinishRun() {
   run_.reset();
   SetRunning(false);
   UpdateViewSite();
-  const RunMessage message = DescribeOutcome(outcome);
-  MessageRequest request;
-  request.text = FromText(message.text);
-  request.title = FromText(message.title);
-  request.icon = IconOf(message.icon);
-  // What the run passed over goes in the box's details, one line each.
-  for (const RunNote& note : outcome.notes)
-    request.details += FromLocalPath(note.path) + ": " + FromText(note.reason) + "\n";
-  window_system_.ShowMessage(this, request);
+  window_system_.ShowMessage(this, RunMessage(outcome));
 }
 
 void frmMain::StopRun() {

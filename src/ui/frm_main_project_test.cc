@@ -582,7 +582,7 @@ TEST_F(ProjectFileMemoryTest, AFailedSaveSaysWhyAndLeavesTheOldFileWhole) {
   ASSERT_NE(old, "<missing>");
   Type("txtHomePage", "x");
 
-  memory_.FailOn(MemoryFileSystem::Op::kReplace, "/app/Projects/site.bkx", "Permission denied");
+  memory_.FailOn(MemoryFileSystem::Op::kRename, "/app/Projects/site.bkx", EACCES);
   ws_.AnswerMessage(MessageButton::kOk);
   EXPECT_FALSE(window_->SaveProject());
   const MessageRequest& told = ws_.messages.back();

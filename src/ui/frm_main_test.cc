@@ -372,7 +372,7 @@ TEST_F(FrmMainTest, AFailedDeleteRefillsTheListsAndSaysWhy) {
   WriteTemplate(TemplateKind::kIndex, "index.html");
   Open();
   memory_.FailOn(MemoryFileSystem::Op::kRemove, TemplateFolder(TemplateKind::kArticle) + "stuck.html",
-                 "Permission denied");
+                 EACCES);
   ws_.AnswerMessage(MessageButton::kYes);
   ws_.AnswerMessage(MessageButton::kOk);
   Button("cmdDeleteArticle")->click();

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstdlib>
 #include <vector>
 
 #include "workspace/file_helpers.h"
+#include "workspace/path.h"
+#include "workspace/replace_file.h"
 
 // The install layout's data folder seen from its program folder; the build
 // sets it from the install directories it was configured with.
@@ -25,69 +26,40 @@ namespace {
 constexpr std::array<std::string_view, 3> kSeededFolders = {"Input", "ArticleTemplates",
                                                             "IndexTemplates"};
 
-std::string WithTrailingSlash(std::string_view folder) {
-  std::string result(folder.empty() ? "." : folder);
-  if (result.back() != '/') result.push_back('/');
-  return result;
-}
-
-// `folder` followed by `relative` (alone when `relative` is absolute), with
-// empty, "." and ".." names taken on the text, ending in "/". ".." above
-// the root stays at the root; above the start of a relative path it is kept.
+// `folder` followed by `relative` (alone when `relative` is absolute),
+// taken lexically (LexicallyNormal), ending in "/".
 std::string JoinLexically(std::string_view folder, std::string_view relative) {
-  const bool relative_is_absolute = !relative.empty() && relative.front() == '/';
-  const std::string_view start = relative_is_absolute ? std::string_view() : folder;
-  const bool absolute = relative_is_absolute || (!start.empty() && start.front() == '/');
-  std::vector<std::string_view> names;
-  for (std::string_view part : {start, relative}) {
-    while (!part.empty()) {
-      const size_t slash = part.find('/');
-      const std::string_view name = part.substr(0, slash);
-      part = slash == std::string_view::npos ? std::string_view() : part.substr(slash + 1);
-      if (name.empty() || name == ".") continue;
-      if (name != "..") {
-        names.push_back(name);
-      } else if (!names.empty() && names.back() != "..") {
-        names.pop_back();
-      } else if (!absolute) {
-        names.push_back(name);
-      }
-    }
-  }
-  std::string joined = absolute ? "/" : names.empty() ? "./" : "";
-  for (std::string_view name : names) {
-    joined += name;
-    joined += '/';
-  }
-  return joined;
+  return WithTrailingSlash(LexicallyNormal(
+      relative.starts_with(kPathSeparator) ? std::string(relative) : JoinPath(folder, relative)));
 }
 
 // Fills the empty (or absent) folder `target` with copies of the files
 // directly in `source`, in name order, leaving every existing file alone.
 void SeedFolder(FileSystem& fs, const std::string& target, const std::string& source) {
-  std::string err;
-  switch (fs.Stat(target)) {
-    case FileSystem::Kind::kMissing:
-      if (!fs.MakeDir(target)) return;
+  switch (fs.Stat(target).kind) {
+    case FileKind::kMissing:
+      if (!fs.MakeDir(target, nullptr)) return;
       break;
-    case FileSystem::Kind::kDirectory: {
+    case FileKind::kDirectory: {
       std::vector<DirEntry> held;
-      if (!fs.ListDir(target, &held, &err) || !held.empty()) return;
+      if (!fs.ListDir(target, &held, nullptr) || !held.empty()) return;
       break;
     }
     default:
       return;
   }
   std::vector<DirEntry> files;
-  if (!fs.ListDir(source, &files, &err)) return;
+  if (!fs.ListDir(source, &files, nullptr)) return;
   std::sort(files.begin(), files.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   for (const DirEntry& file : files) {
-    if (!file.is_file) continue;
-    const std::string copy = target + '/' + file.name;
-    if (fs.Stat(copy) != FileSystem::Kind::kMissing) continue;
+    if (file.kind != FileKind::kFile) continue;
     std::string bytes;
-    if (fs.ReadFile(source + '/' + file.name, &bytes, &err)) fs.WriteFile(copy, bytes, &err);
+    // A file that is there already stays: a new file is never written over one.
+    if (fs.ReadFile(JoinPath(source, file.name), &bytes, nullptr)) {
+      const std::string_view piece = bytes;
+      WriteNewFile(fs, JoinPath(target, file.name), std::span(&piece, 1), false, nullptr);
+    }
   }
 }
 
@@ -113,20 +85,18 @@ std::string InstalledExamplesFolder(std::string_view executable_folder,
 
 AppLocation LocateAppFolder(FileSystem& fs, const AppLocationInputs& inputs) {
   std::string examples = InstalledExamplesFolder(inputs.executableFolder);
-  if (fs.Stat(examples) != FileSystem::Kind::kDirectory)
+  if (fs.Stat(examples).kind != FileKind::kDirectory)
     return {WithTrailingSlash(inputs.executableFolder), ""};
   return {UserDataFolder(inputs), std::move(examples)};
 }
 
 bool MakeFolders(FileSystem& fs, std::string_view folder) {
   for (size_t slash = folder.find('/', 1); slash != std::string_view::npos;
-       slash = folder.find('/', slash + 1)) {
-    const std::string above(folder.substr(0, slash));
-    if (fs.Stat(above) == FileSystem::Kind::kMissing) fs.MakeDir(above);
-  }
+       slash = folder.find('/', slash + 1))
+    fs.MakeDir(std::string(folder.substr(0, slash)), nullptr);
   const std::string whole(folder);
-  if (fs.Stat(whole) == FileSystem::Kind::kMissing) fs.MakeDir(whole);
-  return fs.Stat(whole) == FileSystem::Kind::kDirectory;
+  fs.MakeDir(whole, nullptr);
+  return fs.Stat(whole).kind == FileKind::kDirectory;
 }
 
 void SeedAppFolder(FileSystem& fs, std::string_view app_folder, std::string_view examples) {
@@ -146,11 +116,7 @@ std::string PrepareAppFolder(FileSystem& fs, const AppLocationInputs& inputs) {
 
 AppLocationInputs ProcessAppLocationInputs() {
   AppLocationInputs inputs;
-  char buffer[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  const std::string executable = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
-  const size_t slash = executable.rfind('/');
-  inputs.executableFolder = slash == std::string::npos ? "." : executable.substr(0, slash + 1);
+  inputs.executableFolder = ExecutableFolder();
   if (const char* xdg = std::getenv("XDG_DATA_HOME")) inputs.xdgDataHome = xdg;
   if (const char* home = std::getenv("HOME"); home && *home) {
     inputs.home = home;

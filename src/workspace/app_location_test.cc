@@ -124,7 +124,7 @@ TEST_F(AppLocationTest, FirstStartCreatesAndSeedsTheDataFolderOnly) {
   ASSERT_EQ(PrepareAppFolder(fs_, Inputs()), DataFolder());
 
   // The folder and its missing parents were made, and the examples copied.
-  EXPECT_TRUE((fs_.Stat(dir_ / "home/.local/share/brindlemark") != FileSystem::Kind::kMissing));
+  EXPECT_NE(fs_.Stat(dir_ / "home/.local/share/brindlemark").kind, FileKind::kMissing);
   const std::string data = "home/.local/share/brindlemark/";
   EXPECT_EQ(fs_.Contents(dir_ / data + "ArticleTemplates/classic.html").value_or("<missing>"), "<p>%ARTICLETEXT%</p>");
   EXPECT_EQ(fs_.Contents(dir_ / data + "ArticleTemplates/journal.html").value_or("<missing>"), "<div>%ARTICLETITLE%</div>");
@@ -153,11 +153,11 @@ TEST_F(AppLocationTest, SeedsOnlyFoldersThatHoldNothing) {
   ASSERT_EQ(PrepareAppFolder(fs_, Inputs()), DataFolder());
 
   EXPECT_EQ(fs_.Contents(dir_ / data + "ArticleTemplates/mine.html").value_or("<missing>"), "mine");
-  EXPECT_FALSE((fs_.Stat(dir_ / data + "ArticleTemplates/classic.html") != FileSystem::Kind::kMissing));
-  EXPECT_FALSE((fs_.Stat(dir_ / data + "indextemplates/classic-index.html") != FileSystem::Kind::kMissing));
-  EXPECT_FALSE((fs_.Stat(dir_ / data + "IndexTemplates") != FileSystem::Kind::kMissing));
+  EXPECT_EQ(fs_.Stat(dir_ / data + "ArticleTemplates/classic.html").kind, FileKind::kMissing);
+  EXPECT_EQ(fs_.Stat(dir_ / data + "indextemplates/classic-index.html").kind, FileKind::kMissing);
+  EXPECT_EQ(fs_.Stat(dir_ / data + "IndexTemplates").kind, FileKind::kMissing);
   EXPECT_EQ(fs_.Contents(dir_ / data + "input/tea.txt").value_or("<missing>"), "Tea\r\nBrewed.\r\n");
-  EXPECT_FALSE((fs_.Stat(dir_ / data + "Input") != FileSystem::Kind::kMissing));
+  EXPECT_EQ(fs_.Stat(dir_ / data + "Input").kind, FileKind::kMissing);
   EXPECT_EQ(Changes(fs_), std::vector<std::string>{"write " + DataFolder() + "input/tea.txt"});
 }
 

@@ -3,7 +3,9 @@
 // Every file operation of the core goes through the FileSystem it is handed,
 // so tests can hand in an in-memory one (memory_file_system.h) that makes
 // chosen calls fail (a full disk, a read-only folder) and check that
-// nothing is lost.
+// nothing is lost. The interface holds the basic calls only; what the
+// program builds from them (replacing a file whole, finding names without
+// regard to case) is written once above it (replace_file.h, file_helpers.h).
 #ifndef BRINDLEMARK_WORKSPACE_FILE_SYSTEM_H_
 #define BRINDLEMARK_WORKSPACE_FILE_SYSTEM_H_
 
@@ -18,86 +20,106 @@
 
 namespace bm {
 
-/// Attribute bits of a folder entry, as the rest of the program knows them.
-enum Attribute : unsigned {
-  kAttrReadOnly = 1,
-  kAttrHidden = 2,
-  kAttrSystem = 4,
-  kAttrDirectory = 16,
-  kAttrArchive = 32,       // an ordinary file
-  kAttrReparsePoint = 1024 // a symbolic link: never followed by listings
+/// What kind of failure a file operation met, for callers to branch on.
+enum class FileErrorKind {
+  kNotFound,      // nothing at the path, or a folder on the way is missing
+  kExists,        // something is at the path already
+  kNotAFolder,    // a name on the way is a file, not a folder
+  kNoSpace,       // the disk, or the user's share of it, is full
+  kNoPermission,  // the system does not allow it
+  kOther,
 };
 
+/// A failed file operation: its kind, the path it was about, and the
+/// system's reason in its own words ("No such file or directory").
+struct FileError {
+  FileErrorKind kind = FileErrorKind::kOther;
+  std::string path = {};
+  std::string reason = {};
+
+  bool operator==(const FileError&) const = default;
+};
+
+/// The error the system's error number `error` means for `path`. The one
+/// place where error numbers become kinds and reasons.
+FileError PosixError(std::string path, int error);
+
+enum class FileKind { kMissing, kFile, kDirectory, kOther };
+
+/// What is at a path.
+struct FileInfo {
+  FileKind kind = FileKind::kMissing;
+  /// A symbolic link, seen when links are not followed (kind is then kOther).
+  bool link = false;
+  /// What the link holds, as written in it.
+  std::string linkTarget;
+  std::uint64_t size = 0;  // of a file
+  unsigned mode = 0;       // permission bits
+  unsigned owner = 0;      // user id
+  unsigned group = 0;      // group id
+  /// This process may write the file in place (Stat only; false for a link).
+  bool writable = false;
+};
+
+/// One entry of a folder listing.
 struct DirEntry {
   std::string name;
-  bool is_directory = false;  // after following a link
-  bool is_file = false;       // a regular file, after following a link
+  FileKind kind = FileKind::kOther;  // after following a link; kOther for a broken one
+};
+
+/// A file open for reading; closed when destroyed.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  /// What the open file is (not `writable`).
+  virtual FileInfo Info() = 0;
+  /// Reads up to `size` bytes into `buffer`; *count is 0 at the end of the
+  /// file. False with *err set on failure.
+  virtual bool Read(char* buffer, std::size_t size, std::size_t* count, FileError* err) = 0;
+};
+
+/// How CreateFile makes a new file.
+struct NewFileOptions {
+  /// Permission bits; the system's default for a new file when not given.
+  std::optional<unsigned> mode;
+  /// Owner and group, given together. A user who may not give the file
+  /// away keeps it as their own: that refusal is no failure.
+  std::optional<unsigned> owner;
+  std::optional<unsigned> group;
 };
 
 class FileSystem {
  public:
-  enum class Kind { kMissing, kFile, kDirectory, kOther };
-
-  /// What one folder entry is in itself (a link is not followed).
-  struct Entry {
-    Kind kind = Kind::kMissing;  // kOther for a link, whatever it points at
-    bool link = false;
-    std::uint64_t size = 0;  // of a file
-    unsigned mode = 0;       // permission bits
-    bool writable = false;   // the user may write the file in place
-    bool same = false;       // a file holding exactly the expected bytes
-  };
-
   virtual ~FileSystem() = default;
 
-  /// What is at `path` (links followed); kMissing when nothing or unreachable.
-  virtual Kind Stat(const std::string& path) = 0;
-  /// The attribute word of `path` (links not followed). False when the entry
-  /// cannot be examined.
-  virtual bool Attributes(const std::string& path, unsigned* attributes) = 0;
+  /// What is at `path`, following links unless `follow_links` is false;
+  /// kind kMissing when nothing is there or it cannot be examined.
+  virtual FileInfo Stat(const std::string& path, bool follow_links = true) = 0;
   /// The entries of `dir` without "." and "..", in no particular order.
-  /// False with *err set when the folder cannot be listed.
   virtual bool ListDir(const std::string& dir, std::vector<DirEntry>* entries,
-                       std::string* err) = 0;
-  /// Creates one folder; its parent must exist. False when it was not made.
-  virtual bool MakeDir(const std::string& path) = 0;
-  /// Reads the whole file. False with *err set (the system's reason) on failure.
-  virtual bool ReadFile(const std::string& path, std::string* contents, std::string* err) = 0;
-  /// Creates or truncates `path` and writes `contents`.
-  virtual bool WriteFile(const std::string& path, std::string_view contents,
-                         std::string* err) = 0;
-  /// As WriteFile with the contents given as pieces, written one after
-  /// another, so a large file need not be joined in memory first. By default
-  /// joins them and calls WriteFile (so a wrapper that breaks WriteFile
-  /// breaks this too).
-  virtual bool WriteFilePieces(const std::string& path, std::span<const std::string_view> pieces,
-                               std::string* err);
-  /// Writes `contents` to a temporary file beside `path` and renames it over
-  /// `path` once complete: a failure leaves any old file whole. A true answer
-  /// means the new file is on the disk, its folder entry too. False when the
-  /// folder could not be flushed after the rename, though the new file may
-  /// then stand already.
-  virtual bool ReplaceFile(const std::string& path, std::string_view contents,
-                           std::string* err) = 0;
-  /// The entry at `path` itself, links not followed; kind kMissing when
-  /// nothing is there or it cannot be examined. With `expected`, a file is
-  /// also compared with those pieces, one after another (`same`), read a
-  /// part at a time so a large file is never held whole; `writable` is then
-  /// found only when it differs.
-  virtual Entry Inspect(const std::string& path,
-                        const std::span<const std::string_view>* expected = nullptr) = 0;
-
-  /// Creates a new file at `path` holding the pieces, one after another,
-  /// with the permission bits `mode` when given. Fails when anything is at
-  /// `path` already (a link included, which is never followed). A failure
-  /// leaves nothing this call created behind.
+                       FileError* err) = 0;
+  /// Creates one folder; its parent must exist.
+  virtual bool MakeDir(const std::string& path, FileError* err) = 0;
+  /// Opens the file at `path` for reading; nothing (with *err) on failure.
+  /// With `follow_links` false a link is refused (kind kOther).
+  virtual std::unique_ptr<ReadableFile> OpenFile(const std::string& path, bool follow_links,
+                                                 FileError* err) = 0;
+  /// Creates a new file at `path` holding the pieces, one after another.
+  /// Fails (kExists) when anything is at `path` already, a link included,
+  /// which is never followed. A failure leaves nothing this call made.
   virtual bool CreateFile(const std::string& path, std::span<const std::string_view> pieces,
-                          std::optional<unsigned> mode, std::string* err) = 0;
-  /// Renames the entry `from` to `to`, in one step, replacing whatever
-  /// entry is at `to` itself (a link at `to` is replaced, not followed).
-  virtual bool Rename(const std::string& from, const std::string& to, std::string* err) = 0;
-  /// Removes one file (not a folder).
-  virtual bool RemoveFile(const std::string& path, std::string* err) = 0;
+                          const NewFileOptions& options, FileError* err) = 0;
+  /// Renames the entry `from` to `to` in one step, replacing whatever entry
+  /// is at `to` itself (a link at `to` is replaced, not followed).
+  virtual bool Rename(const std::string& from, const std::string& to, FileError* err) = 0;
+  /// Removes one file or link (not a folder).
+  virtual bool RemoveFile(const std::string& path, FileError* err) = 0;
+  /// Flushes the file or folder at `path` to the disk. A folder on a file
+  /// system that has no way to flush folders counts as flushed.
+  virtual bool Sync(const std::string& path, FileError* err) = 0;
+
+  /// The whole file at `path` (links followed), read through OpenFile.
+  bool ReadFile(const std::string& path, std::string* contents, FileError* err);
 };
 
 /// The operating system's file system.
@@ -107,7 +129,7 @@ FileSystem& RealFileSystem();
 /// errno set.
 using SyncFunction = std::function<int(int fd)>;
 /// The operating system's file system, flushing through `sync` instead of
-/// fsync, so a test can see what a replace makes durable and when.
+/// fsync, so a test can see what Sync flushes on the disk and when.
 std::unique_ptr<FileSystem> RealFileSystemSyncingWith(SyncFunction sync);
 
 }  // namespace bm

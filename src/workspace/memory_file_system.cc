@@ -1,44 +1,49 @@
 #include "workspace/memory_file_system.h"
 
+#include <algorithm>
+
 #include "workspace/file_helpers.h"
+#include "workspace/path.h"
 
 namespace bm {
 namespace {
 
-constexpr const char* kNotFound = "No such file or directory";
-constexpr const char* kDenied = "Permission denied";
-
-bool Fail(std::string* err, std::string_view reason) {
-  if (err) *err = std::string(reason);
+bool Fail(FileError* err, const std::string& path, int error) {
+  if (err) *err = PosixError(path, error);
   return false;
 }
 
-std::string ParentOf(const std::string& key) {
-  const std::size_t slash = key.rfind('/');
-  return slash == 0 ? "/" : key.substr(0, slash);
-}
+// A copy of a file's bytes, read a part at a time. A folder opens but
+// cannot be read, as on the disk.
+class MemoryReadableFile : public ReadableFile {
+ public:
+  MemoryReadableFile(FileInfo info, std::string bytes, std::string path)
+      : info_(std::move(info)), bytes_(std::move(bytes)), path_(std::move(path)) {}
+
+  FileInfo Info() override { return info_; }
+
+  bool Read(char* buffer, std::size_t size, std::size_t* count, FileError* err) override {
+    if (info_.kind == FileKind::kDirectory) return Fail(err, path_, EISDIR);
+    *count = std::min(size, bytes_.size() - offset_);
+    std::copy_n(bytes_.data() + offset_, *count, buffer);
+    offset_ += *count;
+    return true;
+  }
+
+ private:
+  FileInfo info_;
+  std::string bytes_;
+  std::string path_;
+  std::size_t offset_ = 0;
+};
 
 }  // namespace
 
 MemoryFileSystem::MemoryFileSystem() { nodes_["/"].dir = true; }
 
 std::string MemoryFileSystem::Normalize(std::string_view path) {
-  std::vector<std::string_view> names;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view name = path.substr(start, end - start);
-    if (name == "..") {
-      if (!names.empty()) names.pop_back();
-    } else if (!name.empty() && name != ".") {
-      names.push_back(name);
-    }
-    start = end + 1;
-  }
-  std::string key;
-  for (std::string_view name : names) key.append("/").append(name);
-  return key.empty() ? "/" : key;
+  if (path.starts_with(kPathSeparator)) return LexicallyNormal(path);
+  return LexicallyNormal("/" + std::string(path));
 }
 
 void MemoryFileSystem::AddDir(const std::string& path) {
@@ -51,7 +56,7 @@ void MemoryFileSystem::AddDir(const std::string& path) {
 
 void MemoryFileSystem::AddFile(const std::string& path, std::string_view bytes) {
   const std::string key = Normalize(path);
-  AddDir(ParentOf(key));
+  AddDir(FolderOf(key));
   std::lock_guard lock(mutex_);
   Node& node = nodes_[key];
   node.dir = false;
@@ -63,14 +68,14 @@ void MemoryFileSystem::SetReadOnly(const std::string& path, bool read_only) {
   nodes_[Normalize(path)].read_only = read_only;
 }
 
-void MemoryFileSystem::FailOn(Op op, const std::string& path, std::string reason) {
+void MemoryFileSystem::FailOn(Op op, const std::string& path, int error) {
   std::lock_guard lock(mutex_);
-  faults_[{op, Normalize(path)}] = std::move(reason);
+  faults_[{op, Normalize(path)}] = error;
 }
 
-void MemoryFileSystem::FailOnMatch(Op op, const std::string& pattern, std::string reason) {
+void MemoryFileSystem::FailOnMatch(Op op, const std::string& pattern, int error) {
   std::lock_guard lock(mutex_);
-  pattern_faults_.push_back({{op, pattern}, std::move(reason)});
+  pattern_faults_.push_back({{op, pattern}, error});
 }
 
 void MemoryFileSystem::ClearFaults() {
@@ -120,14 +125,21 @@ std::vector<std::string> MemoryFileSystem::Made() const {
   return made_;
 }
 
+std::vector<std::string> MemoryFileSystem::Synced() const {
+  std::lock_guard lock(mutex_);
+  return synced_;
+}
+
 void MemoryFileSystem::ForgetRecords() {
   std::lock_guard lock(mutex_);
   written_.clear();
   removed_.clear();
   made_.clear();
+  synced_.clear();
 }
 
-bool MemoryFileSystem::Allowed(Op op, const std::string& key, std::string* err) {
+bool MemoryFileSystem::Allowed(Op op, const std::string& key, const std::string& path,
+                               FileError* err) {
   std::function<void(Op, const std::string&)> hook;
   {
     std::lock_guard lock(mutex_);
@@ -136,9 +148,9 @@ bool MemoryFileSystem::Allowed(Op op, const std::string& key, std::string* err) 
   if (hook) hook(op, key);
   std::lock_guard lock(mutex_);
   const auto fault = faults_.find({op, key});
-  if (fault != faults_.end()) return Fail(err, fault->second);
-  for (const auto& [match, reason] : pattern_faults_)
-    if (match.first == op && MatchesPattern(key, match.second)) return Fail(err, reason);
+  if (fault != faults_.end()) return Fail(err, path, fault->second);
+  for (const auto& [match, error] : pattern_faults_)
+    if (match.first == op && MatchesPattern(key, match.second)) return Fail(err, path, error);
   return true;
 }
 
@@ -147,165 +159,127 @@ const MemoryFileSystem::Node* MemoryFileSystem::Find(const std::string& key) con
   return it == nodes_.end() ? nullptr : &it->second;
 }
 
-FileSystem::Kind MemoryFileSystem::Stat(const std::string& path) {
-  const std::string key = Normalize(path);
-  if (!Allowed(Op::kStat, key, nullptr)) return Kind::kMissing;
-  std::lock_guard lock(mutex_);
-  const Node* node = Find(key);
-  if (!node) return Kind::kMissing;
-  return node->dir ? Kind::kDirectory : Kind::kFile;
+FileInfo MemoryFileSystem::InfoOf(const Node& node) {
+  FileInfo info;
+  info.kind = node.dir ? FileKind::kDirectory : FileKind::kFile;
+  info.size = node.bytes.size();
+  info.mode = (node.dir ? 0555 : 0444) | (node.read_only ? 0 : 0200);
+  info.writable = !node.dir && !node.read_only;
+  return info;
 }
 
-bool MemoryFileSystem::Attributes(const std::string& path, unsigned* attributes) {
+FileInfo MemoryFileSystem::Stat(const std::string& path, bool) {
   const std::string key = Normalize(path);
-  if (!Allowed(Op::kStat, key, nullptr)) return false;
+  if (!Allowed(Op::kStat, key, path, nullptr)) return {};
   std::lock_guard lock(mutex_);
   const Node* node = Find(key);
-  if (!node) return false;
-  unsigned v = node->dir ? kAttrDirectory : kAttrArchive;
-  if (node->read_only) v |= kAttrReadOnly;
-  const std::string_view name = std::string_view(key).substr(key.rfind('/') + 1);
-  if (!name.empty() && name.front() == '.') v |= kAttrHidden;
-  *attributes = v;
-  return true;
+  return node ? InfoOf(*node) : FileInfo{};
 }
 
 bool MemoryFileSystem::ListDir(const std::string& dir, std::vector<DirEntry>* entries,
-                               std::string* err) {
+                               FileError* err) {
   const std::string key = Normalize(dir);
-  if (!Allowed(Op::kList, key, err)) return false;
+  if (!Allowed(Op::kList, key, dir, err)) return false;
   std::lock_guard lock(mutex_);
   const Node* node = Find(key);
-  if (!node) return Fail(err, kNotFound);
-  if (!node->dir) return Fail(err, "Not a directory");
+  if (!node) return Fail(err, dir, ENOENT);
+  if (!node->dir) return Fail(err, dir, ENOTDIR);
   const std::string prefix = key == "/" ? "/" : key + "/";
   for (auto it = nodes_.upper_bound(prefix); it != nodes_.end(); ++it) {
     const std::string& child = it->first;
     if (child.compare(0, prefix.size(), prefix) != 0) break;
     if (child.find('/', prefix.size()) != std::string::npos) continue;
-    DirEntry entry;
-    entry.name = child.substr(prefix.size());
-    entry.is_directory = it->second.dir;
-    entry.is_file = !it->second.dir;
-    entries->push_back(std::move(entry));
+    entries->push_back(
+        {child.substr(prefix.size()), it->second.dir ? FileKind::kDirectory : FileKind::kFile});
   }
   return true;
 }
 
-bool MemoryFileSystem::MakeDir(const std::string& path) {
+bool MemoryFileSystem::MakeDir(const std::string& path, FileError* err) {
   const std::string key = Normalize(path);
-  if (!Allowed(Op::kMakeDir, key, nullptr)) return false;
+  if (!Allowed(Op::kMakeDir, key, path, err)) return false;
   std::lock_guard lock(mutex_);
-  const Node* parent = Find(ParentOf(key));
-  if (Find(key) || !parent || !parent->dir || parent->read_only) return false;
+  const Node* parent = Find(FolderOf(key));
+  if (Find(key)) return Fail(err, path, EEXIST);
+  if (!parent) return Fail(err, path, ENOENT);
+  if (!parent->dir) return Fail(err, path, ENOTDIR);
+  if (parent->read_only) return Fail(err, path, EACCES);
   nodes_[key].dir = true;
   made_.push_back(key);
   return true;
 }
 
-bool MemoryFileSystem::ReadFile(const std::string& path, std::string* contents,
-                                std::string* err) {
+std::unique_ptr<ReadableFile> MemoryFileSystem::OpenFile(const std::string& path, bool,
+                                                         FileError* err) {
   const std::string key = Normalize(path);
-  if (!Allowed(Op::kRead, key, err)) return false;
+  if (!Allowed(Op::kRead, key, path, err)) return nullptr;
   std::lock_guard lock(mutex_);
   const Node* node = Find(key);
-  if (!node) return Fail(err, kNotFound);
-  if (node->dir) return Fail(err, "Is a directory");
-  *contents = node->bytes;
-  return true;
-}
-
-bool MemoryFileSystem::Put(const std::string& key, std::string_view contents, std::string* err) {
-  const Node* parent = Find(ParentOf(key));
-  if (!parent || !parent->dir) return Fail(err, kNotFound);
-  const Node* existing = Find(key);
-  if (existing && existing->dir) return Fail(err, "Is a directory");
-  if (existing ? existing->read_only : parent->read_only) return Fail(err, kDenied);
-  nodes_[key].bytes = std::string(contents);
-  written_.push_back(key);
-  return true;
-}
-
-bool MemoryFileSystem::WriteFile(const std::string& path, std::string_view contents,
-                                 std::string* err) {
-  const std::string key = Normalize(path);
-  if (!Allowed(Op::kWrite, key, err)) return false;
-  std::lock_guard lock(mutex_);
-  return Put(key, contents, err);
-}
-
-bool MemoryFileSystem::ReplaceFile(const std::string& path, std::string_view contents,
-                                   std::string* err) {
-  const std::string key = Normalize(path);
-  if (!Allowed(Op::kReplace, key, err)) return false;
-  std::lock_guard lock(mutex_);
-  return Put(key, contents, err);
-}
-
-bool MemoryFileSystem::RemoveFile(const std::string& path, std::string* err) {
-  const std::string key = Normalize(path);
-  if (!Allowed(Op::kRemove, key, err)) return false;
-  std::lock_guard lock(mutex_);
-  const auto it = nodes_.find(key);
-  if (it == nodes_.end()) return Fail(err, kNotFound);
-  if (it->second.dir) return Fail(err, "Is a directory");
-  if (it->second.read_only) return Fail(err, kDenied);
-  nodes_.erase(it);
-  removed_.push_back(key);
-  return true;
-}
-
-FileSystem::Entry MemoryFileSystem::Inspect(const std::string& path,
-                                            const std::span<const std::string_view>* expected) {
-  const std::string key = Normalize(path);
-  Entry entry;
-  if (!Allowed(Op::kStat, key, nullptr)) return entry;
-  std::lock_guard lock(mutex_);
-  const Node* node = Find(key);
-  if (!node) return entry;
-  entry.kind = node->dir ? Kind::kDirectory : Kind::kFile;
-  entry.size = node->bytes.size();
-  entry.mode = node->read_only ? 0444 : 0644;
-  if (expected && !node->dir) {
-    std::string joined;
-    for (std::string_view piece : *expected) joined.append(piece);
-    entry.same = joined == node->bytes;
+  if (!node) {
+    Fail(err, path, ENOENT);
+    return nullptr;
   }
-  entry.writable = !entry.same && !node->read_only;
-  return entry;
+  return std::make_unique<MemoryReadableFile>(InfoOf(*node), node->bytes, path);
 }
 
 bool MemoryFileSystem::CreateFile(const std::string& path,
                                   std::span<const std::string_view> pieces,
-                                  std::optional<unsigned> mode, std::string* err) {
+                                  const NewFileOptions& options, FileError* err) {
   const std::string key = Normalize(path);
-  if (!Allowed(Op::kWrite, key, err)) return false;
-  std::string contents;
-  for (std::string_view piece : pieces) contents.append(piece);
+  if (!Allowed(Op::kWrite, key, path, err)) return false;
   std::lock_guard lock(mutex_);
-  if (Find(key)) return Fail(err, "File exists");
-  if (!Put(key, contents, err)) return false;
-  nodes_[key].read_only = mode && !(*mode & 0200);
+  const Node* parent = Find(FolderOf(key));
+  if (!parent) return Fail(err, path, ENOENT);
+  if (!parent->dir) return Fail(err, path, ENOTDIR);
+  if (Find(key)) return Fail(err, path, EEXIST);
+  if (parent->read_only) return Fail(err, path, EACCES);
+  Node& node = nodes_[key];
+  for (std::string_view piece : pieces) node.bytes.append(piece);
+  node.read_only = options.mode && !(*options.mode & 0200);
+  written_.push_back(key);
   return true;
 }
 
-bool MemoryFileSystem::Rename(const std::string& from, const std::string& to, std::string* err) {
+bool MemoryFileSystem::Rename(const std::string& from, const std::string& to, FileError* err) {
   const std::string from_key = Normalize(from), to_key = Normalize(to);
-  if (!Allowed(Op::kRename, to_key, err)) return false;
+  if (!Allowed(Op::kRename, to_key, to, err)) return false;
   std::lock_guard lock(mutex_);
   const Node* source = Find(from_key);
-  if (!source) return Fail(err, kNotFound);
-  const Node* parent = Find(ParentOf(to_key));
-  if (!parent || !parent->dir) return Fail(err, kNotFound);
-  if (parent->read_only) return Fail(err, kDenied);
+  if (!source) return Fail(err, from, ENOENT);
+  const Node* parent = Find(FolderOf(to_key));
+  if (!parent) return Fail(err, to, ENOENT);
+  if (!parent->dir) return Fail(err, to, ENOTDIR);
+  if (parent->read_only) return Fail(err, to, EACCES);
   const Node* target = Find(to_key);
   // Only files are renamed here; folders are not moved.
-  if (source->dir || (target && target->dir)) return Fail(err, "Is a directory");
+  if (source->dir || (target && target->dir)) return Fail(err, to, EISDIR);
   if (from_key == to_key) return true;
   Node moved = *source;
   nodes_.erase(from_key);
   nodes_[to_key] = std::move(moved);
   written_.push_back(to_key);
+  return true;
+}
+
+bool MemoryFileSystem::RemoveFile(const std::string& path, FileError* err) {
+  const std::string key = Normalize(path);
+  if (!Allowed(Op::kRemove, key, path, err)) return false;
+  std::lock_guard lock(mutex_);
+  const auto it = nodes_.find(key);
+  if (it == nodes_.end()) return Fail(err, path, ENOENT);
+  if (it->second.dir) return Fail(err, path, EISDIR);
+  if (it->second.read_only) return Fail(err, path, EACCES);
+  nodes_.erase(it);
+  removed_.push_back(key);
+  return true;
+}
+
+bool MemoryFileSystem::Sync(const std::string& path, FileError* err) {
+  const std::string key = Normalize(path);
+  if (!Allowed(Op::kSync, key, path, err)) return false;
+  std::lock_guard lock(mutex_);
+  if (!Find(key)) return Fail(err, path, ENOENT);
+  synced_.push_back(key);
   return true;
 }
 

@@ -1,18 +1,20 @@
 // A file system held in memory, for tests and tools: files and folders in a
-// map, a record of what was written and removed, and switches that make a
-// chosen operation on a chosen path fail with a chosen reason.
+// map, a record of what was written, removed, made and flushed, and
+// switches that make a chosen operation on a chosen path fail with a chosen
+// error.
 //
 // Paths are absolute ("/app/Input/a.txt"); a relative path counts from "/".
 // "." and ".." pieces and repeated "/" are taken as the system takes them.
-// Links are not modelled. Safe to use from several threads at once.
+// Links are not modelled; owners are not kept. Errors name the path as the
+// caller gave it. Safe to use from several threads at once.
 #ifndef BRINDLEMARK_WORKSPACE_MEMORY_FILE_SYSTEM_H_
 #define BRINDLEMARK_WORKSPACE_MEMORY_FILE_SYSTEM_H_
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,9 +26,9 @@ namespace bm {
 
 class MemoryFileSystem : public FileSystem {
  public:
-  // kStat covers Stat, Attributes and Inspect; kWrite covers WriteFile and
-  // CreateFile; kRename is keyed on the new name.
-  enum class Op { kStat, kRead, kWrite, kReplace, kRemove, kList, kMakeDir, kRename };
+  /// The calls, as faults and the hook name them. kRead is OpenFile (and so
+  /// ReadFile), kWrite is CreateFile; kRename is keyed on the new name.
+  enum class Op { kStat, kRead, kWrite, kRename, kRemove, kList, kMakeDir, kSync };
 
   MemoryFileSystem();
 
@@ -34,21 +36,22 @@ class MemoryFileSystem : public FileSystem {
   void AddFile(const std::string& path, std::string_view bytes);
   /// Makes the folder `path` and the folders on the way.
   void AddDir(const std::string& path);
-  /// A read-only entry shows the read-only attribute and refuses writes,
-  /// replaces and removals with "Permission denied".
+  /// A read-only file is not writable and refuses removal; a read-only
+  /// folder refuses new entries. Both with "Permission denied".
   void SetReadOnly(const std::string& path, bool read_only = true);
 
-  /// Makes every `op` on exactly `path` fail with `reason` (kStat: the
-  /// path reads as missing).
-  void FailOn(Op op, const std::string& path, std::string reason = "Input/output error");
+  /// Makes every `op` on exactly `path` fail with the system's error number
+  /// `error` (kStat: the path reads as missing).
+  void FailOn(Op op, const std::string& path, int error = EIO);
   /// Makes every `op` on a path that matches the wildcard `pattern` ("*"
-  /// any run, "?" any one character) fail with `reason`: for files whose
+  /// any run, "?" any one character) fail with `error`: for files whose
   /// names are not known in advance, such as temporary files.
-  void FailOnMatch(Op op, const std::string& pattern, std::string reason = "Input/output error");
+  void FailOnMatch(Op op, const std::string& pattern, int error = EIO);
   /// Takes back every FailOn and FailOnMatch.
   void ClearFaults();
-  /// Called before every operation, outside the lock (a test can slow the
-  /// file system down or act in the middle of a run).
+  /// Called before every operation with its path as the map keys it,
+  /// outside the lock (a test can slow the file system down, act in the
+  /// middle of a run, or note the order of the calls).
   void SetBeforeEach(std::function<void(Op, const std::string&)> hook);
 
   /// The file's bytes, or nothing when no file is at `path`.
@@ -56,29 +59,27 @@ class MemoryFileSystem : public FileSystem {
   bool IsDir(const std::string& path) const;
   /// Every file path, in byte order.
   std::vector<std::string> Files() const;
-  /// The paths written, created or replaced (the final path of a replace,
-  /// the new name of a rename), in order.
+  /// The paths files were created at, and the new names of renames, in order.
   std::vector<std::string> Written() const;
   /// The paths removed, in order.
   std::vector<std::string> Removed() const;
   /// The folders MakeDir made, in order.
   std::vector<std::string> Made() const;
-  /// Forgets what Written, Removed and Made have recorded so far.
+  /// The paths flushed, in order.
+  std::vector<std::string> Synced() const;
+  /// Forgets what the records above hold so far.
   void ForgetRecords();
 
-  Kind Stat(const std::string& path) override;
-  bool Attributes(const std::string& path, unsigned* attributes) override;
-  bool ListDir(const std::string& dir, std::vector<DirEntry>* entries, std::string* err) override;
-  bool MakeDir(const std::string& path) override;
-  bool ReadFile(const std::string& path, std::string* contents, std::string* err) override;
-  bool WriteFile(const std::string& path, std::string_view contents, std::string* err) override;
-  bool ReplaceFile(const std::string& path, std::string_view contents, std::string* err) override;
-  bool RemoveFile(const std::string& path, std::string* err) override;
-  Entry Inspect(const std::string& path,
-                const std::span<const std::string_view>* expected = nullptr) override;
+  FileInfo Stat(const std::string& path, bool follow_links = true) override;
+  bool ListDir(const std::string& dir, std::vector<DirEntry>* entries, FileError* err) override;
+  bool MakeDir(const std::string& path, FileError* err) override;
+  std::unique_ptr<ReadableFile> OpenFile(const std::string& path, bool follow_links,
+                                         FileError* err) override;
   bool CreateFile(const std::string& path, std::span<const std::string_view> pieces,
-                  std::optional<unsigned> mode, std::string* err) override;
-  bool Rename(const std::string& from, const std::string& to, std::string* err) override;
+                  const NewFileOptions& options, FileError* err) override;
+  bool Rename(const std::string& from, const std::string& to, FileError* err) override;
+  bool RemoveFile(const std::string& path, FileError* err) override;
+  bool Sync(const std::string& path, FileError* err) override;
 
   /// `path` as the map keys it: absolute, no "." or "..", no repeated or
   /// trailing "/".
@@ -91,22 +92,22 @@ class MemoryFileSystem : public FileSystem {
     std::string bytes;
   };
 
-  // Runs the hook and checks the fault switches; false with *err set when
-  // `op` on `key` is to fail. Takes no lock.
-  bool Allowed(Op op, const std::string& key, std::string* err);
+  // Runs the hook and checks the fault switches; false with *err set (for
+  // `path` as given) when `op` on `key` is to fail. Takes no lock.
+  bool Allowed(Op op, const std::string& key, const std::string& path, FileError* err);
   // The node at `key`, or null. Callers hold the lock.
   const Node* Find(const std::string& key) const;
-  // Writes a file whose parent must be a folder. Callers hold the lock.
-  bool Put(const std::string& key, std::string_view contents, std::string* err);
+  static FileInfo InfoOf(const Node& node);
 
   mutable std::mutex mutex_;
   std::map<std::string, Node> nodes_;
-  std::map<std::pair<Op, std::string>, std::string> faults_;
-  std::vector<std::pair<std::pair<Op, std::string>, std::string>> pattern_faults_;
+  std::map<std::pair<Op, std::string>, int> faults_;
+  std::vector<std::pair<std::pair<Op, std::string>, int>> pattern_faults_;
   std::function<void(Op, const std::string&)> before_each_;
   std::vector<std::string> written_;
   std::vector<std::string> removed_;
   std::vector<std::string> made_;
+  std::vector<std::string> synced_;
 };
 
 }  // namespace bm

@@ -1,62 +1,57 @@
 #include "workspace/overlay_file_system.h"
 
+#include <cerrno>
+
 namespace bm {
 
-FileSystem::Kind OverlayFileSystem::Stat(const std::string& path) {
-  const Kind kind = upper_.Stat(path);
-  return kind != Kind::kMissing ? kind : lower_.Stat(path);
-}
-
-bool OverlayFileSystem::Attributes(const std::string& path, unsigned* attributes) {
-  return InUpper(path) ? upper_.Attributes(path, attributes) : lower_.Attributes(path, attributes);
+FileInfo OverlayFileSystem::Stat(const std::string& path, bool follow_links) {
+  FileInfo info = upper_.Stat(path, follow_links);
+  return info.kind != FileKind::kMissing ? info : lower_.Stat(path, follow_links);
 }
 
 bool OverlayFileSystem::ListDir(const std::string& dir, std::vector<DirEntry>* entries,
-                                std::string* err) {
+                                FileError* err) {
   return InUpper(dir) ? upper_.ListDir(dir, entries, err) : lower_.ListDir(dir, entries, err);
 }
 
-bool OverlayFileSystem::MakeDir(const std::string& path) {
-  return Stat(path) == Kind::kMissing && (upper_.AddDir(path), true);
+bool OverlayFileSystem::FreeBelow(const std::string& path, FileError* err) {
+  if (lower_.Stat(path, false).kind == FileKind::kMissing) return true;
+  if (err) *err = PosixError(path, EEXIST);
+  return false;
 }
 
-bool OverlayFileSystem::ReadFile(const std::string& path, std::string* contents,
-                                 std::string* err) {
-  return InUpper(path) ? upper_.ReadFile(path, contents, err)
-                       : lower_.ReadFile(path, contents, err);
+bool OverlayFileSystem::MakeDir(const std::string& path, FileError* err) {
+  if (Stat(path, false).kind != FileKind::kMissing) {
+    if (err) *err = PosixError(path, EEXIST);
+    return false;
+  }
+  // The folders on the way may stand below only: they are made above too.
+  upper_.AddDir(path);
+  return true;
 }
 
-bool OverlayFileSystem::WriteFile(const std::string& path, std::string_view contents,
-                                  std::string* err) {
-  return upper_.WriteFile(path, contents, err);
-}
-
-bool OverlayFileSystem::ReplaceFile(const std::string& path, std::string_view contents,
-                                    std::string* err) {
-  return upper_.ReplaceFile(path, contents, err);
-}
-
-FileSystem::Entry OverlayFileSystem::Inspect(const std::string& path,
-                                             const std::span<const std::string_view>* expected) {
-  return InUpper(path) ? upper_.Inspect(path, expected) : lower_.Inspect(path, expected);
+std::unique_ptr<ReadableFile> OverlayFileSystem::OpenFile(const std::string& path,
+                                                          bool follow_links, FileError* err) {
+  return InUpper(path) ? upper_.OpenFile(path, follow_links, err)
+                       : lower_.OpenFile(path, follow_links, err);
 }
 
 bool OverlayFileSystem::CreateFile(const std::string& path,
                                    std::span<const std::string_view> pieces,
-                                   std::optional<unsigned> mode, std::string* err) {
-  if (Stat(path) != Kind::kMissing) {
-    if (err) *err = "File exists";
-    return false;
-  }
-  return upper_.CreateFile(path, pieces, mode, err);
+                                   const NewFileOptions& options, FileError* err) {
+  return FreeBelow(path, err) && upper_.CreateFile(path, pieces, options, err);
 }
 
-bool OverlayFileSystem::Rename(const std::string& from, const std::string& to, std::string* err) {
+bool OverlayFileSystem::Rename(const std::string& from, const std::string& to, FileError* err) {
   return upper_.Rename(from, to, err);
 }
 
-bool OverlayFileSystem::RemoveFile(const std::string& path, std::string* err) {
+bool OverlayFileSystem::RemoveFile(const std::string& path, FileError* err) {
   return upper_.RemoveFile(path, err);
+}
+
+bool OverlayFileSystem::Sync(const std::string& path, FileError* err) {
+  return upper_.Sync(path, err);
 }
 
 }  // namespace bm

@@ -16,22 +16,21 @@ class OverlayFileSystem : public FileSystem {
   /// change goes to `upper`. Both must outlive this.
   OverlayFileSystem(FileSystem& lower, MemoryFileSystem& upper) : lower_(lower), upper_(upper) {}
 
-  Kind Stat(const std::string& path) override;
-  bool Attributes(const std::string& path, unsigned* attributes) override;
-  bool ListDir(const std::string& dir, std::vector<DirEntry>* entries, std::string* err) override;
-  bool MakeDir(const std::string& path) override;
-  bool ReadFile(const std::string& path, std::string* contents, std::string* err) override;
-  bool WriteFile(const std::string& path, std::string_view contents, std::string* err) override;
-  bool ReplaceFile(const std::string& path, std::string_view contents, std::string* err) override;
-  Entry Inspect(const std::string& path,
-                const std::span<const std::string_view>* expected = nullptr) override;
+  FileInfo Stat(const std::string& path, bool follow_links = true) override;
+  bool ListDir(const std::string& dir, std::vector<DirEntry>* entries, FileError* err) override;
+  bool MakeDir(const std::string& path, FileError* err) override;
+  std::unique_ptr<ReadableFile> OpenFile(const std::string& path, bool follow_links,
+                                         FileError* err) override;
   bool CreateFile(const std::string& path, std::span<const std::string_view> pieces,
-                  std::optional<unsigned> mode, std::string* err) override;
-  bool Rename(const std::string& from, const std::string& to, std::string* err) override;
-  bool RemoveFile(const std::string& path, std::string* err) override;
+                  const NewFileOptions& options, FileError* err) override;
+  bool Rename(const std::string& from, const std::string& to, FileError* err) override;
+  bool RemoveFile(const std::string& path, FileError* err) override;
+  bool Sync(const std::string& path, FileError* err) override;
 
  private:
-  bool InUpper(const std::string& path) { return upper_.Stat(path) != Kind::kMissing; }
+  bool InUpper(const std::string& path) { return upper_.Stat(path).kind != FileKind::kMissing; }
+  // Fails with kExists when `lower` has something at `path`.
+  bool FreeBelow(const std::string& path, FileError* err);
 
   FileSystem& lower_;
   MemoryFileSystem& upper_;

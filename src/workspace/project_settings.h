@@ -13,9 +13,6 @@
 
 namespace bm {
 
-inline constexpr int kVersionMajor = 1;
-inline constexpr int kVersionMinor = 2;
-
 /// Output naming rows, in list order. Row 3 is never held: picking it
 /// empties the text and leaves no row chosen (a custom prefix).
 inline constexpr std::array<std::string_view, 4> kOutputNamingCaptions = {

@@ -15,7 +15,7 @@ namespace bm {
 
 class Workspace {
  public:
-  /// `app_folder` is kept ending in exactly one "/".
+  /// `app_folder` is kept ending in "/" (WithTrailingSlash).
   Workspace(FileSystem& fs, std::string app_folder);
 
   FileSystem& fs() const { return *fs_; }
@@ -28,9 +28,6 @@ class Workspace {
   FileSystem* fs_;
   std::string app_folder_;
 };
-
-/// The folder that holds the running executable, ending in "/".
-std::string ExecutableFolder();
 
 }  // namespace bm
 

@@ -1,0 +1,111 @@
+#include "report/run_report.h"
+
+#include <string_view>
+
+#include "workspace/text.h"
+
+namespace bm {
+namespace {
+
+std::string PagesWere(int pages) {
+  return std::to_string(pages) + (pages == 1 ? " article page was" : " article pages were");
+}
+
+std::string WriteFailed(std::string_view what, const RunOutcome& outcome) {
+  return std::string(what) + " \"" + outcome.error.path + "\" could not be written (" +
+         outcome.error.reason + "), process cancelled! " + PagesWere(outcome.pagesWritten) +
+         " written before it.";
+}
+
+std::string TemplateUnreadable(std::string_view what, const RunOutcome& outcome) {
+  return "The selected " + std::string(what) + " template \"" + outcome.subject +
+         "\" could not be read (" + outcome.error.reason + "), process cancelled!";
+}
+
+// The message for an extension that is not safe, naming the character found.
+std::string UnsafeExtension(const std::string& extension) {
+  if (extension.find('\0') == std::string::npos)
+    return "The file extension \"" + extension +
+           "\" holds a character that a file name cannot hold (\"/\" or \"\\\"), "
+           "please choose another extension to continue!";
+  // A NUL is shown as "\0": the text itself would end there in a message.
+  return "The file extension \"" + ReplaceAll(extension, std::string_view("\0", 1), "\\0") +
+         "\" holds a character that a file name cannot hold (a NUL character, shown as \\0), "
+         "please choose another extension to continue!";
+}
+
+std::string GivesPage(const RunNote& note) {
+  return "gives the page name \"" + note.page + "\"";
+}
+
+}  // namespace
+
+std::string OutcomeText(const RunOutcome& outcome) {
+  switch (outcome.status) {
+    case RunStatus::kCompleted:
+      return std::to_string(outcome.pagesWritten) + " article pages and 1 index page created!";
+    case RunStatus::kNoArticleTemplate:
+      return "Please choose an article template to continue!";
+    case RunStatus::kNoIndexTemplate:
+      return "Please choose an Index template to continue!";
+    case RunStatus::kInputFolderMissing:
+      return "The selected input directory doesn't appear to exist anymore, please choose a "
+             "valid input folder to continue!";
+    case RunStatus::kOutputFolderMissing:
+      return "The selected output directory doesn't appear to exist anymore, please choose a "
+             "valid output folder to continue!";
+    case RunStatus::kBadExtension:
+      return UnsafeExtension(outcome.subject);
+    case RunStatus::kInputFolderUnreadable:
+      return "The selected input directory could not be read (" + outcome.error.path + ": " +
+             outcome.error.reason + "), process cancelled!";
+    case RunStatus::kNoArticles:
+      return "No text files were found in the input directory, process cancelled!";
+    case RunStatus::kArticleTemplateUnreadable:
+      return TemplateUnreadable("article", outcome);
+    case RunStatus::kIndexTemplateUnreadable:
+      return TemplateUnreadable("index", outcome);
+    case RunStatus::kPageWriteFailed:
+      return WriteFailed("The page", outcome);
+    case RunStatus::kIndexWriteFailed:
+      return WriteFailed("The index page", outcome);
+    case RunStatus::kCancelled:
+      return "Process cancelled! " + PagesWere(outcome.pagesWritten) +
+             " written; the index page was not updated.";
+  }
+  return "The run ended in an unknown way.";
+}
+
+std::string NoteText(const RunNote& note) {
+  switch (note.kind) {
+    case NoteKind::kNotAFile:
+      return "is not a regular file";
+    case NoteKind::kUnreadable:
+      return "could not be read (" + note.reason + ")";
+    case NoteKind::kOneLine:
+      return "holds one line only, so it is no article";
+    case NoteKind::kUnusableName:
+      return GivesPage(note) + ", which cannot name a file; no page was written";
+    case NoteKind::kArticleName:
+      return GivesPage(note) + ", the name of an article of this run; no page was written";
+    case NoteKind::kSameName:
+      return GivesPage(note) + " as \"" + note.earlier + "\" does; its page replaces that one";
+    case NoteKind::kIndexName:
+      return GivesPage(note) + " of the index page, which replaces its page";
+    case NoteKind::kLinkReplaced:
+      return GivesPage(note) +
+             ", where a symbolic link stood; the link was replaced, the file it points at is "
+             "untouched";
+    case NoteKind::kIndexLinkReplaced:
+      return "was a symbolic link; the index page replaced the link, the file it points at is "
+             "untouched";
+  }
+  return "was noted for an unknown reason";
+}
+
+std::string PreviewProblem(const RunOutcome& outcome) {
+  if (!outcome.completed()) return OutcomeText(outcome);
+  return "The run wrote no page to preview.";
+}
+
+}  // namespace bm

@@ -1,0 +1,110 @@
+#include "report/run_report.h"
+
+#include <gtest/gtest.h>
+
+namespace bm {
+namespace {
+
+RunOutcome Outcome(RunStatus status, int pages = 0, std::string subject = {},
+                   FileError error = {}) {
+  RunOutcome outcome;
+  outcome.status = status;
+  outcome.pagesWritten = pages;
+  outcome.subject = std::move(subject);
+  outcome.error = std::move(error);
+  return outcome;
+}
+
+TEST(RunReportTest, EveryOutcomeInWords) {
+  const FileError missing{FileErrorKind::kNotFound, "/app/articletemplates/gone.html",
+                          "No such file or directory"};
+  const struct {
+    RunOutcome outcome;
+    const char* text;
+  } cases[] = {
+      {Outcome(RunStatus::kCompleted, 6), "6 article pages and 1 index page created!"},
+      {Outcome(RunStatus::kCompleted, 1), "1 article pages and 1 index page created!"},
+      {Outcome(RunStatus::kNoArticleTemplate), "Please choose an article template to continue!"},
+      {Outcome(RunStatus::kNoIndexTemplate), "Please choose an Index template to continue!"},
+      {Outcome(RunStatus::kInputFolderMissing),
+       "The selected input directory doesn't appear to exist anymore, please choose a valid "
+       "input folder to continue!"},
+      {Outcome(RunStatus::kOutputFolderMissing),
+       "The selected output directory doesn't appear to exist anymore, please choose a valid "
+       "output folder to continue!"},
+      {Outcome(RunStatus::kBadExtension, 0, "x/../../y"),
+       "The file extension \"x/../../y\" holds a character that a file name cannot hold "
+       "(\"/\" or \"\\\"), please choose another extension to continue!"},
+      {Outcome(RunStatus::kBadExtension, 0, "a\\b"),
+       "The file extension \"a\\b\" holds a character that a file name cannot hold "
+       "(\"/\" or \"\\\"), please choose another extension to continue!"},
+      {Outcome(RunStatus::kBadExtension, 0, std::string("ht\0ml\0", 6)),
+       "The file extension \"ht\\0ml\\0\" holds a character that a file name cannot hold "
+       "(a NUL character, shown as \\0), please choose another extension to continue!"},
+      {Outcome(RunStatus::kInputFolderUnreadable, 0, {},
+               {FileErrorKind::kNoPermission, "/app/in/", "Permission denied"}),
+       "The selected input directory could not be read (/app/in/: Permission denied), "
+       "process cancelled!"},
+      {Outcome(RunStatus::kNoArticles),
+       "No text files were found in the input directory, process cancelled!"},
+      {Outcome(RunStatus::kArticleTemplateUnreadable, 0, "gone.html", missing),
+       "The selected article template \"gone.html\" could not be read (No such file or "
+       "directory), process cancelled!"},
+      {Outcome(RunStatus::kIndexTemplateUnreadable, 0, "gone.html", missing),
+       "The selected index template \"gone.html\" could not be read (No such file or "
+       "directory), process cancelled!"},
+      {Outcome(RunStatus::kPageWriteFailed, 1, {},
+               {FileErrorKind::kOther, "/out/second.html", "Is a directory"}),
+       "The page \"/out/second.html\" could not be written (Is a directory), process "
+       "cancelled! 1 article page was written before it."},
+      {Outcome(RunStatus::kPageWriteFailed, 0, {},
+               {FileErrorKind::kNoSpace, "/out/one.html", "No space left on device"}),
+       "The page \"/out/one.html\" could not be written (No space left on device), process "
+       "cancelled! 0 article pages were written before it."},
+      {Outcome(RunStatus::kIndexWriteFailed, 2, {},
+               {FileErrorKind::kNoSpace, "/out/index.htm", "No space left on device"}),
+       "The index page \"/out/index.htm\" could not be written (No space left on device), "
+       "process cancelled! 2 article pages were written before it."},
+      {Outcome(RunStatus::kCancelled, 3),
+       "Process cancelled! 3 article pages were written; the index page was not updated."},
+      {Outcome(RunStatus::kCancelled, 1),
+       "Process cancelled! 1 article page was written; the index page was not updated."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OutcomeText(c.outcome), c.text);
+}
+
+TEST(RunReportTest, EveryNoteInWords) {
+  const struct {
+    RunNote note;
+    const char* text;
+  } cases[] = {
+      {{NoteKind::kNotAFile, "/in/pipe.txt"}, "is not a regular file"},
+      {{.kind = NoteKind::kUnreadable, .path = "/in/1.txt", .reason = "Permission denied"},
+       "could not be read (Permission denied)"},
+      {{NoteKind::kOneLine, "/in/2.txt"}, "holds one line only, so it is no article"},
+      {{NoteKind::kUnusableName, "/in/1.txt", ".."},
+       "gives the page name \"..\", which cannot name a file; no page was written"},
+      {{NoteKind::kArticleName, "/in/c.txt", "b.txt"},
+       "gives the page name \"b.txt\", the name of an article of this run; no page was written"},
+      {{NoteKind::kSameName, "/in/3.txt", "same.html", "/in/1.txt"},
+       "gives the page name \"same.html\" as \"/in/1.txt\" does; its page replaces that one"},
+      {{NoteKind::kIndexName, "/in/2.txt", "index.html"},
+       "gives the page name \"index.html\" of the index page, which replaces its page"},
+      {{NoteKind::kLinkReplaced, "/in/a.txt", "alpha.html"},
+       "gives the page name \"alpha.html\", where a symbolic link stood; the link was "
+       "replaced, the file it points at is untouched"},
+      {{NoteKind::kIndexLinkReplaced, "/out/index.html"},
+       "was a symbolic link; the index page replaced the link, the file it points at is "
+       "untouched"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NoteText(c.note), c.text);
+}
+
+TEST(RunReportTest, WhyAPreviewShowsNothing) {
+  EXPECT_EQ(PreviewProblem(Outcome(RunStatus::kNoArticles)),
+            "No text files were found in the input directory, process cancelled!");
+  EXPECT_EQ(PreviewProblem(Outcome(RunStatus::kCompleted)), "The run wrote no page to preview.");
+}
+
+}  // namespace
+}  // namespace bm
