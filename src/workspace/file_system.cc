@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,8 +108,22 @@ FileInfo InfoOf(const struct stat& st) {
   info.mode = st.st_mode & 07777;
   info.owner = st.st_uid;
   info.group = st.st_gid;
+  info.device = static_cast<std::uint64_t>(st.st_dev);
+  info.inode = static_cast<std::uint64_t>(st.st_ino);
+  info.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   return info;
 }
+
+// flock on the folder itself: released by the system when the process ends,
+// however it ends, so a killed run never leaves the folder held.
+class PosixFolderLock : public FolderLock {
+ public:
+  explicit PosixFolderLock(int fd) : fd_(fd) {}
+  ~PosixFolderLock() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
 
 class PosixReadableFile : public ReadableFile {
  public:
@@ -240,6 +255,23 @@ class PosixFileSystem : public FileSystem {
     if (folder && error == EINVAL) error = 0;
     if (::close(fd) != 0 && error == 0) error = errno;
     return error == 0 || Fail(err, path, error);
+  }
+
+  std::unique_ptr<FolderLock> LockFolder(const std::string& path, FileError* err) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      Fail(err, path, errno);
+      return nullptr;
+    }
+    // Each open is a holder of its own, so two runs of this process exclude
+    // each other as two processes do.
+    while (::flock(fd, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      Fail(err, path, errno);
+      ::close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixFolderLock>(fd);
   }
 
  private:

@@ -57,6 +57,12 @@ struct FileInfo {
   unsigned mode = 0;       // permission bits
   unsigned owner = 0;      // user id
   unsigned group = 0;      // group id
+  /// Which file this is and which version of it: the device and inode name
+  /// the file whatever path reaches it; the modification time (nanoseconds
+  /// since 1970, UTC) changes with its bytes.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t mtimeNs = 0;
   /// This process may write the file in place (Stat only; false for a link).
   bool writable = false;
 };
@@ -76,6 +82,12 @@ class ReadableFile {
   /// Reads up to `size` bytes into `buffer`; *count is 0 at the end of the
   /// file. False with *err set on failure.
   virtual bool Read(char* buffer, std::size_t size, std::size_t* count, FileError* err) = 0;
+};
+
+/// A hold on a folder that keeps other holders out until it is destroyed.
+class FolderLock {
+ public:
+  virtual ~FolderLock() = default;
 };
 
 /// How CreateFile makes a new file.
@@ -117,6 +129,10 @@ class FileSystem {
   /// Flushes the file or folder at `path` to the disk. A folder on a file
   /// system that has no way to flush folders counts as flushed.
   virtual bool Sync(const std::string& path, FileError* err) = 0;
+  /// Waits until no other holder (in this process or another) holds the
+  /// folder `path`, then holds it until the lock is destroyed; nothing
+  /// (with *err) when the folder cannot be held.
+  virtual std::unique_ptr<FolderLock> LockFolder(const std::string& path, FileError* err) = 0;
 
   /// The whole file at `path` (links followed), read through OpenFile.
   bool ReadFile(const std::string& path, std::string* contents, FileError* err);

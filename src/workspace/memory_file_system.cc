@@ -58,9 +58,21 @@ void MemoryFileSystem::AddFile(const std::string& path, std::string_view bytes) 
   const std::string key = Normalize(path);
   AddDir(FolderOf(key));
   std::lock_guard lock(mutex_);
-  Node& node = nodes_[key];
-  node.dir = false;
+  Node& node = NewNode(key);
   node.bytes = std::string(bytes);
+}
+
+MemoryFileSystem::Node& MemoryFileSystem::NewNode(const std::string& key) {
+  Node& node = nodes_[key];
+  node = Node{};
+  node.inode = next_inode_++;
+  node.mtime = ++clock_;
+  return node;
+}
+
+void MemoryFileSystem::Touch(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  nodes_[Normalize(path)].mtime = ++clock_;
 }
 
 void MemoryFileSystem::SetReadOnly(const std::string& path, bool read_only) {
@@ -165,6 +177,9 @@ FileInfo MemoryFileSystem::InfoOf(const Node& node) {
   info.size = node.bytes.size();
   info.mode = (node.dir ? 0555 : 0444) | (node.read_only ? 0 : 0200);
   info.writable = !node.dir && !node.read_only;
+  info.device = 1;
+  info.inode = node.inode;
+  info.mtimeNs = node.mtime;
   return info;
 }
 
@@ -233,7 +248,7 @@ bool MemoryFileSystem::CreateFile(const std::string& path,
   if (!parent->dir) return Fail(err, path, ENOTDIR);
   if (Find(key)) return Fail(err, path, EEXIST);
   if (parent->read_only) return Fail(err, path, EACCES);
-  Node& node = nodes_[key];
+  Node& node = NewNode(key);
   for (std::string_view piece : pieces) node.bytes.append(piece);
   node.read_only = options.mode && !(*options.mode & 0200);
   written_.push_back(key);
@@ -281,6 +296,42 @@ bool MemoryFileSystem::Sync(const std::string& path, FileError* err) {
   if (!Find(key)) return Fail(err, path, ENOENT);
   synced_.push_back(key);
   return true;
+}
+
+// A held folder, let go (and waiters woken) when destroyed.
+class MemoryFileSystem::HeldFolder : public FolderLock {
+ public:
+  HeldFolder(MemoryFileSystem& fs, std::string key) : fs_(fs), key_(std::move(key)) {}
+  ~HeldFolder() override {
+    std::lock_guard lock(fs_.mutex_);
+    std::erase(fs_.held_folders_, key_);
+    fs_.folder_released_.notify_all();
+  }
+
+ private:
+  MemoryFileSystem& fs_;
+  std::string key_;
+};
+
+std::unique_ptr<FolderLock> MemoryFileSystem::LockFolder(const std::string& path,
+                                                         FileError* err) {
+  const std::string key = Normalize(path);
+  if (!Allowed(Op::kLock, key, path, err)) return nullptr;
+  std::unique_lock lock(mutex_);
+  const Node* node = Find(key);
+  if (!node) {
+    Fail(err, path, ENOENT);
+    return nullptr;
+  }
+  if (!node->dir) {
+    Fail(err, path, ENOTDIR);
+    return nullptr;
+  }
+  folder_released_.wait(lock, [&] {
+    return std::find(held_folders_.begin(), held_folders_.end(), key) == held_folders_.end();
+  });
+  held_folders_.push_back(key);
+  return std::make_unique<HeldFolder>(*this, key);
 }
 
 }  // namespace bm

@@ -11,6 +11,8 @@
 #define BRINDLEMARK_WORKSPACE_MEMORY_FILE_SYSTEM_H_
 
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -28,7 +30,7 @@ class MemoryFileSystem : public FileSystem {
  public:
   /// The calls, as faults and the hook name them. kRead is OpenFile (and so
   /// ReadFile), kWrite is CreateFile; kRename is keyed on the new name.
-  enum class Op { kStat, kRead, kWrite, kRename, kRemove, kList, kMakeDir, kSync };
+  enum class Op { kStat, kRead, kWrite, kRename, kRemove, kList, kMakeDir, kSync, kLock };
 
   MemoryFileSystem();
 
@@ -36,6 +38,9 @@ class MemoryFileSystem : public FileSystem {
   void AddFile(const std::string& path, std::string_view bytes);
   /// Makes the folder `path` and the folders on the way.
   void AddDir(const std::string& path);
+  /// Gives the file at `path` another modification time, as a touch does,
+  /// leaving its bytes alone.
+  void Touch(const std::string& path);
   /// A read-only file is not writable and refuses removal; a read-only
   /// folder refuses new entries. Both with "Permission denied".
   void SetReadOnly(const std::string& path, bool read_only = true);
@@ -80,6 +85,7 @@ class MemoryFileSystem : public FileSystem {
   bool Rename(const std::string& from, const std::string& to, FileError* err) override;
   bool RemoveFile(const std::string& path, FileError* err) override;
   bool Sync(const std::string& path, FileError* err) override;
+  std::unique_ptr<FolderLock> LockFolder(const std::string& path, FileError* err) override;
 
   /// `path` as the map keys it: absolute, no "." or "..", no repeated or
   /// trailing "/".
@@ -90,7 +96,14 @@ class MemoryFileSystem : public FileSystem {
     bool dir = false;
     bool read_only = false;
     std::string bytes;
+    std::uint64_t inode = 0;
+    std::int64_t mtime = 0;  // a tick of the clock below, not a real time
   };
+  class HeldFolder;
+
+  // Makes the node at `key` a new file (a new inode) modified now. Callers
+  // hold the lock.
+  Node& NewNode(const std::string& key);
 
   // Runs the hook and checks the fault switches; false with *err set (for
   // `path` as given) when `op` on `key` is to fail. Takes no lock.
@@ -108,6 +121,10 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> removed_;
   std::vector<std::string> made_;
   std::vector<std::string> synced_;
+  std::uint64_t next_inode_ = 1;
+  std::int64_t clock_ = 0;
+  std::condition_variable folder_released_;
+  std::vector<std::string> held_folders_;
 };
 
 }  // namespace bm

@@ -50,6 +50,10 @@ bool OverlayFileSystem::RemoveFile(const std::string& path, FileError* err) {
   return upper_.RemoveFile(path, err);
 }
 
+std::unique_ptr<FolderLock> OverlayFileSystem::LockFolder(const std::string&, FileError*) {
+  return std::make_unique<FolderLock>();
+}
+
 bool OverlayFileSystem::Sync(const std::string& path, FileError* err) {
   return upper_.Sync(path, err);
 }

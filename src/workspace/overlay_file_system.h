@@ -26,6 +26,9 @@ class OverlayFileSystem : public FileSystem {
   bool Rename(const std::string& from, const std::string& to, FileError* err) override;
   bool RemoveFile(const std::string& path, FileError* err) override;
   bool Sync(const std::string& path, FileError* err) override;
+  /// Every change stays in memory, where no other run sees it: nothing to
+  /// keep out.
+  std::unique_ptr<FolderLock> LockFolder(const std::string& path, FileError* err) override;
 
  private:
   bool InUpper(const std::string& path) { return upper_.Stat(path).kind != FileKind::kMissing; }
