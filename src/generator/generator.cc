@@ -11,6 +11,7 @@
 #include "generator/index_list.h"
 #include "generator/ordered_work.h"
 #include "generator/page_claims.h"
+#include "generator/page_encoding.h"
 #include "generator/page_naming.h"
 #include "generator/placeholders.h"
 #include "templates/template_library.h"
@@ -23,6 +24,8 @@ namespace {
 
 constexpr std::string_view kArticlePattern = "*.txt";
 constexpr const char* kOneLine = "holds one line only, so it is no article";
+constexpr const char* kNotText =
+    "holds a NUL byte in its first 8 KB, so it is no text and no article";
 constexpr const char* kNotAFile = "is not a regular file";
 
 std::string PagesBefore(int pages) {
@@ -92,7 +95,8 @@ bool ReadTemplate(const Workspace& workspace, TemplateKind kind, const std::stri
 struct MadePage {
   bool skipped = false;
   std::string reason;  // why it was skipped
-  std::string title;
+  std::string title;  // in the index page's encoding
+  std::optional<std::string> ascii_title;  // for naming, when the title is not ASCII
   std::string page;  // the filled template and CR LF
   std::optional<std::string> snippet;
 };
@@ -104,6 +108,9 @@ struct PageMaker {
   const std::string& color;
   const std::string& index_name;
   int cut_length;
+  bool utf8_article_page;
+  bool utf8_index_page;
+  bool names_from_title;
 
   MadePage Make(const std::string& path) const {
     MadePage made;
@@ -112,6 +119,11 @@ struct PageMaker {
     if (!ReadTextFile(fs, path, &text, &err)) {
       made.skipped = true;
       made.reason = "could not be read (" + err + ")";
+      return made;
+    }
+    if (LooksBinary(text)) {
+      made.skipped = true;
+      made.reason = kNotText;
       return made;
     }
     std::string_view article = text;
@@ -123,16 +135,29 @@ struct PageMaker {
       made.reason = kOneLine;
       return made;
     }
-    const std::string_view title = article.substr(0, title_end);
+    const std::string_view raw_title = article.substr(0, title_end);
+    const std::string_view raw_body = article.substr(title_end + kCrLf.size());
+    // The page in its template's encoding, the index entry in the index's.
+    std::string converted_title, converted_body;
+    const std::string_view title = ForPage(utf8_article_page, raw_title, &converted_title);
     const std::string body =
-        ReplaceAll(article.substr(title_end + kCrLf.size()), kCrLf, "<br>\r\n");
+        ReplaceAll(ForPage(utf8_article_page, raw_body, &converted_body), kCrLf, "<br>\r\n");
     const std::string keyword = LowerText(title);
     const auto pairs =
         Paired(kArticlePagePlaceholders, {title, body, keyword, url, color, index_name});
     made.page = FillPlaceholders(article_template, pairs);
     made.page += kCrLf;
-    made.title = std::string(title);
-    if (cut_length > 0) made.snippet = MakeSnippet(body, cut_length);
+    std::string index_title;
+    made.title = ForPage(utf8_index_page, raw_title, &index_title);
+    // Transliterating is the slow part of naming, so it is done here, ahead.
+    if (names_from_title && !IsAscii(raw_title)) made.ascii_title = AsciiTitle(raw_title);
+    if (cut_length > 0) {
+      made.snippet = MakeSnippet(
+          utf8_index_page == utf8_article_page
+              ? body
+              : ReplaceAll(ForPage(utf8_index_page, raw_body, &converted_body), kCrLf, "<br>\r\n"),
+          cut_length);
+    }
     return made;
   }
 };
@@ -261,8 +286,15 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     // Reading and filling do not depend on the pages before, so they run
     // ahead on other threads; naming, checking and writing stay on this one,
     // in the order of the list, so the output is that of one thread.
-    const PageMaker maker{fs, article_template, settings.homePageUrl, color, index_name,
-                          SnippetCutLength(settings.snippetLength)};
+    const PageMaker maker{fs,
+                          article_template,
+                          settings.homePageUrl,
+                          color,
+                          index_name,
+                          SnippetCutLength(settings.snippetLength),
+                          IsUtf8Template(article_template),
+                          IsUtf8Template(index_template),
+                          NamesFromTitle(settings.outputNaming)};
     const int threads = ThreadsFor(control.threads, count);
     OrderedWork<MadePage> work(count, threads - 1, 16, 64 * threads,
                                [&](int i) { return maker.Make(articles[static_cast<std::size_t>(i)]); });
@@ -276,7 +308,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       if (made.skipped) {
         notes.push_back({path, std::move(made.reason)});
       } else if (const std::string name = CleanFileName(
-                     PageFileName(made.title, settings.outputNaming, extension, pages + 1));
+                     PageFileName(made.ascii_title ? *made.ascii_title : made.title,
+                                  settings.outputNaming, extension, pages + 1));
                  name.empty() || name == "." || name == "..") {
         notes.push_back({path, "gives the page name \"" + name +
                                    "\", which cannot name a file; no page was written"});
@@ -299,7 +332,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           return stop(RunStatus::kPageWriteFailed, page_path, err);
         if (done == OutputWrite::kReplacedLink) notes.push_back({path, LinkReplaced(name)});
 
-        entry.linkItem = LinkItem(name, made.title, false);
+        entry.pageName = name;
+        entry.title = std::move(made.title);
         entry.snippetItem = std::move(made.snippet);
         index.Add(entry);
         ++pages;

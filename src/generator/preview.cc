@@ -21,7 +21,8 @@ std::optional<std::pair<std::string, std::string>> FirstArticle(FileSystem& fs,
   for (const std::string& path : FindFiles(fs, ResolvePath(fs, folder), false, "*.txt")) {
     // Read once: the bytes go to the preview, their lines tell an article.
     if (!fs.ReadFile(path, &bytes, &ignored)) continue;
-    if (NormalizeLineEnds(bytes).find(kCrLf) != std::string::npos)
+    const std::string text = NormalizeLineEnds(bytes);
+    if (!LooksBinary(text) && text.find(kCrLf) != std::string::npos)
       return std::pair{FileNameOf(path), std::move(bytes)};
   }
   return std::nullopt;

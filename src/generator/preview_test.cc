@@ -44,11 +44,13 @@ class PreviewTest : public ::testing::Test {
 };
 
 TEST_F(PreviewTest, ArticleTemplateShowsTheFirstArticleAsARunWrites) {
+  // A file that is not text comes first, and is passed over as a run does.
+  fs_.AddFile("/app/in/0.txt", std::string("Binary\r\n\0\x01", 10));
   std::string error;
   const auto page = PreviewPage(workspace_, TemplateKind::kArticle, kArticle, settings_, &error);
   ASSERT_TRUE(page) << error;
   EXPECT_TRUE(fs_.Written().empty()) << "a preview writes nothing";
-  EXPECT_EQ(*page, Built("caf-notes.html"));
+  EXPECT_EQ(*page, Built("cafe-notes.html"));
 }
 
 TEST_F(PreviewTest, IndexTemplateShowsTheFoldersIndexAsARunWrites) {
