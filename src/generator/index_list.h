@@ -56,8 +56,9 @@ class IndexList {
 
  private:
   // An entry's text starts with its link item, `<a href="NAME">TITLE</a>`;
-  // the sizes of its name and title find them in it. (A name or title of
-  // 4 GiB or more is ordered by its first 4 GiB.)
+  // the sizes of its name and title find them in it. (A size of 4 GiB or
+  // more is cut to fit: such an entry is ordered by a part of it, and its
+  // text stays whole.)
   struct Slot {
     const char* text;
     std::size_t size;
