@@ -1,7 +1,8 @@
 // The index list: entries come out in the order they were added, or, when
-// alphabetized, in the order of a stable case-blind sort of their link
-// items; the index page filled piece by piece equals the template filled
-// whole.
+// alphabetized, in the order of a stable sort by title (ICU's root
+// collation, compared one pair at a time) and then page name; single spacing
+// puts "<br>" between entries; the index page filled piece by piece equals
+// the template filled whole.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unicode/ucol.h>
 
 #include "fuzz/fuzz_support.h"
 #include "generator/index_list.h"
@@ -31,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Entries as a run makes them: a link to a page named from the title (or
   // a typed name), a snippet of the body when snippets are on.
-  IndexList list;
+  IndexList list(single_spaced);
   std::vector<IndexEntry> entries;
   for (int i = 0; i < count && !in.empty(); ++i) {
     const std::string title = in.Text();
@@ -40,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         naming == kNamingCustomPrefix
             ? in.Text()
             : CleanFileName(PageFileName(title, PickOutputNaming(naming), "html", i + 1));
-    IndexEntry entry{LinkItem(file, title, single_spaced && i > 0), std::nullopt};
+    IndexEntry entry{file, title, std::nullopt};
     if (snippets) entry.snippetItem = MakeSnippet(in.Text(), cut);
     list.Add(entry);
     entries.push_back(std::move(entry));
@@ -48,24 +51,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(list.size() == entries.size());
 
   const auto text_of = [&entries](std::size_t i) {
-    std::string text = entries[i].linkItem + "<br>\r\n";
+    std::string text =
+        "<a href=\"" + entries[i].pageName + "\">" + entries[i].title + "</a><br>\r\n";
     if (entries[i].snippetItem) text += *entries[i].snippetItem + "<br>\r\n";
     return text;
   };
   std::vector<std::size_t> added(entries.size());
   std::iota(added.begin(), added.end(), std::size_t{0});
   std::vector<std::size_t> sorted = added;
+  static UCollator* const collator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* root = ucol_open("", &status);
+    FUZZ_CHECK(U_SUCCESS(status));
+    return root;
+  }();
   std::stable_sort(sorted.begin(), sorted.end(), [&entries](std::size_t a, std::size_t b) {
-    return CaseBlindCompare(entries[a].linkItem, entries[b].linkItem) < 0;
+    const std::u16string x = DecodeText(entries[a].title), y = DecodeText(entries[b].title);
+    const UCollationResult order = ucol_strcoll(
+        collator, reinterpret_cast<const UChar*>(x.data()), static_cast<std::int32_t>(x.size()),
+        reinterpret_cast<const UChar*>(y.data()), static_cast<std::int32_t>(y.size()));
+    if (order != UCOL_EQUAL) return order == UCOL_LESS;
+    return entries[a].pageName < entries[b].pageName;
   });
 
   for (bool alphabetize : {false, true}) {
     const std::vector<std::size_t>& order = alphabetize ? sorted : added;
     const std::vector<std::string_view> texts = list.EntryTexts(alphabetize);
-    FUZZ_CHECK(texts.size() == order.size());
-    std::string contents;
+    std::vector<std::string> expected;
     for (std::size_t i = 0; i < order.size(); ++i) {
-      FUZZ_CHECK(texts[i] == text_of(order[i]));
+      if (single_spaced && i > 0) expected.push_back("<br>");
+      expected.push_back(text_of(order[i]));
+    }
+    FUZZ_CHECK(texts.size() == expected.size());
+    std::string contents;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      FUZZ_CHECK(texts[i] == expected[i]);
       contents += texts[i];
     }
     FUZZ_CHECK(list.Contents(alphabetize) == contents);

@@ -21,6 +21,7 @@ namespace {
 using bm::fuzz::FuzzInput;
 
 constexpr std::string_view kEllipsis = ". . .";
+constexpr std::string_view kSpacedEllipsis = " . . .";
 
 // How long a snippet's text is for its cut: characters (code points) when
 // the body it came from is UTF-8, bytes otherwise.
@@ -88,14 +89,28 @@ std::string PlainReplaceAll(std::string_view text, std::string_view from, std::s
 
 void CheckSnippet(std::string_view body, int cut) {
   const std::string snippet = bm::MakeSnippet(body, cut);
-  FUZZ_CHECK(snippet.ends_with(kEllipsis));
-  const std::string_view text = std::string_view(snippet).substr(0, snippet.size() - kEllipsis.size());
-  // Never longer than its cut plus ". . .", and a UTF-8 body's snippet never
-  // holds part of a character.
   const bool utf8 = bm::IsValidUtf8(body);
-  if (utf8) FUZZ_CHECK(bm::IsValidUtf8(text));
-  FUZZ_CHECK(CutLength(text, utf8) <= static_cast<std::size_t>(std::max(cut, 0)));
-  FUZZ_CHECK(!HoldsAny(text, "\r\n>"));
+  const std::size_t limit = static_cast<std::size_t>(std::max(cut, 0));
+  // Never longer than its cut plus the dots, and a UTF-8 body's snippet
+  // never holds part of a character.
+  std::string_view text = snippet;
+  if (text.ends_with(kSpacedEllipsis))
+    text.remove_suffix(kSpacedEllipsis.size());
+  else if (text.ends_with(kEllipsis))
+    text.remove_suffix(kEllipsis.size());
+  if (utf8) FUZZ_CHECK(bm::IsValidUtf8(snippet));
+  FUZZ_CHECK(CutLength(text, utf8) <= limit);
+  FUZZ_CHECK(!HoldsAny(snippet, "\r\n>"));
+  // Plain text: whole when it fits, cut and dotted when it does not.
+  if (!HoldsAny(body, "<>\r\n")) {
+    if (CutLength(body, utf8) <= limit)
+      FUZZ_CHECK(snippet == body);
+    else
+      FUZZ_CHECK(snippet.ends_with(kEllipsis) && body.starts_with(text));
+  }
+  // Line breaks become spaces: never two words glued, never a space at
+  // either end from a break.
+  if (!HoldsAny(body, "<> ")) FUZZ_CHECK(!snippet.starts_with(' '));
 }
 
 void CheckStripTags(std::string_view text) {
@@ -136,28 +151,51 @@ void CheckPageName(FuzzInput& in, std::string_view title, std::string_view exten
                                       ? bm::TypeOutputNaming(std::string(title))
                                       : bm::PickOutputNaming(row);
   const std::string name = bm::PageFileName(title, naming, extension, page);
-  const std::string dot_extension = "." + std::string(extension);
-  switch (row) {
-    case bm::kNamingHyphenated: {
-      FUZZ_CHECK(name.size() == title.size() + dot_extension.size());
-      FUZZ_CHECK(name.ends_with(dot_extension));
-      const std::string_view from_title = std::string_view(name).substr(0, title.size());
-      FUZZ_CHECK(!HoldsAny(from_title, " ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
-      break;
-    }
-    case bm::kNamingUnderscored:
-    case bm::kNamingJoined: {
-      // The hyphenated name with every "-" turned into "_", or removed.
-      const std::string hyphenated =
-          bm::PageFileName(title, bm::PickOutputNaming(bm::kNamingHyphenated), extension, page);
-      FUZZ_CHECK(name == (row == bm::kNamingUnderscored ? bm::ReplaceAll(hyphenated, "-", "_")
-                                                        : bm::RemoveAll(hyphenated, '-')));
-      FUZZ_CHECK(name.find('-') == std::string::npos);
-      break;
-    }
-    default:
-      FUZZ_CHECK(name == std::string(title) + std::to_string(page) + dot_extension);
+  if (row == bm::kNamingCustomPrefix) {
+    FUZZ_CHECK(name == std::string(title) + std::to_string(page) + "." + std::string(extension));
+    CheckCleanName(name);
+    return;
   }
+  // The extension as entered, its "-" taking part in the scheme.
+  std::string dot_extension = "." + std::string(extension);
+  if (row == bm::kNamingUnderscored) dot_extension = bm::ReplaceAll(dot_extension, "-", "_");
+  if (row == bm::kNamingJoined) dot_extension = bm::RemoveAll(dot_extension, '-');
+  FUZZ_CHECK(name.ends_with(dot_extension));
+  const std::string_view stem =
+      std::string_view(name).substr(0, name.size() - dot_extension.size());
+  // Never empty, never hidden, only what a name can hold, lower-cased.
+  FUZZ_CHECK(!stem.empty() && stem.front() != '.');
+  for (char c : stem) {
+    FUZZ_CHECK((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+               c == '_' || c == '+');
+  }
+  // One separator between words, none at either end (the stand-in name
+  // for a title that leaves nothing is "article-" and the number).
+  if (stem != "article-" + std::to_string(page)) {
+    if (row != bm::kNamingHyphenated) FUZZ_CHECK(stem.find('-') == std::string_view::npos);
+    const char separator = row == bm::kNamingHyphenated ? '-' : '_';
+    if (row != bm::kNamingJoined) {
+      FUZZ_CHECK(stem.front() != separator && stem.back() != separator);
+      FUZZ_CHECK(stem.find(std::string(2, separator)) == std::string_view::npos);
+    }
+  }
+  // A title of ASCII words with single spaces keeps the name it always had.
+  const bool plain_words =
+      !title.empty() && title.front() != ' ' && title.back() != ' ' &&
+      title.find("  ") == std::string_view::npos &&
+      std::all_of(title.begin(), title.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == ' ';
+      });
+  if (plain_words) {
+    std::string old = bm::AsciiLower(title);
+    old = row == bm::kNamingHyphenated  ? bm::ReplaceAll(old, " ", "-")
+          : row == bm::kNamingUnderscored ? bm::ReplaceAll(old, " ", "_")
+                                          : bm::RemoveAll(old, ' ');
+    FUZZ_CHECK(stem == old);
+  }
+  // The run names a page from the title its workers made ASCII.
+  FUZZ_CHECK(bm::PageFileName(bm::AsciiTitle(title), naming, extension, page) == name);
   CheckCleanName(name);
 }
 

@@ -11,6 +11,7 @@
 #include "generator/index_list.h"
 #include "generator/ordered_work.h"
 #include "generator/page_claims.h"
+#include "generator/page_encoding.h"
 #include "generator/page_naming.h"
 #include "generator/placeholders.h"
 #include "templates/template_library.h"
@@ -57,7 +58,8 @@ bool ReadTemplate(const Workspace& workspace, TemplateKind kind, const std::stri
 struct MadePage {
   std::optional<NoteKind> skipped;  // why it was passed over
   std::string reason;               // the system's reason it could not be read
-  std::string title;
+  std::string title;                // in the index page's encoding
+  std::optional<std::string> ascii_title;  // for naming, when the title is not ASCII
   std::string page;  // the filled template and CR LF
   std::optional<std::string> snippet;
 };
@@ -69,6 +71,9 @@ struct PageMaker {
   const std::string& color;
   const std::string& index_name;
   int cut_length;
+  bool utf8_article_page;
+  bool utf8_index_page;
+  bool names_from_title;
 
   MadePage Make(const std::string& path) const {
     MadePage made;
@@ -80,6 +85,10 @@ struct PageMaker {
       made.reason = std::move(error.reason);
       return made;
     }
+    if (LooksBinary(text)) {
+      made.skipped = NoteKind::kNotText;
+      return made;
+    }
     std::string_view article = text;
     // A byte-order mark is no part of the title.
     if (article.starts_with(kUtf8Bom)) article.remove_prefix(kUtf8Bom.size());
@@ -88,16 +97,29 @@ struct PageMaker {
       made.skipped = NoteKind::kOneLine;
       return made;
     }
-    const std::string_view title = article.substr(0, title_end);
+    const std::string_view raw_title = article.substr(0, title_end);
+    const std::string_view raw_body = article.substr(title_end + kCrLf.size());
+    // The page in its template's encoding, the index entry in the index's.
+    std::string converted_title, converted_body;
+    const std::string_view title = ForPage(utf8_article_page, raw_title, &converted_title);
     const std::string body =
-        ReplaceAll(article.substr(title_end + kCrLf.size()), kCrLf, "<br>\r\n");
+        ReplaceAll(ForPage(utf8_article_page, raw_body, &converted_body), kCrLf, "<br>\r\n");
     const std::string keyword = LowerText(title);
     const auto pairs =
         Paired(kArticlePagePlaceholders, {title, body, keyword, url, color, index_name});
     made.page = FillPlaceholders(article_template, pairs);
     made.page += kCrLf;
-    made.title = std::string(title);
-    if (cut_length > 0) made.snippet = MakeSnippet(body, cut_length);
+    std::string index_title;
+    made.title = ForPage(utf8_index_page, raw_title, &index_title);
+    // Transliterating is the slow part of naming, so it is done here, ahead.
+    if (names_from_title && !IsAscii(raw_title)) made.ascii_title = AsciiTitle(raw_title);
+    if (cut_length > 0) {
+      made.snippet = MakeSnippet(
+          utf8_index_page == utf8_article_page
+              ? body
+              : ReplaceAll(ForPage(utf8_index_page, raw_body, &converted_body), kCrLf, "<br>\r\n"),
+          cut_length);
+    }
     return made;
   }
 };
@@ -204,8 +226,15 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     // Reading and filling do not depend on the pages before, so they run
     // ahead on other threads; naming, checking and writing stay on this one,
     // in the order of the list, so the output is that of one thread.
-    const PageMaker maker{fs, article_template, settings.homePageUrl, color, index_name,
-                          SnippetCutLength(settings.snippetLength)};
+    const PageMaker maker{fs,
+                          article_template,
+                          settings.homePageUrl,
+                          color,
+                          index_name,
+                          SnippetCutLength(settings.snippetLength),
+                          IsUtf8Template(article_template),
+                          IsUtf8Template(index_template),
+                          NamesFromTitle(settings.outputNaming)};
     const int threads = ThreadsFor(control.threads, count);
     OrderedWork<MadePage> work(count, threads - 1, 16, 64 * threads,
                                [&](int i) { return maker.Make(articles[static_cast<std::size_t>(i)]); });
@@ -219,7 +248,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       if (made.skipped) {
         notes.push_back({*made.skipped, path, {}, {}, std::move(made.reason)});
       } else if (std::string name = CleanFileName(
-                     PageFileName(made.title, settings.outputNaming, extension, pages + 1));
+                     PageFileName(made.ascii_title ? *made.ascii_title : made.title,
+                                  settings.outputNaming, extension, pages + 1));
                  name.empty() || name == "." || name == "..") {
         notes.push_back({NoteKind::kUnusableName, path, std::move(name)});
       } else if (article_names.contains(name)) {
@@ -238,7 +268,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         if (done == FileWrite::kReplacedLink)
           notes.push_back({NoteKind::kLinkReplaced, path, name});
 
-        entry.linkItem = LinkItem(name, made.title, false);
+        entry.pageName = name;
+        entry.title = std::move(made.title);
         entry.snippetItem = std::move(made.snippet);
         index.Add(entry);
         ++pages;

@@ -126,7 +126,7 @@ TEST_F(RunTest, EveryLineEndStyleGivesTheSamePageAndEntry) {
               (Files{{"tea-time.html", "[Tea Time]\r\nFirst line.<br>\r\nSecond line.\r\n"},
                      {"index.html",
                       "<ul>\r\n<a href=\"tea-time.html\">Tea Time</a><br>\r\n"
-                      "First line.Second line.. . .<br>\r\n</ul>\r\n"}}))
+                      "First line. Second line.<br>\r\n</ul>\r\n"}}))
         << c.style;
   }
 }
@@ -149,8 +149,8 @@ TEST_F(RunTest, KeywordsAndSnippetsCountCharacters) {
   EXPECT_EQ(files.at("p2.html"), "\xE9" "cole \xE0 paris\r\n");
   EXPECT_EQ(files.at("p3.html"), "\xC3\xA9t\xC3\xA9\r\n");
   const std::string& index = files.at("index.html");
-  EXPECT_NE(index.find(pad + "\xC3\xA9. . ."), std::string::npos) << "whole character kept";
-  EXPECT_NE(index.find(pad + "\xE9. . ."), std::string::npos);
+  EXPECT_NE(index.find(pad + "\xC3\xA9 . . ."), std::string::npos) << "whole character kept";
+  EXPECT_NE(index.find(pad + "\xE9 . . ."), std::string::npos);
 }
 
 // With single spacing the "<br>" goes before every entry but the first of
@@ -178,12 +178,102 @@ TEST_F(RunTest, SkippedFilesAreNoted) {
   dir_.Write("in/1.txt", "Kept\r\nbody");
   dir_.Write("in/2.txt", "Only a title");
   dir_.Write("in/3.txt", "");
+  // Not text: a NUL byte in the first 8 KB, wherever the line breaks fall.
+  dir_.Write("in/4.txt", std::string("Looks\r\nlike text\0\x01\x02", 19));
+  dir_.Write("in/5.txt", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 11));
+  dir_.Write("in/6.txt", "Title\r\n" + std::string(8180, 'x') + std::string("\0", 1));
+  // A NUL further on is a byte of a text like any other.
+  dir_.Write("in/7.txt", "Late\r\n" + std::string(8200, 'x') + std::string("\0", 1));
   ASSERT_EQ(::mkfifo((dir_ / "in/pipe.txt").c_str(), 0600), 0);
   const RunOutcome outcome = Run();
-  ExpectComplete(outcome, 1);
+  ExpectComplete(outcome, 2);
   EXPECT_EQ(outcome.notes, (std::vector<RunNote>{{NoteKind::kNotAFile, dir_ / "in/pipe.txt"},
                                                   {NoteKind::kOneLine, dir_ / "in/2.txt"},
-                                                  {NoteKind::kOneLine, dir_ / "in/3.txt"}}));
+                                                  {NoteKind::kOneLine, dir_ / "in/3.txt"},
+                                                  {NoteKind::kNotText, dir_ / "in/4.txt"},
+                                                  {NoteKind::kNotText, dir_ / "in/5.txt"},
+                                                  {NoteKind::kNotText, dir_ / "in/6.txt"}}));
+  const Files files = Output();
+  EXPECT_EQ(files.size(), 3u);
+  EXPECT_EQ(files.count("late.html"), 1u);
+  EXPECT_EQ(files.at("index.html"),
+            "<ul>\r\n<a href=\"kept.html\">Kept</a><br>\r\n<a href=\"late.html\">Late</a><br>\r\n"
+            "</ul>\r\n");
+}
+
+// A page is written in its template's encoding: a Windows-1252 article
+// going into a UTF-8 page is converted; everything else passes as it is.
+TEST_F(RunTest, Windows1252ArticlesInUtf8Pages) {
+  dir_.Write("in/1.txt", "Caf\xE9 Cr\xE8me\r\nSe\xF1or \x93quoted\x94.\r\nNext");  // Windows-1252
+  dir_.Write("in/2.txt", "D\xC3\xA9j\xC3\xA0 Vu\r\n\xC3\x89t\xC3\xA9");              // UTF-8
+  settings_.snippetLength = 1;
+  const std::string utf8_page = "Caf\xC3\xA9 Cr\xC3\xA8me|caf\xC3\xA9 cr\xC3\xA8me|Se\xC3\xB1or "
+                                "\xE2\x80\x9Cquoted\xE2\x80\x9D.<br>\r\nNext\r\n";
+  const std::string raw_page =
+      "Caf\xE9 Cr\xE8me|caf\xE9 cr\xE8me|Se\xF1or \x93quoted\x94.<br>\r\nNext\r\n";
+  const std::string utf8_entry = "<a href=\"cafe-creme.html\">Caf\xC3\xA9 Cr\xC3\xA8me</a><br>\r\n"
+                                 "Se\xC3\xB1or \xE2\x80\x9Cquoted\xE2\x80\x9D. Next<br>\r\n";
+  const std::string raw_entry = "<a href=\"cafe-creme.html\">Caf\xE9 Cr\xE8me</a><br>\r\n"
+                                "Se\xF1or \x93quoted\x94. Next<br>\r\n";
+  const std::string deja_entry =
+      "<a href=\"deja-vu.html\">D\xC3\xA9j\xC3\xA0 Vu</a><br>\r\n\xC3\x89t\xC3\xA9<br>\r\n";
+  const std::string page = "%ARTICLETITLE%|%ARTICLEKEYWORD%|%ARTICLETEXT%";
+  const struct {
+    const char* what;
+    std::string article_prefix;
+    std::string index_prefix;
+    std::string page;
+    std::string entry;
+  } cases[] = {
+      {"UTF-8 by their text", "\xE2\x9C\x93", "\xE2\x9C\x93", utf8_page, utf8_entry},
+      {"UTF-8 by declaration", "<meta charset=\"utf-8\">", "<META CHARSET=UTF-8>", utf8_page,
+       utf8_entry},
+      {"ASCII, no declaration", "", "", raw_page, raw_entry},
+      {"Windows-1252", "\xA7", "<meta charset=\"windows-1252\">\xA7", raw_page, raw_entry},
+      {"only the article template UTF-8", "\xE2\x9C\x93", "", utf8_page, raw_entry},
+      {"only the index template UTF-8", "", "<meta charset=utf-8>", raw_page, utf8_entry},
+  };
+  for (const auto& c : cases) {
+    dir_.Write("ArticleTemplates/page.html", c.article_prefix + page);
+    dir_.Write("IndexTemplates/index.html", c.index_prefix + "%INDEXCONTENTS%");
+    ExpectComplete(Run(), 2);
+    EXPECT_EQ(dir_.Read("out/cafe-creme.html"), c.article_prefix + c.page) << c.what;
+    EXPECT_EQ(dir_.Read("out/deja-vu.html"),
+              c.article_prefix +
+                  "D\xC3\xA9j\xC3\xA0 Vu|d\xC3\xA9j\xC3\xA0 vu|\xC3\x89t\xC3\xA9\r\n")
+        << c.what;
+    EXPECT_EQ(dir_.Read("out/index.html"), c.index_prefix + c.entry + deja_entry + "\r\n")
+        << c.what;
+  }
+}
+
+// Alphabetized, the index goes by the titles as text, whatever names the
+// pages: "Über" comes before "zebra", and the tenth page does not come
+// between the first and the second.
+TEST_F(RunTest, AlphabetizeGoesByTitle) {
+  const char* titles[] = {"zebra", "\xC3\x9C" "ber", "Mango", "apple", "\xC3\xA9" "clair",
+                          "Banana", "cherry", "date", "Fig", "grape", "Kiwi", "lime"};
+  for (std::size_t i = 0; i < std::size(titles); ++i)
+    dir_.Write("in/" + std::string(1, static_cast<char>('a' + i)) + ".txt",
+               std::string(titles[i]) + "\r\nbody");
+  settings_.alphabetize = 1;
+  settings_.outputNaming = TypeOutputNaming("page");
+  ExpectComplete(Run(), 12);
+  EXPECT_EQ(Output().at("index.html"),
+            "<ul>\r\n"
+            "<a href=\"page4.html\">apple</a><br>\r\n"
+            "<a href=\"page6.html\">Banana</a><br>\r\n"
+            "<a href=\"page7.html\">cherry</a><br>\r\n"
+            "<a href=\"page8.html\">date</a><br>\r\n"
+            "<a href=\"page5.html\">\xC3\xA9" "clair</a><br>\r\n"
+            "<a href=\"page9.html\">Fig</a><br>\r\n"
+            "<a href=\"page10.html\">grape</a><br>\r\n"
+            "<a href=\"page11.html\">Kiwi</a><br>\r\n"
+            "<a href=\"page12.html\">lime</a><br>\r\n"
+            "<a href=\"page3.html\">Mango</a><br>\r\n"
+            "<a href=\"page2.html\">\xC3\x9C" "ber</a><br>\r\n"
+            "<a href=\"page1.html\">zebra</a><br>\r\n"
+            "</ul>\r\n");
 }
 
 TEST_F(RunTest, NamingSchemes) {
@@ -196,13 +286,9 @@ TEST_F(RunTest, NamingSchemes) {
     const char* extension;
     std::vector<std::string> names;
   } cases[] = {
-      {PickOutputNaming(0),
-       "html",
-       {"my-top-ten-list.html", "what s-new .html", "rd -2024 25.html"}},
-      {PickOutputNaming(1),
-       "html",
-       {"my_top_ten_list.html", "what s_new .html", "rd _2024 25.html"}},
-      {PickOutputNaming(2), "htm", {"mytoptenlist.htm", "what snew .htm", "rd 2024 25.htm"}},
+      {PickOutputNaming(0), "html", {"my-top-ten-list.html", "whats-new.html", "rd-2024-25.html"}},
+      {PickOutputNaming(1), "html", {"my_top_ten_list.html", "whats_new.html", "rd_2024_25.html"}},
+      {PickOutputNaming(2), "htm", {"mytoptenlist.htm", "whatsnew.htm", "rd202425.htm"}},
       {TypeOutputNaming("Article"), "html", {"Article1.html", "Article2.html", "Article3.html"}},
       {TypeOutputNaming("My Page#"), "php", {"My Page1.php", "My Page2.php", "My Page3.php"}},
       {TypeOutputNaming(""), "HTML", {"1.HTML", "2.HTML", "3.HTML"}},
@@ -256,16 +342,16 @@ TEST_F(RunTest, SnippetsAlphabetizeAndSpacing) {
       // which takes no part in the order.
       {0, 0, true, b + br + "<br>" + c + br + "<br>" + a + br + "<br>" + d + br},
       {0, 1, true, a + br + "<br>" + b + br + "<br>" + c + br + "<br>" + d + br},
-      // "100 Characters" cuts 97.
+      // "100 Characters" cuts 97; the dots follow only a cut.
       {1, 1, false,
-       a + br + ". . ." + br + b + br + "Yellow and long.Second line.. . ." + br + c + br +
-           "Red.. . ." + br + d + br + std::string(97, 'x') + ". . ." + br},
+       a + br + br + b + br + "Yellow and long. Second line." + br + c + br + "Red." + br + d +
+           br + std::string(97, 'x') + " . . ." + br},
       {3, 0, true,
-       b + br + "Yellow and long.Second line.. . ." + br + "<br>" + c + br + "Red.. . ." + br +
-           "<br>" + a + br + ". . ." + br + "<br>" + d + br + std::string(297, 'x') + ". . ." + br},
+       b + br + "Yellow and long. Second line." + br + "<br>" + c + br + "Red." + br + "<br>" + a +
+           br + br + "<br>" + d + br + std::string(297, 'x') + " . . ." + br},
       {9, 0, false,
-       b + br + "Yellow and long.Second line.. . ." + br + c + br + "Red.. . ." + br + a + br +
-           ". . ." + br + d + br + long_body + ". . ." + br},
+       b + br + "Yellow and long. Second line." + br + c + br + "Red." + br + a + br + br + d +
+           br + long_body + br},
   };
   dir_.Write("IndexTemplates/index.html", "%INDEXCONTENTS%");
   for (const Case& k : cases) {
@@ -286,10 +372,10 @@ TEST_F(RunTest, EmptyTitleDuplicatesAndCounting) {
   dir_.Write("in/3.txt", "SAME\r\nsecond");  // the same file name: replaces the first
   ExpectComplete(Run(), 3);
   const Files files = Output();
-  EXPECT_EQ(files.at(".html"), "[]\r\nno title\r\n");
+  EXPECT_EQ(files.at("article-1.html"), "[]\r\nno title\r\n");
   EXPECT_EQ(files.at("same.html"), "[SAME]\r\nsecond\r\n");
   EXPECT_EQ(files.at("index.html"),
-            "<ul>\r\n<a href=\".html\"></a><br>\r\n<a href=\"same.html\">Same</a><br>\r\n"
+            "<ul>\r\n<a href=\"article-1.html\"></a><br>\r\n<a href=\"same.html\">Same</a><br>\r\n"
             "<a href=\"same.html\">SAME</a><br>\r\n</ul>\r\n");
   EXPECT_EQ(files.size(), 3u);
 }

@@ -1,8 +1,11 @@
 #include "generator/index_list.h"
 
+#include <unicode/ucol.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "generator/placeholders.h"
 #include "workspace/text.h"
@@ -12,21 +15,87 @@ namespace {
 
 constexpr std::string_view kItemEnd = "<br>\r\n";
 constexpr std::string_view kSpacing = "<br>";
+constexpr std::string_view kLinkOpen = "<a href=\"";
+constexpr std::string_view kLinkMiddle = "\">";
+constexpr std::string_view kLinkClose = "</a>";
 // Blocks start small and double up to the full size, so a small site does
 // not pay for a large one's block.
 constexpr std::size_t kFirstBlockSize = std::size_t{1} << 14;
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-// Eight lowered bytes of `text` from `offset` as one number that orders as
-// the bytes do; bytes past the end count as 0.
-std::uint64_t LoweredKey(std::string_view text, std::size_t offset) {
-  std::uint64_t key = 0;
-  for (std::size_t i = offset; i < offset + 8; ++i) {
-    const auto byte = i < text.size() ? static_cast<unsigned char>(AsciiLower(text[i])) : 0u;
-    key = (key << 8) | byte;
-  }
-  return key;
+std::uint32_t Size32(std::size_t size) {
+  return static_cast<std::uint32_t>(
+      std::min<std::size_t>(size, std::numeric_limits<std::uint32_t>::max()));
 }
+
+// The collation keys of titles, side by side in blocks, so a hundred
+// thousand keys cost little more than their bytes. A key orders as its
+// title does when keys are compared as bytes.
+class SortKeys {
+ public:
+  SortKeys() {
+    UErrorCode status = U_ZERO_ERROR;
+    collator_ = ucol_open("", &status);  // the root locale
+    if (U_FAILURE(status)) {
+      ucol_close(collator_);
+      collator_ = nullptr;
+    }
+  }
+  ~SortKeys() { ucol_close(collator_); }
+  SortKeys(const SortKeys&) = delete;
+  SortKeys& operator=(const SortKeys&) = delete;
+
+  // The key of `title`. Without a collator (ICU's data missing), the title
+  // with A-Z lowered stands in.
+  std::string_view Make(std::string_view title) {
+    if (!collator_) {
+      std::uint8_t* key = Reserve(title.size());
+      for (std::size_t i = 0; i < title.size(); ++i)
+        key[i] = static_cast<std::uint8_t>(AsciiLower(title[i]));
+      return Keep(key, title.size());
+    }
+    DecodeTextInto(title, &utf16_);
+    const auto length = static_cast<std::int32_t>(
+        std::min<std::size_t>(utf16_.size(), std::numeric_limits<std::int32_t>::max() / 4));
+    // Most keys take less than two bytes a character; a longer one is made
+    // again with the room it asked for.
+    std::size_t room = 2 * static_cast<std::size_t>(length) + 16;
+    std::uint8_t* key = Reserve(room);
+    std::int32_t needed = ucol_getSortKey(collator_, reinterpret_cast<const UChar*>(utf16_.data()),
+                                          length, key, static_cast<std::int32_t>(room));
+    if (static_cast<std::size_t>(needed) > room) {
+      room = static_cast<std::size_t>(needed);
+      key = Reserve(room);
+      needed = ucol_getSortKey(collator_, reinterpret_cast<const UChar*>(utf16_.data()), length,
+                               key, static_cast<std::int32_t>(room));
+    }
+    // The key's closing 0 is left out: keys then compare as byte strings.
+    return Keep(key, needed > 0 ? static_cast<std::size_t>(needed) - 1 : 0);
+  }
+
+ private:
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+
+  // Room for `size` bytes at the end of the current block, or in a new one.
+  std::uint8_t* Reserve(std::size_t size) {
+    if (blocks_.empty() || block_size_ - used_ < size) {
+      block_size_ = std::max(kBlockSize, size);
+      blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(block_size_));
+      used_ = 0;
+    }
+    return blocks_.back().get() + used_;
+  }
+  std::string_view Keep(const std::uint8_t* key, std::size_t size) {
+    used_ += size;
+    return {reinterpret_cast<const char*>(key), size};
+  }
+
+  UCollator* collator_ = nullptr;
+  std::u16string utf16_;
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+  std::size_t block_size_ = 0;
+  std::size_t used_ = 0;
+};
 
 bool HasLetter(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
@@ -60,18 +129,6 @@ std::string_view Between(std::string_view text, std::string_view open, std::stri
 
 }  // namespace
 
-std::string LinkItem(std::string_view file_name, std::string_view title, bool br_before) {
-  std::string item;
-  item.reserve(file_name.size() + title.size() + 20);
-  if (br_before) item += "<br>";
-  item += "<a href=\"";
-  item += file_name;
-  item += "\">";
-  item += title;
-  item += "</a>";
-  return item;
-}
-
 char* IndexList::Reserve(std::size_t size) {
   if (size > kBlockSize / 4) {
     // A large entry gets a block of its own; the current block stays open.
@@ -90,7 +147,8 @@ char* IndexList::Reserve(std::size_t size) {
 }
 
 void IndexList::Add(const IndexEntry& entry) {
-  std::size_t size = entry.linkItem.size() + kItemEnd.size();
+  std::size_t size = kLinkOpen.size() + entry.pageName.size() + kLinkMiddle.size() +
+                     entry.title.size() + kLinkClose.size() + kItemEnd.size();
   if (entry.snippetItem) size += entry.snippetItem->size() + kItemEnd.size();
   char* text = Reserve(size);
   char* p = text;
@@ -98,13 +156,23 @@ void IndexList::Add(const IndexEntry& entry) {
     std::memcpy(p, part.data(), part.size());
     p += part.size();
   };
-  put(entry.linkItem);
-  put(kItemEnd);
+  for (std::string_view part :
+       {kLinkOpen, std::string_view(entry.pageName), kLinkMiddle, std::string_view(entry.title),
+        kLinkClose, kItemEnd})
+    put(part);
   if (entry.snippetItem) {
     put(*entry.snippetItem);
     put(kItemEnd);
   }
-  slots_.push_back({text, size, entry.linkItem.size()});
+  slots_.push_back({text, size, Size32(entry.pageName.size()), Size32(entry.title.size())});
+}
+
+std::string_view IndexList::NameOf(const Slot& slot) {
+  return {slot.text + kLinkOpen.size(), slot.name_size};
+}
+
+std::string_view IndexList::TitleOf(const Slot& slot) {
+  return {slot.text + kLinkOpen.size() + slot.name_size + kLinkMiddle.size(), slot.title_size};
 }
 
 std::vector<std::string_view> IndexList::EntryTexts(bool alphabetize) const {
@@ -118,33 +186,25 @@ std::vector<std::string_view> IndexList::EntryTexts(bool alphabetize) const {
     for (const Slot& slot : slots_) emit(slot);
     return texts;
   }
-  // Comparing link items in place would reach all over the blocks; each
-  // item instead carries sixteen of its lowered bytes, taken after the
-  // prefix that all items share, and the texts are read only on a tie.
-  // Equal items keep the order they came in through their index.
-  auto link = [this](std::size_t i) {
-    return std::string_view(slots_[i].text, slots_[i].link_size);
-  };
-  std::size_t shared = slots_.empty() ? 0 : link(0).size();
-  for (std::size_t i = 1; i < slots_.size() && shared > 0; ++i) {
-    const std::string_view a = link(0), b = link(i);
-    std::size_t n = 0;
-    while (n < shared && n < b.size() && AsciiLower(a[n]) == AsciiLower(b[n])) ++n;
-    shared = n;
-  }
+  // Each title's collation key is made once; the sort compares keys as
+  // bytes, and reads the page names only when two titles collate equal.
+  SortKeys keys;
   struct Item {
-    std::uint64_t key[2];
-    std::size_t index;
+    const char* key;
+    std::uint32_t key_size;
+    std::uint32_t index;
   };
   std::vector<Item> order;
   order.reserve(slots_.size());
-  for (std::size_t i = 0; i < slots_.size(); ++i)
-    order.push_back({{LoweredKey(link(i), shared), LoweredKey(link(i), shared + 8)}, i});
-  std::sort(order.begin(), order.end(), [&link](const Item& a, const Item& b) {
-    if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
-    if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
-    const int order = CaseBlindCompare(link(a.index), link(b.index));
-    return order != 0 ? order < 0 : a.index < b.index;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const std::string_view key = keys.Make(TitleOf(slots_[i]));
+    order.push_back({key.data(), Size32(key.size()), static_cast<std::uint32_t>(i)});
+  }
+  std::sort(order.begin(), order.end(), [this](const Item& a, const Item& b) {
+    const int by_title = std::string_view(a.key, a.key_size).compare({b.key, b.key_size});
+    if (by_title != 0) return by_title < 0;
+    const int by_name = NameOf(slots_[a.index]).compare(NameOf(slots_[b.index]));
+    return by_name != 0 ? by_name < 0 : a.index < b.index;
   });
   for (const Item& item : order) emit(slots_[item.index]);
   return texts;
@@ -202,22 +262,10 @@ std::string IndexPage::Text() const {
   return text;
 }
 
-std::string MakeSnippet(std::string_view body, int cut_length) {
-  std::string cut(
-      body.substr(0, CharacterPrefix(body, static_cast<std::size_t>(std::max(cut_length, 0)))));
-  // The first "<br>" CR LF in any letter case; "<", ">", CR and LF have no case.
-  for (std::size_t at = cut.find('<'); at != std::string::npos; at = cut.find('<', at + 1)) {
-    if (EqualsIgnoreCase(std::string_view(cut).substr(at, kItemEnd.size()), kItemEnd)) {
-      cut.erase(at, kItemEnd.size());
-      break;
-    }
-  }
-  std::string snippet = StripTags(cut);
-  snippet += ". . .";
-  return snippet;
-}
+namespace {
 
-std::string StripTags(std::string_view text) {
+// StripTags without its last step: the line breaks are still there.
+std::string StripTagsKeepingLines(std::string_view text) {
   std::string stripped(text);
   for (;;) {
     // The fragment points into the text, which stays whole until replaced.
@@ -225,11 +273,74 @@ std::string StripTags(std::string_view text) {
     if (fragment.empty()) break;
     stripped = ReplaceAll(stripped, fragment, "");
   }
-  // Every ">", LF and CR goes, in one pass.
-  std::size_t kept = 0;
-  for (char c : stripped)
-    if (c != '>' && c != '\n' && c != '\r') stripped[kept++] = c;
-  stripped.resize(kept);
+  std::erase(stripped, '>');
+  return stripped;
+}
+
+// Whether a line end, "<br>" CR LF in any letter case, starts at `at`.
+bool LineEndAt(std::string_view text, std::size_t at) {
+  return EqualsIgnoreCase(text.substr(at, kItemEnd.size()), kItemEnd);
+}
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// Whether `rest`, the body after a cut, holds any text: anything but the
+// line ends a body's lines carry.
+bool HoldsText(std::string_view rest) {
+  while (!rest.empty()) {
+    if (LineEndAt(rest, 0))
+      rest.remove_prefix(kItemEnd.size());
+    else if (IsLineBreak(rest.front()))
+      rest.remove_prefix(1);
+    else
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string MakeSnippet(std::string_view body, int cut_length) {
+  std::size_t end = CharacterPrefix(body, static_cast<std::size_t>(std::max(cut_length, 0)));
+  // A cut inside a line end falls before it.
+  for (std::size_t at = end >= kItemEnd.size() ? end - kItemEnd.size() + 1 : 0; at < end; ++at) {
+    if (LineEndAt(body, at)) {
+      end = at;
+      break;
+    }
+  }
+  // The line ends lose their "<br>" first: it is no tag of the text, and
+  // taken as one it would cut every other tag that starts with "<b".
+  std::string lines;
+  lines.reserve(end);
+  for (std::size_t at = 0; at < end;) {
+    if (body[at] == '<' && LineEndAt(body, at)) {
+      lines += kCrLf;
+      at += kItemEnd.size();
+    } else {
+      lines.push_back(body[at++]);
+    }
+  }
+  const std::string stripped = StripTagsKeepingLines(lines);
+  std::string snippet;
+  snippet.reserve(stripped.size() + 6);
+  bool line_break = false;
+  for (const char c : stripped) {
+    if (IsLineBreak(c)) {
+      line_break = true;
+      continue;
+    }
+    if (line_break && !snippet.empty()) snippet.push_back(' ');
+    line_break = false;
+    snippet.push_back(c);
+  }
+  if (HoldsText(body.substr(end))) snippet += snippet.empty() ? ". . ." : " . . .";
+  return snippet;
+}
+
+std::string StripTags(std::string_view text) {
+  std::string stripped = StripTagsKeepingLines(text);
+  std::erase_if(stripped, IsLineBreak);
   return stripped;
 }
 

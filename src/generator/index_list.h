@@ -5,6 +5,7 @@
 #define BRINDLEMARK_GENERATOR_INDEX_LIST_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -14,20 +15,19 @@
 
 namespace bm {
 
-/// One entry of the index: the link to a page and, when snippets are on,
-/// the snippet item that follows it.
+/// One entry of the index: a page (its file name and its article's title,
+/// which the list makes its link item of) and, when snippets are on, the
+/// snippet item that follows the link.
 struct IndexEntry {
-  std::string linkItem;
+  std::string pageName;
+  std::string title;
   std::optional<std::string> snippetItem;
 };
 
-/// The link item of a page: `<a href="NAME">TITLE</a>`, with "<br>" before
-/// it when `br_before`.
-std::string LinkItem(std::string_view file_name, std::string_view title, bool br_before);
-
 /// The entries of a run, kept compactly: each as the text it contributes to
-/// the index contents, side by side in large blocks, so a hundred thousand
-/// entries cost little more than their bytes.
+/// the index contents (its link item `<a href="NAME">TITLE</a>`, name and
+/// title as they are, then its snippet item), side by side in large blocks,
+/// so a hundred thousand entries cost little more than their bytes.
 class IndexList {
  public:
   /// With `single_spaced`, every entry but the first of the order the index
@@ -43,21 +43,30 @@ class IndexList {
 
   /// Each entry's part of the index contents (its link item, "<br>", CR LF,
   /// then its snippet item, "<br>", CR LF), in the order pages were written
-  /// or, with `alphabetize`, ordered by the link items with A-Z lower-cased,
-  /// byte by byte; entries that compare equal keep the order they came in.
-  /// When single spaced, a "<br>" view stands before every entry but the
-  /// first. The views stay valid until the list changes.
+  /// or, with `alphabetize`, ordered by title in the collation of ICU's root
+  /// locale (the same on every machine; titles decoded as UTF-8 or
+  /// Windows-1252), equal titles by the bytes of their page names, and
+  /// entries equal in both in the order they came in. When single spaced, a
+  /// "<br>" view stands before every entry but the first. The views stay
+  /// valid until the list changes.
   std::vector<std::string_view> EntryTexts(bool alphabetize) const;
 
   /// The whole index contents: EntryTexts joined.
   std::string Contents(bool alphabetize) const;
 
  private:
+  // An entry's text starts with its link item, `<a href="NAME">TITLE</a>`;
+  // the sizes of its name and title find them in it. (A size of 4 GiB or
+  // more is cut to fit: such an entry is ordered by a part of it, and its
+  // text stays whole.)
   struct Slot {
     const char* text;
     std::size_t size;
-    std::size_t link_size;
+    std::uint32_t name_size;
+    std::uint32_t title_size;
   };
+  static std::string_view NameOf(const Slot& slot);
+  static std::string_view TitleOf(const Slot& slot);
   char* Reserve(std::size_t size);
 
   std::vector<std::unique_ptr<char[]>> blocks_;
@@ -95,8 +104,10 @@ class IndexPage {
 
 /// The snippet item of an article: the first `cut_length` characters of the
 /// body (its lines ended by "<br>" CR LF; characters are code points when the
-/// body is UTF-8, bytes otherwise), less the first "<br>" CR LF in any letter
-/// case, through StripTags, then ". . .".
+/// body is UTF-8, bytes otherwise; a cut inside a "<br>" CR LF falls before
+/// it), without mark-up tags as StripTags removes them, each run of line
+/// breaks one space (none at either end), and " . . ." after it when the
+/// cut left text of the body out.
 std::string MakeSnippet(std::string_view body, int cut_length);
 
 /// `text` without mark-up tags and without CR and LF: repeatedly removes

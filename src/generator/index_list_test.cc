@@ -1,9 +1,11 @@
 #include "generator/index_list.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucol.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "workspace/text.h"
@@ -68,102 +70,154 @@ TEST(MakeSnippetTest, CutStripAndDots) {
     int cut;
     const char* snippet;
   } cases[] = {
-      {"", 97, ". . ."},
-      {"short body", 97, "short body. . ."},
-      {"one<br>\r\ntwo", 97, "onetwo. . ."},
-      {"0123456789", 4, "0123. . ."},
-      {"Hi <a href=\"x\">there</a>", 10, "Hi <a href. . ."},
-      // Only the first "<br>" CR LF goes, in any case; StripTags takes the rest.
-      {"a<BR>\r\nb<br>\r\nc", 97, "abc. . ."},
-      // A cut inside "<br>" CR LF leaves its beginning for StripTags.
-      {"ab<br>\r\ncd", 5, "ab<br. . ."},
-      {"ab<br>\r\ncd", 6, "ab. . ."},
-      {"ab<br>\r\ncd", 7, "ab. . ."},
+      // Dots only when the cut left text out.
+      {"", 97, ""},
+      {"short body", 97, "short body"},
+      {"0123456789", 4, "0123 . . ."},
+      {"0123456789", 10, "0123456789"},
+      {"0123456789", 9, "012345678 . . ."},
+      // Each line break is one space, and a run of them (a blank line) is one too.
+      {"one<br>\r\ntwo", 97, "one two"},
+      {"Se\xC3\xB1or.<br>\r\nSecond line", 97, "Se\xC3\xB1or. Second line"},
+      {"a<BR>\r\nb<br>\r\n<br>\r\nc", 97, "a b c"},
+      {"<br>\r\nfirst<br>\r\n<br>\r\n", 97, "first"},  // none at either end
+      {"one<br>\r\n<br>\r\ntwo", 5, "one . . ."},
+      // Line ends after the cut are no text left out.
+      {"all of it<br>\r\n<br>\r\n", 9, "all of it"},
+      // A cut inside a line end falls before it.
+      {"ab<br>\r\ncd", 3, "ab . . ."},
+      {"ab<br>\r\ncd", 5, "ab . . ."},
+      {"ab<br>\r\ncd", 7, "ab . . ."},
+      {"ab<br>\r\ncd", 8, "ab . . ."},
+      {"ab<br>\r\ncd", 9, "ab c . . ."},
+      {"ab<br>\r\n", 7, "ab"},
+      // Tags go as StripTags takes them; one cut short keeps its beginning.
+      {"Hi <a href=\"x\">there</a>", 10, "Hi <a href . . ."},
+      {"Yellow <b>and</b> long.<br>\r\nSecond line.", 97, "Yellow and long. Second line."},
+      {"<p>x<pre>y", 97, "xrey"},
       {"abc", 0, ". . ."},
   };
-  for (const auto& c : cases) EXPECT_EQ(MakeSnippet(c.body, c.cut), c.snippet) << c.body;
+  for (const auto& c : cases)
+    EXPECT_EQ(MakeSnippet(c.body, c.cut), c.snippet) << c.body << " / " << c.cut;
 }
 
-IndexEntry Entry(std::string link, std::optional<std::string> snippet = std::nullopt) {
-  return {std::move(link), std::move(snippet)};
+IndexEntry Entry(std::string name, std::string title,
+                 std::optional<std::string> snippet = std::nullopt) {
+  return {std::move(name), std::move(title), std::move(snippet)};
 }
 
 TEST(IndexListTest, ContentsInPageOrderOrAlphabetized) {
   IndexList list;
   EXPECT_EQ(list.Contents(false), "");
-  list.Add(Entry(LinkItem("b.html", "B", false), "sb. . ."));
-  list.Add(Entry(LinkItem("c.html", "C", false), "sc. . ."));
-  list.Add(Entry(LinkItem("a.html", "A", false), "sa. . ."));
+  list.Add(Entry("b.html", "B", "sb"));
+  list.Add(Entry("c.html", "C", "sc"));
+  list.Add(Entry("a.html", "A", "sa"));
   EXPECT_EQ(list.Contents(false),
-            "<a href=\"b.html\">B</a><br>\r\nsb. . .<br>\r\n"
-            "<a href=\"c.html\">C</a><br>\r\nsc. . .<br>\r\n"
-            "<a href=\"a.html\">A</a><br>\r\nsa. . .<br>\r\n");
+            "<a href=\"b.html\">B</a><br>\r\nsb<br>\r\n"
+            "<a href=\"c.html\">C</a><br>\r\nsc<br>\r\n"
+            "<a href=\"a.html\">A</a><br>\r\nsa<br>\r\n");
   // Each snippet stays right after its own link.
   EXPECT_EQ(list.Contents(true),
-            "<a href=\"a.html\">A</a><br>\r\nsa. . .<br>\r\n"
-            "<a href=\"b.html\">B</a><br>\r\nsb. . .<br>\r\n"
-            "<a href=\"c.html\">C</a><br>\r\nsc. . .<br>\r\n");
+            "<a href=\"a.html\">A</a><br>\r\nsa<br>\r\n"
+            "<a href=\"b.html\">B</a><br>\r\nsb<br>\r\n"
+            "<a href=\"c.html\">C</a><br>\r\nsc<br>\r\n");
 }
 
-TEST(IndexListTest, AlphabetizeComparesWholeLinkItemsLowered) {
-  IndexList list;
-  // Added in this order; the expected order is by lowered bytes, ties in
-  // the order they came.
-  const char* links[] = {
-      "<a href=\"Article2.html\">Second</a>",
-      "<br><a href=\"Article1.html\">First</a>",  // "<br>" sorts after "<a"
-      "<a href=\"Article10.html\">Tenth</a>",
-      "<a href=\"article1.html\">zeta</a>",
-      "<a href=\"ARTICLE1.html\">ZETA</a>",  // equal to the one above once lowered
-      "<a href=\"Article1.html\">First</a>",
-      "<a href=\"Article1.html\">First</a>",  // a duplicate keeps its place
-      "<a href=\"_x.html\">X</a>",
-      "<a href=\"\xE9.html\">E</a>",  // bytes above 127 sort last
-  };
-  for (const char* link : links) list.Add(Entry(link));
-  const std::vector<std::string_view> texts = list.EntryTexts(true);
-  std::vector<std::string> order;
-  for (std::string_view text : texts) order.emplace_back(text.substr(0, text.size() - 6));
-  EXPECT_EQ(order, (std::vector<std::string>{
-                       "<a href=\"_x.html\">X</a>",  // "_" comes before the letters
-                       "<a href=\"Article1.html\">First</a>",
-                       "<a href=\"Article1.html\">First</a>",
-                       "<a href=\"article1.html\">zeta</a>",
-                       "<a href=\"ARTICLE1.html\">ZETA</a>",
-                       "<a href=\"Article10.html\">Tenth</a>",
-                       "<a href=\"Article2.html\">Second</a>",
-                       "<a href=\"\xE9.html\">E</a>",
-                       "<br><a href=\"Article1.html\">First</a>",
-                   }));
-}
-
-TEST(IndexListTest, AlphabetizeAgreesWithAStableSortOfLoweredItems) {
-  // Items that share long prefixes, differ only in case, hold NUL and
-  // high bytes, and end within the bytes the sort looks at first.
-  const std::string_view alphabet("aAbB<\0z\xE9", 8);
-  for (const std::string prefix : {"", "<a href=\"", "<a href=\"article-number-"}) {
-    std::uint32_t seed = 12345;
-    auto next = [&seed](std::uint32_t n) {
-      seed = seed * 1103515245u + 12345u;
-      return (seed >> 16) % n;
-    };
-    IndexList list;
-    std::vector<IndexEntry> entries;
-    for (int i = 0; i < 2000; ++i) {
-      std::string link = prefix;
-      const std::uint32_t length = next(24);
-      for (std::uint32_t k = 0; k < length; ++k) link += alphabet[next(alphabet.size())];
-      entries.push_back(Entry(link, std::to_string(i)));  // the snippet tells equal links apart
-      list.Add(entries.back());
-    }
-    std::vector<IndexEntry> expected = entries;
-    std::stable_sort(expected.begin(), expected.end(), [](const IndexEntry& a, const IndexEntry& b) {
-      return AsciiLower(a.linkItem) < AsciiLower(b.linkItem);  // std::string compares unsigned
-    });
-    std::string want;
-    for (const IndexEntry& e : expected) want += e.linkItem + "<br>\r\n" + *e.snippetItem + "<br>\r\n";
-    EXPECT_TRUE(list.Contents(true) == want) << "prefix " << prefix;
+// The titles, as the index lists them alphabetized.
+std::vector<std::string> AlphabetizedTitles(const IndexList& list) {
+  std::vector<std::string> titles;
+  for (std::string_view text : list.EntryTexts(true)) {
+    const std::size_t start = text.find("\">") + 2;
+    titles.emplace_back(text.substr(start, text.find("</a>") - start));
   }
+  return titles;
+}
+
+TEST(IndexListTest, AlphabetizeSortsTitlesAsTextInEveryScript) {
+  const struct {
+    const char* title;
+    const char* name;
+  } added[] = {
+      {"zebra", "zebra.html"},
+      {"\xC3\x9C" "ber", "uber.html"},            // Über
+      {"page2", "Article2.html"},
+      {"\xD0\xAF\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBA\xD0\xBE", "yabloko.html"},  // Яблоко
+      {"page10", "Article10.html"},
+      {"\xC3\xA9" "clair", "eclair-2.html"},      // éclair
+      {"Apple", "apple.html"},
+      {"\xC9" "cole", "ecole.html"},              // École in Windows-1252
+      {"\xCE\xA9" "mega", "omega.html"},          // Ωmega
+      {"eclair", "eclair.html"},
+      {"\xE4\xB8\xAD", "zhong.html"},             // 中
+      {"apple", "apple-2.html"},
+      {"Eclair", "eclair-3.html"},
+      {"42 things", "42-things.html"},
+      {"\"Quoted\"", "quoted.html"},
+  };
+  IndexList list;
+  for (const auto& entry : added) list.Add(Entry(entry.name, entry.title));
+  EXPECT_EQ(AlphabetizedTitles(list),
+            (std::vector<std::string>{
+                "\"Quoted\"", "42 things", "apple", "Apple", "eclair", "Eclair",
+                "\xC3\xA9" "clair", "\xC9" "cole", "page10", "page2", "\xC3\x9C" "ber", "zebra",
+                "\xCE\xA9" "mega", "\xD0\xAF\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBA\xD0\xBE",
+                "\xE4\xB8\xAD"}));
+}
+
+TEST(IndexListTest, EqualTitlesGoByPageNameThenByArrival) {
+  IndexList list(true);  // single spaced: "<br>" before all but the first listed
+  list.Add(Entry("same-3.html", "Same", "third"));
+  list.Add(Entry("same.html", "Same", "first"));
+  list.Add(Entry("Same-2.html", "Same", "second"));
+  list.Add(Entry("same.html", "Same", "fourth"));  // a duplicate keeps its place
+  list.Add(Entry("a.html", "Zed", "last"));
+  EXPECT_EQ(list.Contents(true),
+            "<a href=\"Same-2.html\">Same</a><br>\r\nsecond<br>\r\n"
+            "<br><a href=\"same-3.html\">Same</a><br>\r\nthird<br>\r\n"
+            "<br><a href=\"same.html\">Same</a><br>\r\nfirst<br>\r\n"
+            "<br><a href=\"same.html\">Same</a><br>\r\nfourth<br>\r\n"
+            "<br><a href=\"a.html\">Zed</a><br>\r\nlast<br>\r\n");
+}
+
+TEST(IndexListTest, AlphabetizeAgreesWithAStableSortByCollation) {
+  // Titles that share long prefixes, differ only in case or accent, hold
+  // NUL, mark-up and both encodings; names that tie and repeat.
+  const std::string_view pieces[] = {
+      "a", "A", "b", "B", "<", std::string_view("\0", 1), "z", "\xE9", "\xC3\xA9", "\xCE\xA9",
+      "\xE4\xB8\xAD", " ", "1", "10", "the long shared beginning of many titles "};
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* collator = ucol_open("", &status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  IndexList list;
+  std::vector<IndexEntry> entries;
+  for (int i = 0; i < 2000; ++i) {
+    std::string title;
+    const std::uint32_t length = next(8);
+    for (std::uint32_t k = 0; k < length; ++k) title += pieces[next(std::size(pieces))];
+    // The snippet tells entries with equal titles and names apart.
+    entries.push_back(Entry("p" + std::to_string(next(5)), title, std::to_string(i)));
+    list.Add(entries.back());
+  }
+  std::vector<IndexEntry> expected = entries;
+  std::stable_sort(expected.begin(), expected.end(), [&](const IndexEntry& a, const IndexEntry& b) {
+    const std::u16string x = DecodeText(a.title), y = DecodeText(b.title);
+    const UCollationResult order = ucol_strcoll(
+        collator, reinterpret_cast<const UChar*>(x.data()), static_cast<int32_t>(x.size()),
+        reinterpret_cast<const UChar*>(y.data()), static_cast<int32_t>(y.size()));
+    if (order != UCOL_EQUAL) return order == UCOL_LESS;
+    return a.pageName < b.pageName;
+  });
+  ucol_close(collator);
+  std::string want;
+  for (const IndexEntry& e : expected)
+    want += "<a href=\"" + e.pageName + "\">" + e.title + "</a><br>\r\n" + *e.snippetItem +
+            "<br>\r\n";
+  EXPECT_TRUE(list.Contents(true) == want);
 }
 
 TEST(IndexListTest, ManyAndLargeEntriesSurvive) {
@@ -174,26 +228,19 @@ TEST(IndexListTest, ManyAndLargeEntriesSurvive) {
   for (int i = 0; i < 3000; ++i) {
     const int size = i % 7 == 0 ? 300000 + i : i % 11 == 0 ? 17000 + 60 * i : 400 + i % 50;
     std::string snippet(static_cast<std::size_t>(size), static_cast<char>('a' + i % 26));
-    IndexEntry entry = Entry(LinkItem(std::to_string(i) + ".html", "T", i > 0), snippet);
-    list.Add(entry);
-    expected += entry.linkItem + "<br>\r\n" + snippet + "<br>\r\n";
+    list.Add(Entry(std::to_string(i) + ".html", "T", snippet));
+    expected += "<a href=\"" + std::to_string(i) + ".html\">T</a><br>\r\n" + snippet + "<br>\r\n";
   }
   EXPECT_EQ(list.size(), 3000u);
   EXPECT_TRUE(list.Contents(false) == expected);
 }
 
-TEST(LinkItemTest, Parts) {
-  EXPECT_EQ(LinkItem("my-page.html", "My <b>Page</b>", false),
-            "<a href=\"my-page.html\">My <b>Page</b></a>");
-  EXPECT_EQ(LinkItem(".html", "", true), "<br><a href=\".html\"></a>");
-}
-
 TEST(IndexPageTest, FillsContentsThenUrlThenColour) {
   IndexList list;
-  list.Add(Entry(LinkItem("a.html", "A %URL% %BGCOLOR%", false), "at %URL%. . ."));
-  list.Add(Entry(LinkItem("b.html", "B %INDEXCONTENTS%", false)));
+  list.Add(Entry("a.html", "A %URL% %BGCOLOR%", "at %URL% . . ."));
+  list.Add(Entry("b.html", "B %INDEXCONTENTS%"));
   const std::string contents =
-      "<a href=\"a.html\">A u/ffeedd ffeedd</a><br>\r\nat u/ffeedd. . .<br>\r\n"
+      "<a href=\"a.html\">A u/ffeedd ffeedd</a><br>\r\nat u/ffeedd . . .<br>\r\n"
       "<a href=\"b.html\">B %INDEXCONTENTS%</a><br>\r\n";
   const struct {
     const char* tmpl;

@@ -1,8 +1,80 @@
 #include "generator/page_naming.h"
 
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <mutex>
+
 #include "workspace/text.h"
 
 namespace bm {
+namespace {
+
+// Making a transliterator reads and compiles its rules (tens of
+// milliseconds), so the program makes one, once. A transliterator keeps
+// state while it works, so each thread works on its own copy of it.
+std::mutex prototype_mutex;
+
+const icu::Transliterator* Prototype() {
+  static const std::unique_ptr<icu::Transliterator> prototype = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
+        "Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+    if (U_FAILURE(status)) made.reset();
+    return made;
+  }();
+  return prototype.get();
+}
+
+// This thread's transliterator, or null when ICU could not make one.
+icu::Transliterator* ThreadTransliterator() {
+  thread_local const std::unique_ptr<icu::Transliterator> mine = [] {
+    const icu::Transliterator* prototype = Prototype();
+    std::lock_guard lock(prototype_mutex);
+    return std::unique_ptr<icu::Transliterator>(prototype ? prototype->clone() : nullptr);
+  }();
+  return mine.get();
+}
+
+// What a character of an ASCII title becomes in a page name.
+enum class NameFate : unsigned char { kDrop, kKeep, kBetweenWords };
+
+struct NameFateTable {
+  NameFate fate[256];
+  constexpr NameFateTable() : fate() {
+    for (int c = 0; c < 256; ++c) fate[c] = NameFate::kDrop;
+    for (int c = 'a'; c <= 'z'; ++c) fate[c] = NameFate::kKeep;
+    for (int c = 'A'; c <= 'Z'; ++c) fate[c] = NameFate::kKeep;
+    for (int c = '0'; c <= '9'; ++c) fate[c] = NameFate::kKeep;
+    for (unsigned char c : {'.', '_', '+'}) fate[c] = NameFate::kKeep;
+    for (unsigned char c : {' ', '-', ':', '/', '\\', '?', '*', ','})
+      fate[c] = NameFate::kBetweenWords;
+  }
+};
+constexpr NameFateTable kNameFates;
+
+}  // namespace
+
+std::string AsciiTitle(std::string_view title) {
+  if (IsAscii(title)) return std::string(title);
+  std::string ascii;
+  icu::Transliterator* transliterator = ThreadTransliterator();
+  if (!transliterator) {
+    ascii.assign(title);
+  } else {
+    const std::u16string decoded = DecodeText(title);
+    icu::UnicodeString text(decoded.data(), static_cast<int32_t>(decoded.size()));
+    transliterator->transliterate(text);
+    text.toUTF8String(ascii);
+  }
+  std::erase_if(ascii, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return ascii;
+}
+
+bool NamesFromTitle(const OutputNaming& naming) {
+  return naming.position >= kNamingHyphenated && naming.position <= kNamingJoined;
+}
 
 std::string HtmlColorText(std::int32_t color) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -30,15 +102,31 @@ std::string PageFileName(std::string_view title, const OutputNaming& naming,
     return name;
   }
 
-  name.reserve(title.size() + extension.size() + 1);
-  for (char c : title) name.push_back(c == ' ' ? '-' : AsciiLower(c));
+  const std::string transliterated = IsAscii(title) ? std::string() : AsciiTitle(title);
+  const std::string_view ascii = IsAscii(title) ? title : std::string_view(transliterated);
+  const char separator = row == kNamingHyphenated ? '-' : row == kNamingUnderscored ? '_' : 0;
+  name.reserve(ascii.size() + extension.size() + 1);
+  // A separator is put in only before the next character kept, and only
+  // when one was kept before it: so runs become one, and none leads or trails.
+  bool between_words = false;
+  for (const char c : ascii) {
+    NameFate fate = kNameFates.fate[static_cast<unsigned char>(c)];
+    if (c == '_' && row == kNamingUnderscored) fate = NameFate::kBetweenWords;
+    if (fate == NameFate::kBetweenWords) {
+      between_words = true;
+    } else if (fate == NameFate::kKeep) {
+      if (between_words && separator && !name.empty()) name.push_back(separator);
+      between_words = false;
+      name.push_back(AsciiLower(c));
+    }
+  }
+  if (name.empty() || name.front() == '.') name = "article-" + std::to_string(page_number);
   name += '.';
-  name += extension;
-  if (row == kNamingUnderscored) {
-    for (char& c : name)
-      if (c == '-') c = '_';
-  } else if (row == kNamingJoined) {
-    name = RemoveAll(name, '-');
+  for (const char c : extension) {
+    if (c != '-' || row == kNamingHyphenated)
+      name.push_back(c);
+    else if (row == kNamingUnderscored)
+      name.push_back('_');
   }
   return name;
 }

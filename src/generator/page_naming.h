@@ -17,13 +17,34 @@ namespace bm {
 /// "ff0000"). Only the low 24 bits are used.
 std::string HtmlColorText(std::int32_t color);
 
-/// The raw file name of a page, before CleanFileName. Rows 0-2 derive it
-/// from the title (spaces as "-", A-Z lower-cased, then "." and the
-/// extension as entered; row 1 turns every "-" of the whole name into "_",
-/// row 2 removes them). Any other position makes the naming text a prefix
-/// followed by `page_number` and "." and the extension.
+/// The file name of a page, before CleanFileName.
+///
+/// Rows 0-2 name it from the title, made ASCII by AsciiTitle and lowered.
+/// Spaces, hyphens and the characters ":", "/", "\", "?", "*" and "," stand
+/// between words: each run of them becomes one separator ("-" in row 0,
+/// "_" in row 1, where "_" stands between words too, none in row 2), and
+/// none begins or ends the name. Letters, digits, ".", "+" and (but in row
+/// 1) "_" are kept; every other character, the apostrophe among them, is
+/// left out. A name that comes out empty or beginning with "." is
+/// "article-" and `page_number` instead. Then "." and the extension as
+/// entered follow, its "-" turned into "_" in row 1 and removed in row 2.
+/// A title of ASCII letters and digits with single spaces between words
+/// gives "-" for each space, lowered.
+///
+/// Any other position makes the naming text a prefix followed by
+/// `page_number` and "." and the extension.
 std::string PageFileName(std::string_view title, const OutputNaming& naming,
                          std::string_view extension, int page_number);
+
+/// `title` in ASCII, for naming its page: decoded as UTF-8 or Windows-1252,
+/// transliterated by ICU's "Any-Latin; Latin-ASCII" (é to e, ß to ss, Greek
+/// and Cyrillic to Latin letters, Chinese to pinyin), and whatever is still
+/// outside ASCII left out. An ASCII title comes back as it is, without ICU.
+/// Safe to call from any thread.
+std::string AsciiTitle(std::string_view title);
+
+/// Whether a page named by `naming` takes its name from its title.
+bool NamesFromTitle(const OutputNaming& naming);
 
 /// `name` with ":", "/", "\", "?", "*", ",", "'" and the Windows-1252 right
 /// single quotation mark (0x92) turned into spaces, and every byte that is

@@ -22,7 +22,8 @@ std::optional<std::pair<std::string, std::string>> FirstArticle(FileSystem& fs,
   for (const std::string& path : FindFiles(fs, ResolvePath(fs, folder), "*.txt")) {
     // Read once: the bytes go to the preview, their lines tell an article.
     if (!fs.ReadFile(path, &bytes, nullptr)) continue;
-    if (NormalizeLineEnds(bytes).find(kCrLf) != std::string::npos)
+    const std::string text = NormalizeLineEnds(bytes);
+    if (!LooksBinary(text) && text.find(kCrLf) != std::string::npos)
       return std::pair{FileNameOf(path), std::move(bytes)};
   }
   return std::nullopt;
@@ -65,8 +66,11 @@ std::optional<std::string> PreviewPage(const Workspace& workspace, TemplateKind 
   if (ran.completed()) {
     const std::string index_page = MemoryFileSystem::Normalize(
         JoinPath(run.outputFolder, "index." + run.fileExtension));
+    // A temporary file of a replaced page is among the names written, but
+    // is no longer there.
     for (const std::string& written : memory.Written()) {
-      if ((written == index_page) != article) return memory.Contents(written);
+      if ((written == index_page) == article) continue;
+      if (std::optional<std::string> page = memory.Contents(written)) return page;
     }
   }
   if (outcome) *outcome = std::move(ran);

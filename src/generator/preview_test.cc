@@ -44,10 +44,12 @@ class PreviewTest : public ::testing::Test {
 };
 
 TEST_F(PreviewTest, ArticleTemplateShowsTheFirstArticleAsARunWrites) {
+  // A file that is not text comes first, and is passed over as a run does.
+  fs_.AddFile("/app/in/0.txt", std::string("Binary\r\n\0\x01", 10));
   const auto page = PreviewPage(workspace_, TemplateKind::kArticle, kArticle, settings_, nullptr);
   ASSERT_TRUE(page);
   EXPECT_TRUE(fs_.Written().empty()) << "a preview writes nothing";
-  EXPECT_EQ(*page, Built("caf-notes.html"));
+  EXPECT_EQ(*page, Built("cafe-notes.html"));
 }
 
 TEST_F(PreviewTest, IndexTemplateShowsTheFoldersIndexAsARunWrites) {
@@ -76,10 +78,10 @@ TEST_F(PreviewTest, WithoutAPageTheRunsOutcomeSaysWhy) {
   EXPECT_EQ(outcome.status, RunStatus::kBadExtension);
   EXPECT_EQ(outcome.subject, "a/b");
 
-  // A run that completes without the page: the only article's page name
-  // ("..") names no file.
-  settings_.fileExtension = "";
-  fs_.AddFile("/app/only/dot.txt", ".\r\nbody");
+  // A run that completes without the page: the only article's page is
+  // named as the index page, which replaces it.
+  settings_.fileExtension = "html";
+  fs_.AddFile("/app/only/home.txt", "Index\r\nbody");
   settings_.inputFolder = "/app/only";
   EXPECT_FALSE(PreviewPage(workspace_, TemplateKind::kArticle, "x", settings_, &outcome));
   EXPECT_TRUE(outcome.completed());

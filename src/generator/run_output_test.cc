@@ -218,34 +218,28 @@ TEST_F(MemoryRunOutputTest, CollisionsAreNotedAndTheLaterPageWins) {
             "<a href=\"same.html\">SAME</a><br>\r\n<a href=\"same.html\">same</a><br>\r\n\r\n");
 }
 
-TEST_F(MemoryRunOutputTest, ANameThatCannotNameAFileIsSkipped) {
-  const struct {
-    const char* title;
-    const char* extension;
-    const char* name;
-  } cases[] = {
-      {"", "", "."},
-      {"\xc3\xa9\xc3\xa8", "", "."},  // every character removed
-      {".", "", ".."},
-  };
-  for (const auto& c : cases) {
+// Titles that leave nothing a name can hold, or only a hidden name, once
+// gave "." or ".." (no file at all) or a hidden page: they are numbered.
+TEST_F(MemoryRunOutputTest, ATitleThatLeavesNoNameIsNumbered) {
+  for (const char* title : {"", "\xF0\x9F\x98\x80", ".", "..", ".hidden"}) {
     MemoryFileSystem fs;
     fs.AddFile("/app/ArticleTemplates/page.html", "%ARTICLETITLE%");
     fs.AddFile("/app/IndexTemplates/index.html", "%INDEXCONTENTS%");
     fs.AddDir("/app/out");
-    fs.AddFile("/app/in/1.txt", std::string(c.title) + "\r\nbody");
-    fs.AddFile("/app/in/2.txt", "Fine\r\nbody");
-    settings_.fileExtension = c.extension;
+    fs.AddFile("/app/in/1.txt", "Fine\r\nbody");
+    fs.AddFile("/app/in/2.txt", std::string(title) + "\r\nbody");
+    settings_.fileExtension = "";
     const RunOutcome outcome =
         CreateArticlesAndIndex(Workspace(fs, "/app"), settings_, "page.html", "index.html");
-    ASSERT_TRUE(outcome.completed()) << c.name;
-    EXPECT_EQ(outcome.pagesWritten, 1) << c.name;
-    EXPECT_EQ(outcome.notes,
-              (std::vector<RunNote>{{NoteKind::kUnusableName, "/app/in/1.txt", c.name}}))
-        << c.name;
+    ASSERT_TRUE(outcome.completed()) << title;
+    EXPECT_EQ(outcome.pagesWritten, 2) << title;
+    EXPECT_TRUE(outcome.notes.empty()) << title;
     EXPECT_EQ(MemoryFiles(fs, "/app/out"),
-              (Files{{"fine.", "Fine\r\n"}, {"index.", "<a href=\"fine.\">Fine</a><br>\r\n\r\n"}}))
-        << c.name;
+              (Files{{"fine.", "Fine\r\n"},
+                     {"article-2.", std::string(title) + "\r\n"},
+                     {"index.", "<a href=\"fine.\">Fine</a><br>\r\n<a href=\"article-2.\">" +
+                                    std::string(title) + "</a><br>\r\n\r\n"}}))
+        << title;
   }
 }
 
@@ -351,8 +345,12 @@ TEST_F(ThreadsTest, AGeneratedCorpusWithDuplicatesAndSkippedFiles) {
     if (i % 17 == 0) {
       text = "a title alone";  // skipped
     } else {
-      // Every seventh title repeats an earlier one.
-      text = "Title " + std::to_string(i % 7 == 0 ? i / 7 : i) + "\r\nBody of article " +
+      // Every seventh title repeats an earlier one; titles come in several
+      // scripts and both encodings, made ASCII for their names on the workers.
+      const char* words[] = {"Title ", "Caf\xC3\xA9 ", "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7 ",
+                             "Caf\xE9 "};
+      const int number = i % 7 == 0 ? i / 7 : i;
+      text = words[number % 4] + std::to_string(number) + "\r\nBody of article " +
              std::to_string(i) + "\r\nsecond line <em>" + std::string(i % 50, 'x') + "</em>";
       ++pages;
     }

@@ -84,6 +84,8 @@ std::string NoteText(const RunNote& note) {
       return "could not be read (" + note.reason + ")";
     case NoteKind::kOneLine:
       return "holds one line only, so it is no article";
+    case NoteKind::kNotText:
+      return "holds a NUL byte in its first 8 KB, so it is no text and no article";
     case NoteKind::kUnusableName:
       return GivesPage(note) + ", which cannot name a file; no page was written";
     case NoteKind::kArticleName:

@@ -82,6 +82,8 @@ TEST(RunReportTest, EveryNoteInWords) {
       {{.kind = NoteKind::kUnreadable, .path = "/in/1.txt", .reason = "Permission denied"},
        "could not be read (Permission denied)"},
       {{NoteKind::kOneLine, "/in/2.txt"}, "holds one line only, so it is no article"},
+      {{NoteKind::kNotText, "/in/4.txt"},
+       "holds a NUL byte in its first 8 KB, so it is no text and no article"},
       {{NoteKind::kUnusableName, "/in/1.txt", ".."},
        "gives the page name \"..\", which cannot name a file; no page was written"},
       {{NoteKind::kArticleName, "/in/c.txt", "b.txt"},

@@ -2,6 +2,7 @@
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -73,11 +74,25 @@ std::string_view TrimSpaces(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-namespace {
-
 bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+namespace {
+
+// The characters of Windows-1252's bytes 0x80-0x9F; the rest of the code
+// page is ISO 8859-1, each byte its own code point.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char16_t Cp1252Char(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char16_t{byte};
 }
 
 // Windows-1252's lower case of one byte.
@@ -109,6 +124,57 @@ bool IsValidUtf8(std::string_view text) {
     if (c < 0) return false;
   }
   return true;
+}
+
+std::string Cp1252ToUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size() + text.size() / 4);
+  for (char c : text) {
+    const char16_t u = Cp1252Char(c);
+    if (u < 0x80) {
+      utf8.push_back(static_cast<char>(u));
+    } else if (u < 0x800) {
+      utf8.push_back(static_cast<char>(0xC0 | (u >> 6)));
+      utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else {
+      utf8.push_back(static_cast<char>(0xE0 | (u >> 12)));
+      utf8.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+  }
+  return utf8;
+}
+
+std::u16string DecodeText(std::string_view text) {
+  std::u16string utf16;
+  DecodeTextInto(text, &utf16);
+  return utf16;
+}
+
+void DecodeTextInto(std::string_view text, std::u16string* out) {
+  std::u16string& utf16 = *out;
+  utf16.clear();
+  utf16.reserve(text.size());
+  if (IsAscii(text) || !IsValidUtf8(text)) {
+    for (char c : text) utf16.push_back(Cp1252Char(c));
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (U_IS_BMP(c)) {
+      utf16.push_back(static_cast<char16_t>(c));
+    } else {
+      utf16.push_back(static_cast<char16_t>(U16_LEAD(c)));
+      utf16.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    }
+  }
+}
+
+bool LooksBinary(std::string_view text) {
+  return text.substr(0, kTextSniffSize).find('\0') != std::string_view::npos;
 }
 
 std::string LowerText(std::string_view text) {

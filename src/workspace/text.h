@@ -7,6 +7,7 @@
 #ifndef BRINDLEMARK_WORKSPACE_TEXT_H_
 #define BRINDLEMARK_WORKSPACE_TEXT_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -47,9 +48,30 @@ std::string RemoveAll(std::string_view text, char c);
 /// The text without leading and trailing spaces.
 std::string_view TrimSpaces(std::string_view text);
 
+/// True when every byte of `text` is below 0x80.
+bool IsAscii(std::string_view text);
+
 /// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or
 /// values past U+10FFFF). Pure ASCII is.
 bool IsValidUtf8(std::string_view text);
+
+/// Windows-1252 bytes as UTF-8. The five bytes the code page leaves
+/// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the control characters
+/// of the same number, so nothing is lost.
+std::string Cp1252ToUtf8(std::string_view text);
+
+/// `text` as UTF-16: decoded as UTF-8 when it is valid UTF-8, otherwise as
+/// Windows-1252.
+std::u16string DecodeText(std::string_view text);
+/// As DecodeText, into *out (emptied first), so a caller can reuse one buffer.
+void DecodeTextInto(std::string_view text, std::u16string* out);
+
+/// How much of a file is looked at to tell text from other data.
+inline constexpr std::size_t kTextSniffSize = 8192;
+
+/// True when `text` holds a NUL byte in its first kTextSniffSize bytes: no
+/// text file holds one, while nearly every other kind of file does.
+bool LooksBinary(std::string_view text);
 
 /// `text` lower-cased as text: full Unicode lower-casing when it is UTF-8,
 /// otherwise Windows-1252 lower-casing (A-Z, the accented capitals

@@ -73,5 +73,36 @@ TEST(TextTest, UnicodeAwareHelpers) {
   EXPECT_EQ(EscapeControls("a\x1B[1m\tb\x7F\xC3\xA9"), "a\\x1B[1m\\x09b\\x7F\xC3\xA9");
 }
 
+TEST(TextTest, DecodingBothEncodings) {
+  const struct {
+    const char* text;
+    std::u16string utf16;
+    const char* utf8;  // what Cp1252ToUtf8 makes of the bytes
+  } cases[] = {
+      {"plain", u"plain", "plain"},
+      {"Caf\xE9 \x80\x93\x92\x9F", u"Caf\u00E9 \u20AC\u201C\u2019\u0178",
+       "Caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x99\xC5\xB8"},
+      {"\x81\x8D\x8F\x90\x9D\xFF", u"\u0081\u008D\u008F\u0090\u009D\u00FF",
+       "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\xC3\xBF"},
+      // Valid UTF-8 is decoded as UTF-8, a character outside the BMP as a pair.
+      {"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", u"\u00E9\u4E2D\U0001F600", nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(DecodeText(c.text) == c.utf16) << c.text;
+    if (c.utf8) {
+      EXPECT_EQ(Cp1252ToUtf8(c.text), c.utf8) << c.text;
+      EXPECT_TRUE(DecodeText(Cp1252ToUtf8(c.text)) == c.utf16) << c.text;
+    }
+  }
+}
+
+TEST(TextTest, ANulByteEarlyOnIsNoText) {
+  EXPECT_FALSE(LooksBinary("Title\r\nbody \x01\x7F\xFF"));
+  EXPECT_TRUE(LooksBinary(std::string("\0", 1)));
+  EXPECT_TRUE(LooksBinary(std::string(8191, 'x') + std::string("\0", 1)));
+  EXPECT_FALSE(LooksBinary(std::string(8192, 'x') + std::string("\0", 1)));
+  EXPECT_FALSE(LooksBinary(""));
+}
+
 }  // namespace
 }  // namespace bm
