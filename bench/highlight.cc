@@ -25,8 +25,8 @@
 #include <memory>
 #include <vector>
 
-#include "templates/frm_template_editor.h"
-#include "templates/template_highlighter.h"
+#include "template_windows/frm_template_editor.h"
+#include "template_windows/template_highlighter.h"
 #include "window_services/qt_window_system.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "templates/frm_template_editor.h"
-#include "templates/template_kind.h"
+#include "template_windows/frm_template_editor.h"
+#include "library/template_kind.h"
 #include "tests/scripted_window_system.h"
 #include "tests/temp_dir.h"
 #include "ui/frm_main.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "templates/frm_template_editor.h"
+#include "template_windows/frm_template_editor.h"
 #include "tests/scripted_window_system.h"
 #include "tests/temp_dir.h"
 #include "window_services/text_codec.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "generator/generator.h"
-#include "templates/project_store.h"
+#include "library/project_store.h"
 #include "workspace/app_location.h"
 #include "workspace/file_helpers.h"
 #include "workspace/project_settings.h"

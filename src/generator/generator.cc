@@ -13,7 +13,7 @@
 #include "generator/page_claims.h"
 #include "generator/page_naming.h"
 #include "generator/placeholders.h"
-#include "templates/template_library.h"
+#include "library/template_library.h"
 #include "workspace/file_helpers.h"
 #include "workspace/output_file.h"
 #include "workspace/text.h"

@@ -20,10 +20,10 @@
 #include <variant>
 
 #include "generator/generator.h"
-#include "templates/frm_template_editor.h"
-#include "templates/project_store.h"
-#include "templates/template_kind_widgets.h"
-#include "templates/template_library.h"
+#include "template_windows/frm_template_editor.h"
+#include "library/project_store.h"
+#include "template_windows/template_kind_widgets.h"
+#include "library/template_library.h"
 #include "ui/background_run.h"
 #include "ui/template_pane.h"
 #include "ui/widget_factory.h"

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "templates/template_kind.h"
+#include "library/template_kind.h"
 #include "window_services/window_system.h"
 #include "workspace/project_settings.h"
 #include "workspace/workspace.h"

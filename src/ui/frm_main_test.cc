@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "templates/frm_template_editor.h"
-#include "templates/template_kind_widgets.h"
-#include "templates/template_library.h"
+#include "template_windows/frm_template_editor.h"
+#include "template_windows/template_kind_widgets.h"
+#include "library/template_library.h"
 #include "tests/main_window_fixture.h"
 #include "window_services/color_button.h"
 #include "window_services/controls.h"

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "templates/frm_new_template.h"
+#include "template_windows/frm_new_template.h"
 #include "ui/command_line.h"
 #include "ui/frm_main.h"
 #include "window_services/qt_window_system.h"

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "templates/template_kind_widgets.h"
+#include "template_windows/template_kind_widgets.h"
 #include "ui/widget_factory.h"
 #include "window_services/controls.h"
 #include "window_services/text_codec.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "templates/template_kind.h"
+#include "library/template_kind.h"
 
 class QPushButton;
 

@@ -23,9 +23,9 @@
 #include <optional>
 #include <vector>
 
-#include "templates/frm_template_editor.h"
-#include "templates/template_find_bar.h"
-#include "templates/template_highlighter.h"
+#include "template_windows/frm_template_editor.h"
+#include "template_windows/template_find_bar.h"
+#include "template_windows/template_highlighter.h"
 #include "tests/scripted_window_system.h"
 #include "tests/template_editor_fixture.h"
 #include "tests/temp_dir.h"

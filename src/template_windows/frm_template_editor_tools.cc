@@ -17,9 +17,9 @@
 #include <functional>
 #include <utility>
 
-#include "templates/frm_template_editor.h"
-#include "templates/template_find_bar.h"
-#include "templates/template_highlighter.h"
+#include "template_windows/frm_template_editor.h"
+#include "template_windows/template_find_bar.h"
+#include "template_windows/template_highlighter.h"
 #include "window_services/text_codec.h"
 #include "window_services/window_system.h"
 #include "workspace/file_helpers.h"

@@ -1,4 +1,4 @@
-#include "templates/template_library.h"
+#include "library/template_library.h"
 
 #include <gtest/gtest.h>
 

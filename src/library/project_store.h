@@ -3,8 +3,8 @@
 // saving one (checked, then written through a temporary file). The window
 // and the headless command both go through here; they keep only their
 // dialogs and messages.
-#ifndef BRINDLEMARK_TEMPLATES_PROJECT_STORE_H_
-#define BRINDLEMARK_TEMPLATES_PROJECT_STORE_H_
+#ifndef BRINDLEMARK_LIBRARY_PROJECT_STORE_H_
+#define BRINDLEMARK_LIBRARY_PROJECT_STORE_H_
 
 #include <optional>
 #include <string>
@@ -53,4 +53,4 @@ std::optional<ProjectSaveError> SaveProject(const Workspace& workspace, const st
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_TEMPLATES_PROJECT_STORE_H_
+#endif  // BRINDLEMARK_LIBRARY_PROJECT_STORE_H_

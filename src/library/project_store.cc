@@ -1,9 +1,9 @@
-#include "templates/project_store.h"
+#include "library/project_store.h"
 
 #include <functional>
 #include <vector>
 
-#include "templates/template_library.h"
+#include "library/template_library.h"
 #include "workspace/file_helpers.h"
 #include "workspace/text.h"
 

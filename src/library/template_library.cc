@@ -1,4 +1,4 @@
-#include "templates/template_library.h"
+#include "library/template_library.h"
 
 #include "workspace/file_helpers.h"
 

@@ -1,4 +1,4 @@
-#include "templates/project_store.h"
+#include "library/project_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "templates/frm_new_template.h"
+#include "template_windows/frm_new_template.h"
 
 #include <QLabel>
 #include <QPushButton>

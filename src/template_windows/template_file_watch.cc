@@ -1,4 +1,4 @@
-#include "templates/template_file_watch.h"
+#include "template_windows/template_file_watch.h"
 
 #include <utility>
 

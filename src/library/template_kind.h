@@ -1,8 +1,8 @@
 // The two kinds of template. Every template operation is written once and
 // takes its kind's values from the kind; the windows keep their own table
 // of widget names and captions (template_kind_widgets.h).
-#ifndef BRINDLEMARK_TEMPLATES_TEMPLATE_KIND_H_
-#define BRINDLEMARK_TEMPLATES_TEMPLATE_KIND_H_
+#ifndef BRINDLEMARK_LIBRARY_TEMPLATE_KIND_H_
+#define BRINDLEMARK_LIBRARY_TEMPLATE_KIND_H_
 
 #include <string_view>
 
@@ -18,4 +18,4 @@ inline constexpr std::string_view TemplateFolderName(TemplateKind kind) {
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_TEMPLATES_TEMPLATE_KIND_H_
+#endif  // BRINDLEMARK_LIBRARY_TEMPLATE_KIND_H_

@@ -1,12 +1,12 @@
 // The windows' table of the two template kinds: the main window's frame,
 // list and buttons of each kind, and the editor's caption and the Insert
 // submenu it hides.
-#ifndef BRINDLEMARK_TEMPLATES_TEMPLATE_KIND_WIDGETS_H_
-#define BRINDLEMARK_TEMPLATES_TEMPLATE_KIND_WIDGETS_H_
+#ifndef BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_KIND_WIDGETS_H_
+#define BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_KIND_WIDGETS_H_
 
 #include <string_view>
 
-#include "templates/template_kind.h"
+#include "library/template_kind.h"
 
 namespace bm {
 
@@ -52,4 +52,4 @@ inline constexpr const TemplateKindInfo& Info(TemplateKind kind) {
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_TEMPLATES_TEMPLATE_KIND_WIDGETS_H_
+#endif  // BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_KIND_WIDGETS_H_

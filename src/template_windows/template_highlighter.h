@@ -2,8 +2,8 @@
 // in quiet colours, comments dimmed, and every "%WORD%" in one of three
 // styles by what a run does with it in this kind of template: filled, left
 // as written because only the other kind fills it, or no placeholder at all.
-#ifndef BRINDLEMARK_TEMPLATES_TEMPLATE_HIGHLIGHTER_H_
-#define BRINDLEMARK_TEMPLATES_TEMPLATE_HIGHLIGHTER_H_
+#ifndef BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_HIGHLIGHTER_H_
+#define BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_HIGHLIGHTER_H_
 
 #include <QList>
 #include <QPalette>
@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "generator/placeholders.h"
-#include "templates/template_kind.h"
+#include "library/template_kind.h"
 
 namespace bm {
 
@@ -72,4 +72,4 @@ class TemplateHighlighter : public QSyntaxHighlighter {
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_TEMPLATES_TEMPLATE_HIGHLIGHTER_H_
+#endif  // BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_HIGHLIGHTER_H_

@@ -1,6 +1,6 @@
 // The "Create New Template" dialog: asks for the name of a new template.
-#ifndef BRINDLEMARK_TEMPLATES_FRM_NEW_TEMPLATE_H_
-#define BRINDLEMARK_TEMPLATES_FRM_NEW_TEMPLATE_H_
+#ifndef BRINDLEMARK_TEMPLATE_WINDOWS_FRM_NEW_TEMPLATE_H_
+#define BRINDLEMARK_TEMPLATE_WINDOWS_FRM_NEW_TEMPLATE_H_
 
 #include <QDialog>
 #include <QString>
@@ -37,4 +37,4 @@ QString AskTemplateName(QWidget* parent);
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_TEMPLATES_FRM_NEW_TEMPLATE_H_
+#endif  // BRINDLEMARK_TEMPLATE_WINDOWS_FRM_NEW_TEMPLATE_H_

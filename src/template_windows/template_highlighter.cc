@@ -1,4 +1,4 @@
-#include "templates/template_highlighter.h"
+#include "template_windows/template_highlighter.h"
 
 #include <QSignalBlocker>
 #include <QTextBlockUserData>

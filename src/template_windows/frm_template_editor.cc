@@ -1,4 +1,4 @@
-#include "templates/frm_template_editor.h"
+#include "template_windows/frm_template_editor.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -17,7 +17,7 @@
 
 #include "generator/placeholders.h"
 #include "generator/preview.h"
-#include "templates/template_kind_widgets.h"
+#include "template_windows/template_kind_widgets.h"
 #include "window_services/text_codec.h"
 #include "window_services/window_system.h"
 #include "window_services/window_units.h"

@@ -1,4 +1,4 @@
-#include "templates/template_find_bar.h"
+#include "template_windows/template_find_bar.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "templates/frm_template_editor.h"
+#include "template_windows/frm_template_editor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The editor's find bar: a strip at the bottom of the window that finds text
 // in the template box and replaces it, one match at a time or all at once.
-#ifndef BRINDLEMARK_TEMPLATES_TEMPLATE_FIND_BAR_H_
-#define BRINDLEMARK_TEMPLATES_TEMPLATE_FIND_BAR_H_
+#ifndef BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_FIND_BAR_H_
+#define BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_FIND_BAR_H_
 
 #include <QWidget>
 
@@ -62,4 +62,4 @@ class TemplateFindBar : public QWidget {
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_TEMPLATES_TEMPLATE_FIND_BAR_H_
+#endif  // BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_FIND_BAR_H_

@@ -4,8 +4,8 @@
 // them when the window is activated again. Its own saves happen while its
 // window is active, before the next note, so a difference found on return
 // was made by another program (or another editor window).
-#ifndef BRINDLEMARK_TEMPLATES_TEMPLATE_FILE_WATCH_H_
-#define BRINDLEMARK_TEMPLATES_TEMPLATE_FILE_WATCH_H_
+#ifndef BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_FILE_WATCH_H_
+#define BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_FILE_WATCH_H_
 
 #include <optional>
 #include <string>
@@ -38,4 +38,4 @@ class TemplateFileWatch {
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_TEMPLATES_TEMPLATE_FILE_WATCH_H_
+#endif  // BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_FILE_WATCH_H_

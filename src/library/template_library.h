@@ -1,14 +1,14 @@
 // The template library's file operations: where each kind's templates live,
 // which of them the lists show, and the file side of New, Edit and Delete.
 // The windows call these; nothing here shows a message.
-#ifndef BRINDLEMARK_TEMPLATES_TEMPLATE_LIBRARY_H_
-#define BRINDLEMARK_TEMPLATES_TEMPLATE_LIBRARY_H_
+#ifndef BRINDLEMARK_LIBRARY_TEMPLATE_LIBRARY_H_
+#define BRINDLEMARK_LIBRARY_TEMPLATE_LIBRARY_H_
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "templates/template_kind.h"
+#include "library/template_kind.h"
 #include "workspace/workspace.h"
 
 namespace bm {
@@ -56,4 +56,4 @@ bool DeleteTemplate(const Workspace& workspace, TemplateKind kind, std::string_v
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_TEMPLATES_TEMPLATE_LIBRARY_H_
+#endif  // BRINDLEMARK_LIBRARY_TEMPLATE_LIBRARY_H_

@@ -1,8 +1,8 @@
 // The template editor: a plain-text editor window for one template file,
 // with an Insert menu for the placeholders of its kind. Any number may be
 // open at once, each modeless and living until it is closed.
-#ifndef BRINDLEMARK_TEMPLATES_FRM_TEMPLATE_EDITOR_H_
-#define BRINDLEMARK_TEMPLATES_FRM_TEMPLATE_EDITOR_H_
+#ifndef BRINDLEMARK_TEMPLATE_WINDOWS_FRM_TEMPLATE_EDITOR_H_
+#define BRINDLEMARK_TEMPLATE_WINDOWS_FRM_TEMPLATE_EDITOR_H_
 
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "templates/template_file_watch.h"
-#include "templates/template_kind.h"
+#include "template_windows/template_file_watch.h"
+#include "library/template_kind.h"
 #include "workspace/project_settings.h"
 #include "workspace/workspace.h"
 
@@ -141,4 +141,4 @@ class frmTemplateEditor : public QMainWindow {
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_TEMPLATES_FRM_TEMPLATE_EDITOR_H_
+#endif  // BRINDLEMARK_TEMPLATE_WINDOWS_FRM_TEMPLATE_EDITOR_H_
