@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include "template_windows/frm_template_editor.h"
+#include "template_windows/template_editor.h"
 #include "template_windows/template_highlighter.h"
 #include "window_services/qt_window_system.h"
 
@@ -66,7 +66,7 @@ class Subject {
  public:
   explicit Subject(Setup setup) {
     if (setup == Setup::kEditorWindow) {
-      editor_ = std::make_unique<bm::frmTemplateEditor>(bm::TemplateKind::kArticle,
+      editor_ = std::make_unique<bm::TemplateEditor>(bm::TemplateKind::kArticle,
                                                          window_system_, nullptr);
       editor_->resize(800, 600);
       editor_->show();
@@ -91,7 +91,7 @@ class Subject {
 
  private:
   bm::QtWindowSystem window_system_;
-  std::unique_ptr<bm::frmTemplateEditor> editor_;
+  std::unique_ptr<bm::TemplateEditor> editor_;
   std::unique_ptr<QPlainTextEdit> own_box_;
   QPlainTextEdit* box_ = nullptr;
   bm::TemplateHighlighter* highlighter_ = nullptr;  // owned by the document

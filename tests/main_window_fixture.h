@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "template_windows/frm_template_editor.h"
+#include "template_windows/template_editor.h"
 #include "library/template_kind.h"
 #include "tests/scripted_window_system.h"
 #include "tests/temp_dir.h"
-#include "ui/frm_main.h"
+#include "ui/main_window.h"
 #include "workspace/file_helpers.h"
 #include "workspace/memory_file_system.h"
 #include "workspace/startup.h"
@@ -49,7 +49,7 @@ class MainWindowTest : public ::testing::Test {
 
   void TearDown() override {
     // Editors left open close without their question.
-    for (frmTemplateEditor* editor : Editors()) {
+    for (TemplateEditor* editor : Editors()) {
       editor->bDirty = false;
       editor->close();
     }
@@ -74,8 +74,8 @@ class MainWindowTest : public ::testing::Test {
   }
 
   // Builds and shows the window over what the folders hold now.
-  frmMain& Open() {
-    window_ = std::make_unique<frmMain>(workspace_, ws_);
+  MainWindow& Open() {
+    window_ = std::make_unique<MainWindow>(workspace_, ws_);
     window_->show();
     return *window_;
   }
@@ -88,10 +88,10 @@ class MainWindowTest : public ::testing::Test {
   }
 
   // The editor windows that are open.
-  static std::vector<frmTemplateEditor*> Editors() {
-    std::vector<frmTemplateEditor*> editors;
+  static std::vector<TemplateEditor*> Editors() {
+    std::vector<TemplateEditor*> editors;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* editor = qobject_cast<frmTemplateEditor*>(widget);
+      auto* editor = qobject_cast<TemplateEditor*>(widget);
       if (editor && editor->isVisible()) editors.push_back(editor);
     }
     return editors;
@@ -101,7 +101,7 @@ class MainWindowTest : public ::testing::Test {
   MemoryFileSystem memory_;
   Workspace workspace_{RealFileSystem(), dir_.path()};
   ScriptedWindowSystem ws_;
-  std::unique_ptr<frmMain> window_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 }  // namespace bm::testing

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "template_windows/frm_template_editor.h"
+#include "template_windows/template_editor.h"
 #include "tests/scripted_window_system.h"
 #include "tests/temp_dir.h"
 #include "window_services/text_codec.h"
@@ -26,7 +26,7 @@ namespace bm::testing {
 class TemplateEditorFixture : public ::testing::Test {
  protected:
   void TearDown() override {
-    for (const QPointer<frmTemplateEditor>& editor : editors_) {
+    for (const QPointer<TemplateEditor>& editor : editors_) {
       if (!editor) continue;
       editor->bDirty = false;
       delete editor.data();
@@ -38,7 +38,7 @@ class TemplateEditorFixture : public ::testing::Test {
   // exists, the caption with the name, the other kind's submenu hidden, no
   // unsaved changes; then shows it, active. Each refill of the template
   // lists it asks for counts in refills_.
-  frmTemplateEditor* Open(TemplateKind kind, const std::string& name,
+  TemplateEditor* Open(TemplateKind kind, const std::string& name,
                           std::optional<std::string> contents) {
     const std::string path = workspace_.Folder(name);
     if (contents) {
@@ -47,7 +47,7 @@ class TemplateEditorFixture : public ::testing::Test {
       else
         dir_.Write(name, *contents);
     }
-    auto* editor = new frmTemplateEditor(kind, workspace_, window_system_, [this] { ++refills_; });
+    auto* editor = new TemplateEditor(kind, workspace_, window_system_, [this] { ++refills_; });
     editors_.emplace_back(editor);
     editor->fileName = path;
     if (contents) {
@@ -67,7 +67,7 @@ class TemplateEditorFixture : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
   }
 
-  static QPlainTextEdit* Box(frmTemplateEditor* editor) {
+  static QPlainTextEdit* Box(TemplateEditor* editor) {
     return editor->findChild<QPlainTextEdit*>("rtbTemplate");
   }
 
@@ -82,7 +82,7 @@ class TemplateEditorFixture : public ::testing::Test {
   Workspace workspace_{RealFileSystem(), dir_.path()};
   ScriptedWindowSystem window_system_;
   int refills_ = 0;
-  std::vector<QPointer<frmTemplateEditor>> editors_;
+  std::vector<QPointer<TemplateEditor>> editors_;
 };
 
 }  // namespace bm::testing

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "template_windows/frm_new_template.h"
+#include "template_windows/new_template_dialog.h"
 #include "ui/command_line.h"
-#include "ui/frm_main.h"
+#include "ui/main_window.h"
 #include "window_services/qt_window_system.h"
 #include "workspace/app_location.h"
 #include "workspace/startup.h"
@@ -28,7 +28,7 @@ int Main(int argc, char** argv) {
   const Workspace workspace(RealFileSystem(), app_folder);
   QtWindowSystem window_system(AskTemplateName);
   CreateWorkingFolders(workspace);
-  frmMain window(workspace, window_system);
+  MainWindow window(workspace, window_system);
   window.show();
   // A project named on the command line opens as File > Open opens one.
   if (const std::optional<std::string> project = ProjectFileArgument(argc, argv))

@@ -5,8 +5,8 @@
 // The project's settings live in the controls. When the program sets a
 // control's value, that control's own handling runs at once, exactly as for
 // the user; File > New relies on this and clears the changed flag last.
-#ifndef BRINDLEMARK_UI_FRM_MAIN_H_
-#define BRINDLEMARK_UI_FRM_MAIN_H_
+#ifndef BRINDLEMARK_UI_MAIN_WINDOW_H_
+#define BRINDLEMARK_UI_MAIN_WINDOW_H_
 
 #include <QMainWindow>
 #include <array>
@@ -38,15 +38,15 @@ class ListBox;
 class TemplatePane;
 class TextBox;
 
-class frmMain : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
   /// Builds and loads the window: option lists, template lists, and a new
   /// project, unchanged. Files are reached through `workspace`, every dialog
   /// is asked through `window_system`; both must outlive the window and its
   /// editors.
-  frmMain(const Workspace& workspace, WindowSystem& window_system, QWidget* parent = nullptr);
-  ~frmMain() override;
+  MainWindow(const Workspace& workspace, WindowSystem& window_system, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   /// The project file's full path, or "New Project" until it is first saved
   /// or opened.
@@ -209,4 +209,4 @@ class frmMain : public QMainWindow {
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_UI_FRM_MAIN_H_
+#endif  // BRINDLEMARK_UI_MAIN_WINDOW_H_

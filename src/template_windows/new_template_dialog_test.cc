@@ -1,4 +1,4 @@
-#include "template_windows/frm_new_template.h"
+#include "template_windows/new_template_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@ namespace bm {
 namespace {
 
 // Runs `answer` on the dialog once AskTemplateName has opened it.
-QString AskAndAnswer(QWidget* parent, std::function<void(frmNewTemplate*)> answer) {
+QString AskAndAnswer(QWidget* parent, std::function<void(NewTemplateDialog*)> answer) {
   bool answered = false;
   QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<frmNewTemplate*>(QApplication::activeModalWidget());
+    auto* dialog = qobject_cast<NewTemplateDialog*>(QApplication::activeModalWidget());
     if (!dialog) {
       ADD_FAILURE() << "the name dialog is not the active modal window";
       if (QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
@@ -35,7 +35,7 @@ QString AskAndAnswer(QWidget* parent, std::function<void(frmNewTemplate*)> answe
 }
 
 TEST(NewTemplateDialogTest, Layout) {
-  frmNewTemplate dialog;
+  NewTemplateDialog dialog;
   EXPECT_EQ(dialog.windowTitle(), "Create New Template");
   EXPECT_EQ(dialog.size(), QSize(291, 99));
   EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());  // fixed border
@@ -89,7 +89,7 @@ TEST(NewTemplateDialogTest, AnswersAsTypedOrEmpty) {
   main.resize(600, 400);
   main.show();
   for (const auto& c : cases) {
-    const QString name = AskAndAnswer(&main, [&](frmNewTemplate* dialog) {
+    const QString name = AskAndAnswer(&main, [&](NewTemplateDialog* dialog) {
       auto* text = dialog->findChild<QLineEdit*>("txtTemplate");
       // A fresh dialog each time: the box is empty and has the focus.
       EXPECT_EQ(text->text(), "");
@@ -136,7 +136,7 @@ TEST(NewTemplateDialogTest, OpensCentredOverItsParent) {
   main.setGeometry(100, 80, 640, 480);
   main.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-  AskAndAnswer(&main, [&](frmNewTemplate* dialog) {
+  AskAndAnswer(&main, [&](NewTemplateDialog* dialog) {
     EXPECT_EQ(dialog->parentWidget(), &main);
     const QPoint offset = dialog->frameGeometry().center() - main.frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
@@ -148,7 +148,7 @@ TEST(NewTemplateDialogTest, OpensCentredOverItsParent) {
 TEST(NewTemplateDialogTest, TheQtWindowSystemAsksThroughTheDialogItIsGiven) {
   QtWindowSystem window_system(AskTemplateName);
   QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<frmNewTemplate*>(QApplication::activeModalWidget());
+    auto* dialog = qobject_cast<NewTemplateDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     QTest::keyClicks(dialog->findChild<QLineEdit*>("txtTemplate"), "news");
     QTest::mouseClick(dialog->findChild<QPushButton*>("cmdContinue"), Qt::LeftButton);

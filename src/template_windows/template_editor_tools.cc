@@ -17,7 +17,7 @@
 #include <functional>
 #include <utility>
 
-#include "template_windows/frm_template_editor.h"
+#include "template_windows/template_editor.h"
 #include "template_windows/template_find_bar.h"
 #include "template_windows/template_highlighter.h"
 #include "window_services/text_codec.h"
@@ -70,10 +70,10 @@ const EditItem kEditItems[] = {
 
 }  // namespace
 
-void frmTemplateEditor::CreateTools() {
+void TemplateEditor::CreateTools() {
   highlighter_ = new TemplateHighlighter(kind_, rtbTemplate->palette(), rtbTemplate->document());
   fraFind = new TemplateFindBar(rtbTemplate, client_);
-  connect(fraFind, &TemplateFindBar::layoutChanged, this, &frmTemplateEditor::Form_Resize);
+  connect(fraFind, &TemplateFindBar::layoutChanged, this, &TemplateEditor::Form_Resize);
   CreateEditMenu();
   CreateStatusBar();
 
@@ -83,7 +83,7 @@ void frmTemplateEditor::CreateTools() {
   });
 }
 
-void frmTemplateEditor::CreateEditMenu() {
+void TemplateEditor::CreateEditMenu() {
   auto* mnuEdit = new QMenu("&Edit", this);
   mnuEdit->setObjectName("mnuEdit");
   menuBar()->insertMenu(mnuInsert->menuAction(), mnuEdit);
@@ -127,7 +127,7 @@ void frmTemplateEditor::CreateEditMenu() {
   });
 }
 
-void frmTemplateEditor::CreateStatusBar() {
+void TemplateEditor::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName("sbrEditor");
   cmdProblems = new QToolButton(bar);
@@ -140,20 +140,20 @@ void frmTemplateEditor::CreateStatusBar() {
   bar->addPermanentWidget(lblPosition);
   connect(cmdProblems, &QToolButton::clicked, this, [this] { GoToNextProblem(); });
   connect(rtbTemplate, &QPlainTextEdit::cursorPositionChanged, this,
-          &frmTemplateEditor::UpdatePosition);
+          &TemplateEditor::UpdatePosition);
   // The highlighter has seen every change before the box reports it.
-  connect(rtbTemplate, &QPlainTextEdit::textChanged, this, &frmTemplateEditor::UpdateProblems);
+  connect(rtbTemplate, &QPlainTextEdit::textChanged, this, &TemplateEditor::UpdateProblems);
   UpdatePosition();
   UpdateProblems();
 }
 
-void frmTemplateEditor::UpdatePosition() {
+void TemplateEditor::UpdatePosition() {
   const QTextCursor cursor = rtbTemplate->textCursor();
   lblPosition->setText(
       QString("Line %1, Column %2").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
 }
 
-void frmTemplateEditor::UpdateProblems() {
+void TemplateEditor::UpdateProblems() {
   const int unknown = highlighter_->unknownCount();
   const int other = highlighter_->otherKindCount();
   const char* other_kind = kind_ == TemplateKind::kArticle ? "index" : "article";
@@ -172,7 +172,7 @@ void frmTemplateEditor::UpdateProblems() {
   cmdProblems->setEnabled(unknown + other > 0);
 }
 
-bool frmTemplateEditor::GoToNextProblem() {
+bool TemplateEditor::GoToNextProblem() {
   if (highlighter_->unknownCount() + highlighter_->otherKindCount() == 0) return false;
   QTextDocument* document = rtbTemplate->document();
   const int from = rtbTemplate->textCursor().selectionEnd();
@@ -196,17 +196,17 @@ bool frmTemplateEditor::GoToNextProblem() {
   return false;
 }
 
-int frmTemplateEditor::BottomBarsHeight() const {
+int TemplateEditor::BottomBarsHeight() const {
   int height = statusBar()->isHidden() ? 0 : statusBar()->sizeHint().height();
   if (!fraFind->isHidden()) height += fraFind->sizeHint().height();
   return height;
 }
 
-void frmTemplateEditor::PlaceFindBar(int top) {
+void TemplateEditor::PlaceFindBar(int top) {
   if (!fraFind->isHidden()) fraFind->setGeometry(0, top, width(), fraFind->sizeHint().height());
 }
 
-void frmTemplateEditor::WindowEvent(QEvent* event) {
+void TemplateEditor::WindowEvent(QEvent* event) {
   if (event->type() == QEvent::Show) {
     // The opener has loaded the file: what it holds now is the editor's.
     if (!file_noted_) NoteFileOnDisk();
@@ -221,18 +221,18 @@ void frmTemplateEditor::WindowEvent(QEvent* event) {
   }
 }
 
-std::optional<std::string> frmTemplateEditor::FileOnDisk() const {
+std::optional<std::string> TemplateEditor::FileOnDisk() const {
   std::string bytes, error;
   if (fileName.empty() || !ReadFileBytes(workspace_.fs(), fileName, &bytes, &error)) return std::nullopt;
   return bytes;
 }
 
-void frmTemplateEditor::NoteFileOnDisk() {
+void TemplateEditor::NoteFileOnDisk() {
   file_watch_.Note(FileOnDisk());
   file_noted_ = true;
 }
 
-void frmTemplateEditor::CheckFileOnDisk() {
+void TemplateEditor::CheckFileOnDisk() {
   // Asking moves the activation to the message box and back.
   if (checking_disk_) return;
   checking_disk_ = true;
@@ -257,7 +257,7 @@ void frmTemplateEditor::CheckFileOnDisk() {
   checking_disk_ = false;
 }
 
-void frmTemplateEditor::ReloadFromDisk() {
+void TemplateEditor::ReloadFromDisk() {
   const int position = rtbTemplate->textCursor().position();
   const int scrolled = rtbTemplate->verticalScrollBar()->value();
   std::string error;

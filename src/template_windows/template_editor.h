@@ -1,8 +1,8 @@
 // The template editor: a plain-text editor window for one template file,
 // with an Insert menu for the placeholders of its kind. Any number may be
 // open at once, each modeless and living until it is closed.
-#ifndef BRINDLEMARK_TEMPLATE_WINDOWS_FRM_TEMPLATE_EDITOR_H_
-#define BRINDLEMARK_TEMPLATE_WINDOWS_FRM_TEMPLATE_EDITOR_H_
+#ifndef BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_EDITOR_H_
+#define BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_EDITOR_H_
 
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -27,14 +27,14 @@ class TemplateFindBar;
 class TemplateHighlighter;
 class WindowSystem;
 
-class frmTemplateEditor : public QMainWindow {
+class TemplateEditor : public QMainWindow {
   Q_OBJECT
  public:
   /// `populate_templates` refills the main window's template lists; the
   /// editor calls it after a save that created the file. It may be empty.
   /// The template file is reached through `workspace`, which must outlive
   /// the editor.
-  frmTemplateEditor(TemplateKind kind, const Workspace& workspace, WindowSystem& window_system,
+  TemplateEditor(TemplateKind kind, const Workspace& workspace, WindowSystem& window_system,
                     std::function<void()> populate_templates, QWidget* parent = nullptr);
 
   /// Full path of the template file. The opener sets it before showing.
@@ -141,4 +141,4 @@ class frmTemplateEditor : public QMainWindow {
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_TEMPLATE_WINDOWS_FRM_TEMPLATE_EDITOR_H_
+#endif  // BRINDLEMARK_TEMPLATE_WINDOWS_TEMPLATE_EDITOR_H_

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "tests/main_window_fixture.h"
-#include "ui/frm_main.h"
+#include "ui/main_window.h"
 
 namespace bm {
 namespace {
@@ -114,7 +114,7 @@ TEST_F(FrmMainRunTest, TheWindowWorksDuringARunAndCancelStopsIt) {
 }
 
 TEST_F(FrmMainRunTest, ClosingTheWindowCancelsTheRunFirst) {
-  frmMain& window = Open();
+  MainWindow& window = Open();
   StartAndWaitForPages(2);
   EXPECT_TRUE(window.close());
   // The run has ended by the time the window is closed, and says nothing.

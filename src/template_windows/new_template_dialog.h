@@ -1,6 +1,6 @@
 // The "Create New Template" dialog: asks for the name of a new template.
-#ifndef BRINDLEMARK_TEMPLATE_WINDOWS_FRM_NEW_TEMPLATE_H_
-#define BRINDLEMARK_TEMPLATE_WINDOWS_FRM_NEW_TEMPLATE_H_
+#ifndef BRINDLEMARK_TEMPLATE_WINDOWS_NEW_TEMPLATE_DIALOG_H_
+#define BRINDLEMARK_TEMPLATE_WINDOWS_NEW_TEMPLATE_DIALOG_H_
 
 #include <QDialog>
 #include <QString>
@@ -12,11 +12,11 @@ namespace bm {
 
 class TextBox;
 
-class frmNewTemplate : public QDialog {
+class NewTemplateDialog : public QDialog {
   Q_OBJECT
  public:
   /// A dialog with an empty name, centred over `parent` when it shows.
-  explicit frmNewTemplate(QWidget* parent = nullptr);
+  explicit NewTemplateDialog(QWidget* parent = nullptr);
 
   /// The name exactly as typed when Create was pressed; empty until then,
   /// and after Cancel, Esc or closing from the title bar.
@@ -31,10 +31,10 @@ class frmNewTemplate : public QDialog {
   QPushButton* cmdCancel;
 };
 
-/// Opens a fresh frmNewTemplate application-modal over `parent` and waits
+/// Opens a fresh NewTemplateDialog application-modal over `parent` and waits
 /// until it is closed: the name typed, or "" when it was cancelled or closed.
 QString AskTemplateName(QWidget* parent);
 
 }  // namespace bm
 
-#endif  // BRINDLEMARK_TEMPLATE_WINDOWS_FRM_NEW_TEMPLATE_H_
+#endif  // BRINDLEMARK_TEMPLATE_WINDOWS_NEW_TEMPLATE_DIALOG_H_

@@ -1,4 +1,4 @@
-#include "ui/frm_main.h"
+#include "ui/main_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -20,7 +20,7 @@
 #include <variant>
 
 #include "generator/generator.h"
-#include "template_windows/frm_template_editor.h"
+#include "template_windows/template_editor.h"
 #include "library/project_store.h"
 #include "template_windows/template_kind_widgets.h"
 #include "library/template_library.h"
@@ -50,7 +50,7 @@ MessageIcon IconOf(OutcomeIcon icon) {
 
 }  // namespace
 
-frmMain::frmMain(const Workspace& workspace, WindowSystem& window_system, QWidget* parent)
+MainWindow::MainWindow(const Workspace& workspace, WindowSystem& window_system, QWidget* parent)
     : QMainWindow(parent),
       projectPath(kNewProjectPath),
       workspace_(workspace),
@@ -67,12 +67,12 @@ frmMain::frmMain(const Workspace& workspace, WindowSystem& window_system, QWidge
   LoadWindow();
 }
 
-frmMain::~frmMain() { StopRun(); }
+MainWindow::~MainWindow() { StopRun(); }
 
 // ---------------------------------------------------------------------------
 // Building the window
 
-void frmMain::CreateControls() {
+void MainWindow::CreateControls() {
   auto* client = new QWidget(this);
   client->setObjectName("client");
   client->setFixedSize(Px(kClientWidth), Px(kClientHeight));
@@ -172,7 +172,7 @@ void frmMain::CreateControls() {
       " left: 6px; padding: 0 2px; }");
 }
 
-void frmMain::CreateFolderFrame(Folder folder, QWidget* parent) {
+void MainWindow::CreateFolderFrame(Folder folder, QWidget* parent) {
   const bool input = folder == Folder::kInput;
   auto* frame = new QGroupBox(input ? "Input Directory" : "Output Directory", parent);
   frame->setObjectName(input ? "Frame3" : "Frame4");
@@ -193,7 +193,7 @@ void frmMain::CreateFolderFrame(Folder folder, QWidget* parent) {
   (input ? cmdBroweInput_ : cmdBrowseOutput_) = browse;
 }
 
-void frmMain::CreateMenus() {
+void MainWindow::CreateMenus() {
   QMenu* file = menuBar()->addMenu("&File");
   file->setObjectName("mnuFile");
   file->menuAction()->setObjectName("mnuFile");
@@ -225,7 +225,7 @@ void frmMain::CreateMenus() {
   mnuViewSite_ = MakeAction("mnuViewSite", "&View Site", output, QKeySequence(Qt::CTRL | Qt::Key_B));
 }
 
-void frmMain::ConnectHandlers() {
+void MainWindow::ConnectHandlers() {
   for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex}) {
     TemplatePane* pane = &Pane(kind);
     connect(pane, &TemplatePane::selectionClicked, this, [this] { MarkProjectChanged(); });
@@ -282,7 +282,7 @@ void frmMain::ConnectHandlers() {
   connect(mnuNoSpace_, &QAction::triggered, this, [this] { OnNoSpaceMenu(); });
 }
 
-void frmMain::LoadWindow() {
+void MainWindow::LoadWindow() {
   for (std::string_view caption : kOutputNamingCaptions)
     cmbOutputName_->addItem(FromAscii(caption));
   for (std::string_view caption : kSnippetCaptions) cmbSnippet_->addItem(FromAscii(caption));
@@ -295,32 +295,32 @@ void frmMain::LoadWindow() {
   RebuildRecentMenu();
 }
 
-QLabel* frmMain::FolderLabel(Folder folder) const {
+QLabel* MainWindow::FolderLabel(Folder folder) const {
   return folder == Folder::kInput ? lblInput_ : lblOutput_;
 }
 
 // ---------------------------------------------------------------------------
 // The project
 
-void frmMain::UpdateCaption() {
+void MainWindow::UpdateCaption() {
   QString caption = QString("Brindlemark v %1.%2  --  ").arg(kVersionMajor).arg(kVersionMinor);
   caption += FromLocalPath(FileNameOf(projectPath));
   if (bProjectDirty) caption += QLatin1Char('*');
   setWindowTitle(caption);
 }
 
-void frmMain::MarkProjectChanged() {
+void MainWindow::MarkProjectChanged() {
   bProjectDirty = true;
   UpdateCaption();
 }
 
-void frmMain::SetCurrentProject(const std::string& path, bool changed) {
+void MainWindow::SetCurrentProject(const std::string& path, bool changed) {
   projectPath = path;
   bProjectDirty = changed;
   UpdateCaption();
 }
 
-void frmMain::NewProject() {
+void MainWindow::NewProject() {
   if (!ConfirmSaveChanges()) return;
   SetCurrentProject(kNewProjectPath, bProjectDirty);
 
@@ -334,7 +334,7 @@ void frmMain::NewProject() {
   SetCurrentProject(kNewProjectPath, false);
 }
 
-ProjectSettings frmMain::CurrentSettings() const {
+ProjectSettings MainWindow::CurrentSettings() const {
   ProjectSettings s;
   s.articleTemplate = static_cast<std::int16_t>(Pane(TemplateKind::kArticle).selectedRow());
   s.indexTemplate = static_cast<std::int16_t>(Pane(TemplateKind::kIndex).selectedRow());
@@ -354,7 +354,7 @@ ProjectSettings frmMain::CurrentSettings() const {
   return s;
 }
 
-FileDialogRequest frmMain::ProjectDialogRequest(const QString& title) const {
+FileDialogRequest MainWindow::ProjectDialogRequest(const QString& title) const {
   FileDialogRequest request;
   request.title = title;
   request.initialFolder =
@@ -366,7 +366,7 @@ FileDialogRequest frmMain::ProjectDialogRequest(const QString& title) const {
   return request;
 }
 
-bool frmMain::ConfirmSaveChanges() {
+bool MainWindow::ConfirmSaveChanges() {
   if (!bProjectDirty) return true;
   const MessageButton answer = window_system_.ShowMessage(
       this, {"Would you like to save your changes to this project?", "Save Changes?",
@@ -376,7 +376,7 @@ bool frmMain::ConfirmSaveChanges() {
   return answer == MessageButton::kNo;
 }
 
-bool frmMain::SettingsCanBeStored() {
+bool MainWindow::SettingsCanBeStored() {
   const std::optional<UnstorableText> unstorable = UnstorableSetting(CurrentSettings());
   if (!unstorable) return true;
   Tell(QString("The project cannot be saved: its %1 %2.\n\nChange the %1, then save again.")
@@ -385,7 +385,7 @@ bool frmMain::SettingsCanBeStored() {
   return false;
 }
 
-bool frmMain::SaveProject() {
+bool MainWindow::SaveProject() {
   if (!SettingsCanBeStored()) return false;
   std::string path = projectPath;
   if (path == kNewProjectPath) {
@@ -401,7 +401,7 @@ bool frmMain::SaveProject() {
   return SaveProjectTo(path);
 }
 
-bool frmMain::SaveProjectAs() {
+bool MainWindow::SaveProjectAs() {
   if (!SettingsCanBeStored()) return false;
   FileDialogRequest request = ProjectDialogRequest("Save Project As...");
   request.confirmOverwrite = true;
@@ -411,7 +411,7 @@ bool frmMain::SaveProjectAs() {
   return SaveProjectTo(ToLocalPath(*chosen));
 }
 
-bool frmMain::SaveProjectTo(const std::string& path) {
+bool MainWindow::SaveProjectTo(const std::string& path) {
   const ProjectSettings settings = CurrentSettings();
   TemplateNames names;
   if (const std::optional<QString> name = Pane(TemplateKind::kArticle).selectedName())
@@ -431,7 +431,7 @@ bool frmMain::SaveProjectTo(const std::string& path) {
   return true;
 }
 
-void frmMain::OpenProject() {
+void MainWindow::OpenProject() {
   if (!ConfirmSaveChanges()) return;
   FileDialogRequest request = ProjectDialogRequest("Open Project...");
   request.mustExist = true;
@@ -441,7 +441,7 @@ void frmMain::OpenProject() {
   OpenProjectFile(ToLocalPath(*chosen));
 }
 
-bool frmMain::OpenProjectFile(const std::string& path) {
+bool MainWindow::OpenProjectFile(const std::string& path) {
   // Every line is read and checked before anything changes: a file that
   // cannot be applied leaves the window as it was.
   const QString shown = FromLocalPath(path);
@@ -477,11 +477,11 @@ QSettings UserSettings() { return QSettings("Brindlemark", "Brindlemark"); }
 
 }  // namespace
 
-QStringList frmMain::RecentProjects() const {
+QStringList MainWindow::RecentProjects() const {
   return UserSettings().value(kRecentKey).toStringList();
 }
 
-void frmMain::RememberRecentProject(const std::string& path) {
+void MainWindow::RememberRecentProject(const std::string& path) {
   const QString shown = FromLocalPath(path);
   QStringList recent = RecentProjects();
   recent.removeAll(shown);
@@ -491,7 +491,7 @@ void frmMain::RememberRecentProject(const std::string& path) {
   RebuildRecentMenu();
 }
 
-void frmMain::OpenRecentProject(const QString& path) {
+void MainWindow::OpenRecentProject(const QString& path) {
   if (!FileExists(workspace_.fs(), ToLocalPath(path))) {
     QStringList recent = RecentProjects();
     recent.removeAll(path);
@@ -507,7 +507,7 @@ void frmMain::OpenRecentProject(const QString& path) {
   OpenProjectFile(ToLocalPath(path));
 }
 
-void frmMain::RebuildRecentMenu() {
+void MainWindow::RebuildRecentMenu() {
   mnuRecent_->clear();
   const QStringList recent = RecentProjects();
   int number = 0;
@@ -532,16 +532,16 @@ void frmMain::RebuildRecentMenu() {
 // ---------------------------------------------------------------------------
 // The site
 
-std::string frmMain::IndexPagePath() const {
+std::string MainWindow::IndexPagePath() const {
   const std::string page = JoinPath(ToLocalPath(lblOutput_->text()),
                                     "index." + ToText(cmbExtension_->text()));
   if (!FileExists(workspace_.fs(), page)) return {};
   return ResolvePath(workspace_.fs(), page);
 }
 
-void frmMain::UpdateViewSite() { mnuViewSite_->setEnabled(!IndexPagePath().empty()); }
+void MainWindow::UpdateViewSite() { mnuViewSite_->setEnabled(!IndexPagePath().empty()); }
 
-void frmMain::ViewSite() {
+void MainWindow::ViewSite() {
   const std::string page = IndexPagePath();
   UpdateViewSite();
   if (page.empty()) return;
@@ -551,7 +551,7 @@ void frmMain::ViewSite() {
        "Cannot Open Page", MessageIcon::kExclamation);
 }
 
-void frmMain::ApplyProjectSettings(const ProjectSettings& s) {
+void MainWindow::ApplyProjectSettings(const ProjectSettings& s) {
   // In the file's order, through the controls, so each one's own handling
   // runs as for a user's change.
   Pane(TemplateKind::kArticle).SelectRow(s.articleTemplate);
@@ -574,7 +574,7 @@ void frmMain::ApplyProjectSettings(const ProjectSettings& s) {
 // ---------------------------------------------------------------------------
 // Window events
 
-void frmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   StopRun();
   if (ConfirmSaveChanges())
     event->accept();
@@ -582,7 +582,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-void frmMain::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
   // cmdExit is the window's cancel button: Esc presses it.
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     cmdExit_->click();
@@ -591,7 +591,7 @@ void frmMain::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
-void frmMain::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (centred_) return;
   centred_ = true;
@@ -605,16 +605,16 @@ void frmMain::showEvent(QShowEvent* event) {
 // ---------------------------------------------------------------------------
 // Template library
 
-void frmMain::PopulateTemplates() {
+void MainWindow::PopulateTemplates() {
   for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex})
     Pane(kind).Fill(ListTemplateNames(workspace_, kind));
 }
 
-void frmMain::OpenEditor(TemplateKind kind, const std::string& path, const QString& name,
+void MainWindow::OpenEditor(TemplateKind kind, const std::string& path, const QString& name,
                          bool load) {
   // Editors are windows of their own and may outlive this one.
-  QPointer<frmMain> self(this);
-  auto editor = std::make_unique<frmTemplateEditor>(kind, workspace_, window_system_, [self] {
+  QPointer<MainWindow> self(this);
+  auto editor = std::make_unique<TemplateEditor>(kind, workspace_, window_system_, [self] {
     if (self) self->PopulateTemplates();
   });
   editor->setAttribute(Qt::WA_DeleteOnClose);
@@ -632,7 +632,7 @@ void frmMain::OpenEditor(TemplateKind kind, const std::string& path, const QStri
   editor.release()->show();
 }
 
-void frmMain::NewTemplate(TemplateKind kind) {
+void MainWindow::NewTemplate(TemplateKind kind) {
   const QString typed = window_system_.AskTemplateName(this);
   if (typed.isEmpty()) return;
   const std::string name = NewTemplateFileName(ToLocalPath(typed));
@@ -651,13 +651,13 @@ void frmMain::NewTemplate(TemplateKind kind) {
   OpenEditor(kind, location.path, FromLocalPath(name), location.exists);
 }
 
-void frmMain::EditTemplate(TemplateKind kind) {
+void MainWindow::EditTemplate(TemplateKind kind) {
   const std::optional<QString> entry = Pane(kind).selectedName();
   if (!entry) return;
   OpenEditor(kind, TemplatePath(workspace_, kind, ToLocalPath(*entry)), *entry, true);
 }
 
-void frmMain::DeleteTemplate(TemplateKind kind) {
+void MainWindow::DeleteTemplate(TemplateKind kind) {
   const std::optional<QString> entry = Pane(kind).selectedName();
   if (!entry) return;
   MessageRequest question;
@@ -680,29 +680,29 @@ void frmMain::DeleteTemplate(TemplateKind kind) {
 // ---------------------------------------------------------------------------
 // Settings
 
-void frmMain::OnAlphabeticIndexClick() {
+void MainWindow::OnAlphabeticIndexClick() {
   mnuAlphabetize_->setChecked(chkAlphabeticIndex_->isChecked());
   MarkProjectChanged();
 }
 
-void frmMain::OnAlphabetizeMenu() {
+void MainWindow::OnAlphabetizeMenu() {
   // The menu has toggled its own mark; the box follows it.
   SetAlphabetize(mnuAlphabetize_->isChecked());
   MarkProjectChanged();
 }
 
-void frmMain::OnSingleSpacedMenu() {
+void MainWindow::OnSingleSpacedMenu() {
   // Choosing the marked item keeps its mark: the pair never toggles.
   SetLineSpacingMarks(true, false);
   MarkProjectChanged();
 }
 
-void frmMain::OnNoSpaceMenu() {
+void MainWindow::OnNoSpaceMenu() {
   SetLineSpacingMarks(false, true);
   MarkProjectChanged();
 }
 
-void frmMain::OnOutputNamePicked() {
+void MainWindow::OnOutputNamePicked() {
   if (cmbOutputName_->selectedRow() == kNamingCustomRow) {
     // The custom row is never held: its text makes way for the prefix.
     SetOutputNamingText(QString());
@@ -711,19 +711,19 @@ void frmMain::OnOutputNamePicked() {
   MarkProjectChanged();
 }
 
-void frmMain::OnOutputNameChanged() {
+void MainWindow::OnOutputNameChanged() {
   // Typing a prefix marks the project without rebuilding the caption.
   bProjectDirty = true;
 }
 
-void frmMain::OnHomePageFocus() {
+void MainWindow::OnHomePageFocus() {
   if (txtHomePage_->text() == FromAscii(kDefaultHomePage)) {
     txtHomePage_->deselect();
     txtHomePage_->setCursorPosition(static_cast<int>(txtHomePage_->text().size()));
   }
 }
 
-void frmMain::BrowseForFolder(Folder folder) {
+void MainWindow::BrowseForFolder(Folder folder) {
   const QString title =
       folder == Folder::kInput ? "Select Input Directory..." : "Select Output Directory...";
   if (const std::optional<QString> chosen = window_system_.BrowseForFolder(this, title);
@@ -733,7 +733,7 @@ void frmMain::BrowseForFolder(Folder folder) {
   MarkProjectChanged();
 }
 
-void frmMain::OpenFolderInBrowser(Folder folder) {
+void MainWindow::OpenFolderInBrowser(Folder folder) {
   // The label may name the folder in other letters than the disk does
   // ("input" for "Input"): open the folder that is there.
   const QString path = FolderLabel(folder)->text();
@@ -744,7 +744,7 @@ void frmMain::OpenFolderInBrowser(Folder folder) {
        "Cannot Open Folder", MessageIcon::kExclamation);
 }
 
-void frmMain::StartRun() {
+void MainWindow::StartRun() {
   auto selected = [this](TemplateKind kind) -> std::optional<std::string> {
     const std::optional<QString> name = Pane(kind).selectedName();
     if (!name) return std::nullopt;
@@ -759,7 +759,7 @@ void frmMain::StartRun() {
       [this] { QMetaObject::invokeMethod(this, [this] { FinishRun(); }, Qt::QueuedConnection); });
 }
 
-void frmMain::FinishRun() {
+void MainWindow::FinishRun() {
   if (!run_) return;  // stopped by a close
   run_->Wait();
   const RunOutcome outcome = run_->outcome();
@@ -777,7 +777,7 @@ void frmMain::FinishRun() {
   window_system_.ShowMessage(this, request);
 }
 
-void frmMain::StopRun() {
+void MainWindow::StopRun() {
   if (!run_) return;
   run_->Cancel();
   run_->Wait();
@@ -785,7 +785,7 @@ void frmMain::StopRun() {
   SetRunning(false);
 }
 
-void frmMain::SetRunning(bool running) {
+void MainWindow::SetRunning(bool running) {
   QWidget* const changers[] = {&Pane(TemplateKind::kArticle), &Pane(TemplateKind::kIndex),
                                cmdBroweInput_, cmdBrowseOutput_,
                                chkAlphabeticIndex_->parentWidget(), cmdStart_};
@@ -811,33 +811,33 @@ void frmMain::SetRunning(bool running) {
 // ---------------------------------------------------------------------------
 // Setting values
 
-void frmMain::SelectOutputNamingRow(int row) { cmbOutputName_->setSelectedRow(row); }
+void MainWindow::SelectOutputNamingRow(int row) { cmbOutputName_->setSelectedRow(row); }
 
-void frmMain::SetOutputNamingText(const QString& text) { cmbOutputName_->setText(text); }
+void MainWindow::SetOutputNamingText(const QString& text) { cmbOutputName_->setText(text); }
 
-void frmMain::SelectSnippetRow(int row) { cmbSnippet_->setSelectedRow(row); }
+void MainWindow::SelectSnippetRow(int row) { cmbSnippet_->setSelectedRow(row); }
 
-void frmMain::SetFolder(Folder folder, const QString& path) {
+void MainWindow::SetFolder(Folder folder, const QString& path) {
   QLabel* label = FolderLabel(folder);
   label->setText(path);
   label->setToolTip(path);
   if (folder == Folder::kOutput && mnuViewSite_) UpdateViewSite();
 }
 
-void frmMain::SetAlphabetize(bool ticked) { chkAlphabeticIndex_->setValue(ticked); }
+void MainWindow::SetAlphabetize(bool ticked) { chkAlphabeticIndex_->setValue(ticked); }
 
-void frmMain::SetLineSpacingMarks(bool single_spaced, bool no_spaces) {
+void MainWindow::SetLineSpacingMarks(bool single_spaced, bool no_spaces) {
   mnuSingleSpaced_->setChecked(single_spaced);
   mnuNoSpace_->setChecked(no_spaces);
 }
 
-void frmMain::SetFileExtension(const QString& text) { cmbExtension_->setText(text); }
+void MainWindow::SetFileExtension(const QString& text) { cmbExtension_->setText(text); }
 
-void frmMain::SetBackgroundColor(std::int32_t color) { cbColor_->setColor(color); }
+void MainWindow::SetBackgroundColor(std::int32_t color) { cbColor_->setColor(color); }
 
-void frmMain::SetHomePage(const QString& text) { txtHomePage_->setText(text); }
+void MainWindow::SetHomePage(const QString& text) { txtHomePage_->setText(text); }
 
-void frmMain::Tell(const QString& text, const QString& title, MessageIcon icon) {
+void MainWindow::Tell(const QString& text, const QString& title, MessageIcon icon) {
   MessageRequest request;
   request.text = text;
   request.title = title;

@@ -1,4 +1,4 @@
-#include "template_windows/frm_template_editor.h"
+#include "template_windows/template_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ std::string AllBytes() {
 class TemplateEditorTest : public testing::TemplateEditorFixture {
  protected:
   // True once the window has closed and been deleted.
-  static bool Gone(const QPointer<frmTemplateEditor>& editor) {
+  static bool Gone(const QPointer<TemplateEditor>& editor) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return editor.isNull();
   }
@@ -57,7 +57,7 @@ class TemplateEditorTest : public testing::TemplateEditorFixture {
 // ---------------------------------------------------------------- window
 
 TEST_F(TemplateEditorTest, NewWindowBeforeTheOpenerSetsItUp) {
-  frmTemplateEditor editor(TemplateKind::kArticle, workspace_, window_system_, nullptr);
+  TemplateEditor editor(TemplateKind::kArticle, workspace_, window_system_, nullptr);
   EXPECT_EQ(editor.windowTitle(), "Template Editor");
   EXPECT_TRUE(editor.isWindow());
   EXPECT_TRUE(editor.testAttribute(Qt::WA_DeleteOnClose));
@@ -81,7 +81,7 @@ TEST_F(TemplateEditorTest, NewWindowBeforeTheOpenerSetsItUp) {
 }
 
 TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "");
   const struct {
     const char* menu;
     QStringList items;  // captions in order, "-" for the separator
@@ -148,7 +148,7 @@ TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
 TEST_F(TemplateEditorTest, CaptionNamesTheKindAndMarksUnsavedChanges) {
   for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex}) {
     SCOPED_TRACE(CaptionOf(kind).toStdString());
-    frmTemplateEditor* editor = Open(kind, "News Page.html", "<p>hi</p>");
+    TemplateEditor* editor = Open(kind, "News Page.html", "<p>hi</p>");
     const QString clean = CaptionOf(kind) + "News Page.html";
     EXPECT_EQ(editor->windowTitle(), clean);
     EXPECT_FALSE(editor->bDirty);
@@ -170,7 +170,7 @@ TEST_F(TemplateEditorTest, CaptionNamesTheKindAndMarksUnsavedChanges) {
 
 TEST_F(TemplateEditorTest, CaptionAfterAChangeComesFromTheFileName) {
   // The opener's name (as typed) stands until the editor rebuilds the caption.
-  frmTemplateEditor* editor = Open(TemplateKind::kIndex, "Home.HTML", "");
+  TemplateEditor* editor = Open(TemplateKind::kIndex, "Home.HTML", "");
   editor->SetCaptionName("home.html");
   EXPECT_EQ(editor->windowTitle(), kIndexCaption + "home.html");
   QTest::keyClicks(Box(editor), "x");
@@ -198,7 +198,7 @@ TEST_F(TemplateEditorTest, InsertReplacesTheSelectionOrGoesInAtTheCaret) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.placeholder.toStdString());
-    frmTemplateEditor* editor = Open(c.kind, "t.html", "Hello World\r\nBye");
+    TemplateEditor* editor = Open(c.kind, "t.html", "Hello World\r\nBye");
     QPlainTextEdit* box = Box(editor);
 
     QTextCursor cursor = box->textCursor();
@@ -224,7 +224,7 @@ TEST_F(TemplateEditorTest, InsertReplacesTheSelectionOrGoesInAtTheCaret) {
 }
 
 TEST_F(TemplateEditorTest, InsertFromTheMenu) {
-  frmTemplateEditor* editor = Open(TemplateKind::kIndex, "t.html", "");
+  TemplateEditor* editor = Open(TemplateKind::kIndex, "t.html", "");
   QMenu* general = editor->findChild<QMenu*>("mnuGeneral");
   ASSERT_TRUE(general->menuAction()->isVisible() && general->menuAction()->isEnabled());
   editor->findChild<QAction*>("mnuBGColor")->trigger();
@@ -249,7 +249,7 @@ TEST_F(TemplateEditorTest, AccessKeysLeadThroughTheMenus) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    frmTemplateEditor* editor = Open(c.kind, "t.html", "");
+    TemplateEditor* editor = Open(c.kind, "t.html", "");
     QTest::keyClick(Box(editor), Qt::Key(c.keys[0]), Qt::AltModifier);
     for (const char* key = c.keys + 1; *key; ++key) {
       QWidget* menu = QApplication::activePopupWidget();
@@ -263,7 +263,7 @@ TEST_F(TemplateEditorTest, AccessKeysLeadThroughTheMenus) {
 }
 
 TEST_F(TemplateEditorTest, FileMenuSavesAndClosesByAccessKey) {
-  QPointer<frmTemplateEditor> editor = Open(TemplateKind::kArticle, "new.html", std::nullopt);
+  QPointer<TemplateEditor> editor = Open(TemplateKind::kArticle, "new.html", std::nullopt);
   QTest::keyClick(Box(editor), Qt::Key_F, Qt::AltModifier);
   ASSERT_NE(QApplication::activePopupWidget(), nullptr);
   QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_S);
@@ -287,7 +287,7 @@ TEST_F(TemplateEditorTest, TheOtherKindsItemsCannotBeReached) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hidden);
-    frmTemplateEditor* editor = Open(c.kind, "t.html", "text");
+    TemplateEditor* editor = Open(c.kind, "t.html", "text");
     QMenu* hidden = editor->findChild<QMenu*>(c.hidden);
     QMenu* shown = editor->findChild<QMenu*>(c.shown);
     EXPECT_FALSE(hidden->menuAction()->isVisible());
@@ -309,7 +309,7 @@ TEST_F(TemplateEditorTest, TheOtherKindsItemsCannotBeReached) {
 // ---------------------------------------------------------------- save
 
 TEST_F(TemplateEditorTest, SaveWritesTheWholeTextAlsoWithoutChanges) {
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "one\r\ntwo");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "one\r\ntwo");
   dir_.Write("a.html", "changed by another program");
   editor->findChild<QAction*>("mnuSave")->trigger();
   EXPECT_EQ(dir_.Read("a.html"), "one\r\ntwo");
@@ -324,7 +324,7 @@ TEST_F(TemplateEditorTest, SaveWritesTheWholeTextAlsoWithoutChanges) {
 }
 
 TEST_F(TemplateEditorTest, FirstSaveOfANewTemplateRefillsTheLists) {
-  frmTemplateEditor* editor = Open(TemplateKind::kIndex, "fresh.html", std::nullopt);
+  TemplateEditor* editor = Open(TemplateKind::kIndex, "fresh.html", std::nullopt);
   EXPECT_EQ(editor->text(), "");
   EXPECT_TRUE(editor->Save());  // unchanged, still written
   EXPECT_EQ(dir_.Read("fresh.html"), "");
@@ -349,7 +349,7 @@ TEST_F(TemplateEditorTest, EveryByteOfAFileComesBackUnchanged) {
                                "\r\n\r\n\xA0 \xA0\x00\x00" + std::string(1, '\0') + all + "\r";
   for (bool edit : {false, true}) {
     SCOPED_TRACE(edit ? "typed and taken back" : "unchanged");
-    frmTemplateEditor* editor = Open(TemplateKind::kArticle, "bytes.html", contents);
+    TemplateEditor* editor = Open(TemplateKind::kArticle, "bytes.html", contents);
     EXPECT_EQ(editor->text(), FromCp1252(contents));
     if (edit) {
       QTest::keyClick(Box(editor), Qt::Key_End, Qt::ControlModifier);
@@ -363,7 +363,7 @@ TEST_F(TemplateEditorTest, EveryByteOfAFileComesBackUnchanged) {
 }
 
 TEST_F(TemplateEditorTest, LinesOfTheFileAreLinesOfTheEditor) {
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "one\r\ntwo\rstill two\nand\r\n");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "one\r\ntwo\rstill two\nand\r\n");
   QStringList lines;
   for (QTextBlock block = Box(editor)->document()->begin(); block.isValid(); block = block.next())
     lines << block.text();
@@ -371,7 +371,7 @@ TEST_F(TemplateEditorTest, LinesOfTheFileAreLinesOfTheEditor) {
 }
 
 TEST_F(TemplateEditorTest, PastedTextArrivesPlainWithCrLfLineEnds) {
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "");
   auto* mime = new QMimeData;
   mime->setHtml("<b>bold</b> <i>text</i>");
   mime->setText(QString::fromUtf8("bold text\r\nnext\rline\u2028end\u2029\xC2\xA0"));
@@ -416,7 +416,7 @@ TEST_F(TemplateEditorTest, EncodingAndLineEndsAreTheFilesOwn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    frmTemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", c.bytes);
+    TemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", c.bytes);
     QStringList lines;
     for (QTextBlock block = Box(editor)->document()->begin(); block.isValid();
          block = block.next())
@@ -445,7 +445,7 @@ TEST_F(TemplateEditorTest, TextWithoutAByteIsNotSaved) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
-    frmTemplateEditor* editor = Open(TemplateKind::kArticle, "new.html", std::string("\xE9"));
+    TemplateEditor* editor = Open(TemplateKind::kArticle, "new.html", std::string("\xE9"));
     window_system_.messages.clear();
     Box(editor)->selectAll();
     testing::TypeText(Box(editor), c.typed);
@@ -469,7 +469,7 @@ TEST_F(TemplateEditorTest, TextWithoutAByteIsNotSaved) {
 
 TEST_F(TemplateEditorTest, FailedSaveSaysWhyAndKeepsTheChanges) {
   UseMemory();
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "keep.html", "old");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "keep.html", "old");
   QTest::keyClicks(Box(editor), "new ");
   memory_.FailOn(MemoryFileSystem::Op::kReplace, "/t/keep.html", "No space left on device");
   window_system_.AnswerMessage(MessageButton::kOk);
@@ -490,7 +490,7 @@ TEST_F(TemplateEditorTest, FailedSaveSaysWhyAndKeepsTheChanges) {
 TEST_F(TemplateEditorTest, ClosingWithoutChangesAsksNothing) {
   enum class How { kTitleBar, kMenu, kF4 };
   for (How how : {How::kTitleBar, How::kMenu, How::kF4}) {
-    QPointer<frmTemplateEditor> editor = Open(TemplateKind::kIndex, "i.html", "idx");
+    QPointer<TemplateEditor> editor = Open(TemplateKind::kIndex, "i.html", "idx");
     switch (how) {
       case How::kTitleBar:
         editor->close();
@@ -518,7 +518,7 @@ TEST_F(TemplateEditorTest, ClosingWithChangesAsksWhetherToSave) {
       {MessageButton::kCancel, "new old"},  // dismissed: only No drops the changes
   };
   for (const auto& c : cases) {
-    QPointer<frmTemplateEditor> editor = Open(TemplateKind::kArticle, "a.html", "old");
+    QPointer<TemplateEditor> editor = Open(TemplateKind::kArticle, "a.html", "old");
     QTest::keyClicks(Box(editor), "new ");
     window_system_.messages.clear();
     window_system_.AnswerMessage(c.answer);
@@ -537,7 +537,7 @@ TEST_F(TemplateEditorTest, ClosingWithChangesAsksWhetherToSave) {
 
 TEST_F(TemplateEditorTest, ClosingStaysOpenWhenItsSaveFails) {
   UseMemory();
-  QPointer<frmTemplateEditor> editor = Open(TemplateKind::kArticle, "a.html", "old");
+  QPointer<TemplateEditor> editor = Open(TemplateKind::kArticle, "a.html", "old");
   QTest::keyClicks(Box(editor), "new ");
   memory_.FailOn(MemoryFileSystem::Op::kReplace, "/t/a.html", "No space left on device");
   window_system_.AnswerMessage(MessageButton::kYes);  // save first?
@@ -583,7 +583,7 @@ TEST_F(TemplateEditorTest, PreviewIsWhatARunWrites) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
-    frmTemplateEditor* editor = Open(c.kind, "t.html", std::nullopt);
+    TemplateEditor* editor = Open(c.kind, "t.html", std::nullopt);
     editor->SetPreviewSettings([&settings] { return settings; });
     testing::TypeText(Box(editor), QString::fromUtf8(c.text));
     window_system_.openedPages.clear();
@@ -614,7 +614,7 @@ TEST_F(TemplateEditorTest, PreviewIsWhatARunWrites) {
 }
 
 TEST_F(TemplateEditorTest, APreviewThatCannotBeShownSaysWhy) {
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "x");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "x");
   ProjectSettings settings;
   settings.inputFolder = dir_ / "in";
   settings.outputFolder = dir_ / "missing";
@@ -630,7 +630,7 @@ TEST_F(TemplateEditorTest, APreviewThatCannotBeShownSaysWhy) {
 // ---------------------------------------------------------------- resize
 
 TEST_F(TemplateEditorTest, TextBoxFillsTheClientArea) {
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "");
   QPlainTextEdit* box = Box(editor);
   editor->resize(700, 480);
   const auto above_status_bar = [editor] {

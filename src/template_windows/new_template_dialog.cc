@@ -1,4 +1,4 @@
-#include "template_windows/frm_new_template.h"
+#include "template_windows/new_template_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -8,7 +8,7 @@
 
 namespace bm {
 
-frmNewTemplate::frmNewTemplate(QWidget* parent)
+NewTemplateDialog::NewTemplateDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName("frmNewTemplate");
@@ -34,20 +34,20 @@ frmNewTemplate::frmNewTemplate(QWidget* parent)
   Label1->setObjectName("Label1");
   Label1->setGeometry(Twips(120, 240, 4095, 255));
 
-  connect(cmdContinue, &QPushButton::clicked, this, &frmNewTemplate::cmdContinue_Click);
+  connect(cmdContinue, &QPushButton::clicked, this, &NewTemplateDialog::cmdContinue_Click);
   // Esc and the title bar's close button reject the dialog too.
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   txtTemplate->setFocus();
 }
 
-void frmNewTemplate::cmdContinue_Click() {
+void NewTemplateDialog::cmdContinue_Click() {
   newTemplateName = txtTemplate->text();
   accept();
 }
 
 QString AskTemplateName(QWidget* parent) {
-  frmNewTemplate dialog(parent);
+  NewTemplateDialog dialog(parent);
   dialog.exec();
   return dialog.newTemplateName;
 }

@@ -1,4 +1,4 @@
-#include "ui/frm_main.h"
+#include "ui/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "template_windows/frm_template_editor.h"
+#include "template_windows/template_editor.h"
 #include "template_windows/template_kind_widgets.h"
 #include "library/template_library.h"
 #include "tests/main_window_fixture.h"
@@ -46,14 +46,14 @@ class FrmMainTest : public testing::MainWindowTest {
   }
 
   // The one editor that is open, or null with a failure.
-  static frmTemplateEditor* OnlyEditor() {
-    const std::vector<frmTemplateEditor*> editors = Editors();
+  static TemplateEditor* OnlyEditor() {
+    const std::vector<TemplateEditor*> editors = Editors();
     EXPECT_EQ(editors.size(), 1u);
     return editors.size() == 1 ? editors.front() : nullptr;
   }
 
   // Whether an editor offers an Insert submenu.
-  static bool Offers(const frmTemplateEditor* editor, const char* submenu) {
+  static bool Offers(const TemplateEditor* editor, const char* submenu) {
     const QMenu* menu = editor->findChild<QMenu*>(submenu);
     EXPECT_NE(menu, nullptr) << submenu;
     return menu && menu->menuAction()->isVisible() && menu->menuAction()->isEnabled();
@@ -92,7 +92,7 @@ TEST_F(FrmMainTest, ListsAreSortedWithoutRegardToCaseAndShowOnlyTemplates) {
 TEST_F(FrmMainTest, EditAndDeleteFollowTheSelection) {
   WriteTemplate(TemplateKind::kArticle, "a.html");
   WriteTemplate(TemplateKind::kArticle, "b.html");
-  frmMain& window = Open();
+  MainWindow& window = Open();
 
   // Loading selected the first row of the list that has rows.
   ListBox* articles = List(TemplateKind::kArticle);
@@ -158,7 +158,7 @@ TEST_F(FrmMainTest, NewOpensAnEditorNamedAsTyped) {
       if (c.exists) ws_.AnswerMessage(MessageButton::kOk);
       Button(info.new_button)->click();
 
-      frmTemplateEditor* editor = OnlyEditor();
+      TemplateEditor* editor = OnlyEditor();
       ASSERT_NE(editor, nullptr);
       EXPECT_EQ(editor->kind(), kind);
       EXPECT_EQ(editor->windowTitle(),
@@ -201,7 +201,7 @@ TEST_F(FrmMainTest, NewWithoutANameOrWithARefusedNameOpensNothing) {
       {"..", true},
       {QString("nul") + QChar(0) + "x", true},
   };
-  frmMain& window = Open();
+  MainWindow& window = Open();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
     ws_.messages.clear();
@@ -230,7 +230,7 @@ TEST_F(FrmMainTest, NewTemplatesFirstSaveRefillsBothListsAndClearsBothSelections
 
   ws_.AnswerTemplateName("a");
   Button("cmdNewArticle")->click();
-  frmTemplateEditor* editor = OnlyEditor();
+  TemplateEditor* editor = OnlyEditor();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(Rows(List(TemplateKind::kArticle)), QStringList{"b.html"});  // not before its save
   ASSERT_TRUE(editor->Save());
@@ -263,7 +263,7 @@ TEST_F(FrmMainTest, EditAndDoubleClickOpenTheSelectedTemplate) {
         ClickRow(list, 1);
         Button(info.edit_button)->click();
       }
-      frmTemplateEditor* editor = OnlyEditor();
+      TemplateEditor* editor = OnlyEditor();
       ASSERT_NE(editor, nullptr);
       EXPECT_EQ(editor->kind(), kind);
       EXPECT_EQ(editor->fileName, TemplatePath(workspace_, kind, "Second.htm"));
@@ -429,7 +429,7 @@ TEST_F(FrmMainTest, EveryControlStandsWhereTheLayoutPutsIt) {
       {"cmdStart", "client", 7440, 3825, 1935, 855, "Create Articles && Index"},
       {"cmdExit", "client", 7440, 4920, 1935, 855, "E&xit Program"},
   };
-  frmMain& window = Open();
+  MainWindow& window = Open();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QWidget* widget = Find<QWidget>(c.name);
@@ -578,7 +578,7 @@ TEST_F(FrmMainTest, FirstStartShowsANewUnchangedProject) {
   WriteTemplate(TemplateKind::kArticle, "b.html");
   WriteTemplate(TemplateKind::kArticle, "a.html");
   WriteTemplate(TemplateKind::kIndex, "i.html");
-  frmMain& window = Open();
+  MainWindow& window = Open();
 
   EXPECT_EQ(window.windowTitle(), kCaption);
   EXPECT_EQ(window.projectPath, "New Project");
@@ -618,7 +618,7 @@ TEST_F(FrmMainTest, FirstStartShowsANewUnchangedProject) {
 }
 
 TEST_F(FrmMainTest, FirstStartWithoutTemplatesSelectsNothing) {
-  frmMain& window = Open();
+  MainWindow& window = Open();
   EXPECT_EQ(window.windowTitle(), kCaption);
   for (TemplateKind kind : kKinds) {
     EXPECT_EQ(List(kind)->selectedPosition(), -1);
@@ -639,7 +639,7 @@ TEST_F(FrmMainTest, CaptionNamesTheProjectFile) {
       {"/home/me/Sites/cats.bkx", false, "Brindlemark v 1.2  --  cats.bkx"},
       {"/home/me/Sites/cats.bkx", true, "Brindlemark v 1.2  --  cats.bkx*"},
   };
-  frmMain& window = Open();
+  MainWindow& window = Open();
   for (const auto& c : cases) {
     window.projectPath = c.path;
     window.bProjectDirty = c.dirty;
@@ -655,7 +655,7 @@ TEST_F(FrmMainTest, CaptionNamesTheProjectFile) {
 TEST_F(FrmMainTest, TypingInTheExtensionOrHomePageMarksTheCaption) {
   for (const char* name : {"cmbExtension", "txtHomePage"}) {
     SCOPED_TRACE(name);
-    frmMain& window = Open();
+    MainWindow& window = Open();
     QWidget* box = Find<QWidget>(name);
     QLineEdit* edit = qobject_cast<QLineEdit*>(box);
     if (!edit) edit = Find<ComboBox>(name)->lineEdit();
@@ -672,7 +672,7 @@ TEST_F(FrmMainTest, TypingInTheExtensionOrHomePageMarksTheCaption) {
 }
 
 TEST_F(FrmMainTest, PickingAnExtensionRowMarksTheProject) {
-  frmMain& window = Open();
+  MainWindow& window = Open();
   ComboBox* extension = Find<ComboBox>("cmbExtension");
   extension->setFocus();
   extension->setCurrentIndex(0);
@@ -683,7 +683,7 @@ TEST_F(FrmMainTest, PickingAnExtensionRowMarksTheProject) {
 }
 
 TEST_F(FrmMainTest, TypingANamingPrefixSetsTheFlagWithoutTheStar) {
-  frmMain& window = Open();
+  MainWindow& window = Open();
   ComboBox* naming = Find<ComboBox>("cmbOutputName");
   naming->lineEdit()->selectAll();
   QTest::keyClicks(naming->lineEdit(), "Page");
@@ -715,7 +715,7 @@ TEST_F(FrmMainTest, NamingRows) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
     for (bool by_program : {false, true}) {
-      frmMain& window = Open();
+      MainWindow& window = Open();
       ComboBox* naming = Find<ComboBox>("cmbOutputName");
       if (by_program) {
         naming->setSelectedRow(c.row);
@@ -736,7 +736,7 @@ TEST_F(FrmMainTest, NamingRows) {
 }
 
 TEST_F(FrmMainTest, PickingASnippetLengthMarksTheProject) {
-  frmMain& window = Open();
+  MainWindow& window = Open();
   ComboBox* snippet = Find<ComboBox>("cmbSnippet");
   snippet->setFocus();
   QTest::keyClick(snippet, Qt::Key_Down);
@@ -746,7 +746,7 @@ TEST_F(FrmMainTest, PickingASnippetLengthMarksTheProject) {
 }
 
 TEST_F(FrmMainTest, AlphabetizeBoxAndMenuStayInStep) {
-  frmMain& window = Open();
+  MainWindow& window = Open();
   CheckBox* box = Find<CheckBox>("chkAlphabeticIndex");
   QAction* menu = Action("mnuAlphabetize");
   auto click_box = [&] {
@@ -786,7 +786,7 @@ TEST_F(FrmMainTest, LineSpacingItemsActAsAPair) {
       {"mnuNoSpace", false},
       {"mnuSingleSpaced", true},
   };
-  frmMain& window = Open();
+  MainWindow& window = Open();
   for (const auto& step : steps) {
     SCOPED_TRACE(step.item);
     window.bProjectDirty = false;
@@ -810,7 +810,7 @@ TEST_F(FrmMainTest, BrowsingForFolders) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
-    frmMain& window = Open();
+    MainWindow& window = Open();
     QLabel* label = Find<QLabel>(c.label);
     const QString before = label->text();
     ws_.folderTitles.clear();
@@ -833,7 +833,7 @@ TEST_F(FrmMainTest, BrowsingForFolders) {
 }
 
 TEST_F(FrmMainTest, OpeningAFolderInTheFileBrowser) {
-  frmMain& window = Open();
+  MainWindow& window = Open();
   Find<QToolButton>("cmdOpenInput")->click();
   Find<QToolButton>("cmdOpenOutput")->click();
   // The labels say "input" and "output"; the folders on disk are "Input"
@@ -854,7 +854,7 @@ TEST_F(FrmMainTest, OpeningAFolderInTheFileBrowser) {
 }
 
 TEST_F(FrmMainTest, PickingAColourMarksTheProject) {
-  frmMain& window = Open();
+  MainWindow& window = Open();
   ws_.AnswerColor(std::nullopt);
   Find<ColorButton>("cbColor")->click();
   EXPECT_EQ(window.windowTitle(), kCaption);
@@ -866,7 +866,7 @@ TEST_F(FrmMainTest, PickingAColourMarksTheProject) {
 }
 
 TEST_F(FrmMainTest, HomePageCaretGoesAfterTheScheme) {
-  frmMain& window = Open();
+  MainWindow& window = Open();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   QLineEdit* home = Find<QLineEdit>("txtHomePage");
@@ -889,7 +889,7 @@ TEST_F(FrmMainTest, HomePageCaretGoesAfterTheScheme) {
 TEST_F(FrmMainTest, FileNewKeepsTheSnippetLengthAndResetsTheRest) {
   WriteTemplate(TemplateKind::kArticle, "a.html");
   WriteTemplate(TemplateKind::kArticle, "b.html");
-  frmMain& window = Open();
+  MainWindow& window = Open();
   Find<ComboBox>("cmbSnippet")->setSelectedRow(3);
   List(TemplateKind::kArticle)->setSelectedPosition(1);
   Find<ComboBox>("cmbExtension")->setText("php");
@@ -920,25 +920,25 @@ TEST_F(FrmMainTest, FileNewKeepsTheSnippetLengthAndResetsTheRest) {
 TEST_F(FrmMainTest, EveryCloseRequestClosesTheWindow) {
   const struct {
     const char* way;
-    std::function<void(frmMain&)> close;
+    std::function<void(MainWindow&)> close;
   } cases[] = {
-      {"Esc", [](frmMain& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
-      {"Esc in a box", [this](frmMain&) {
+      {"Esc", [](MainWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+      {"Esc in a box", [this](MainWindow&) {
          QTest::keyClick(Find<QLineEdit>("txtHomePage"), Qt::Key_Escape);
        }},
-      {"Esc in a combo box", [this](frmMain&) {
+      {"Esc in a combo box", [this](MainWindow&) {
          QTest::keyClick(Find<ComboBox>("cmbExtension")->lineEdit(), Qt::Key_Escape);
        }},
-      {"Esc in a list", [this](frmMain&) {
+      {"Esc in a list", [this](MainWindow&) {
          QTest::keyClick(List(TemplateKind::kArticle), Qt::Key_Escape);
        }},
-      {"cmdExit", [this](frmMain&) { Find<QToolButton>("cmdExit")->click(); }},
-      {"File > Exit", [this](frmMain&) { Action("mnuExit")->trigger(); }},
-      {"close box", [](frmMain& w) { w.close(); }},
+      {"cmdExit", [this](MainWindow&) { Find<QToolButton>("cmdExit")->click(); }},
+      {"File > Exit", [this](MainWindow&) { Action("mnuExit")->trigger(); }},
+      {"close box", [](MainWindow& w) { w.close(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.way);
-    frmMain& window = Open();
+    MainWindow& window = Open();
     window.MarkProjectChanged();
     ws_.AnswerMessage(MessageButton::kNo);  // a changed project asks first
     c.close(window);
@@ -951,9 +951,9 @@ TEST_F(FrmMainTest, EveryCloseRequestClosesTheWindow) {
 
 TEST_F(FrmMainTest, EditorsOutliveTheMainWindow) {
   WriteTemplate(TemplateKind::kArticle, "a.html", "text");
-  frmMain& window = Open();
+  MainWindow& window = Open();
   Button("cmdEditArticle")->click();
-  frmTemplateEditor* editor = OnlyEditor();
+  TemplateEditor* editor = OnlyEditor();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->parent(), nullptr);
   window.close();
@@ -973,7 +973,7 @@ TEST_F(FrmMainTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
   WriteTemplate(TemplateKind::kIndex, "index.html", "<ul>%INDEXCONTENTS%</ul>");
   dir_.Write("Input/first.txt", "First Post\r\nHello.\r\n");
   dir_.Write("Input/second.txt", "Second Post\r\nWorld.\r\n");
-  frmMain& window = Open();
+  MainWindow& window = Open();
 
   ws_.AnswerMessage(MessageButton::kOk);
   Find<QToolButton>("cmdStart")->click();

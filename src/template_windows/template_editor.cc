@@ -1,4 +1,4 @@
-#include "template_windows/frm_template_editor.h"
+#include "template_windows/template_editor.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -160,7 +160,7 @@ constexpr InsertItem kInsertItems[] = {
 
 }  // namespace
 
-frmTemplateEditor::frmTemplateEditor(TemplateKind kind, const Workspace& workspace,
+TemplateEditor::TemplateEditor(TemplateKind kind, const Workspace& workspace,
                                      WindowSystem& window_system,
                                      std::function<void()> populate_templates, QWidget* parent)
     : QMainWindow(parent),
@@ -186,7 +186,7 @@ frmTemplateEditor::frmTemplateEditor(TemplateKind kind, const Workspace& workspa
   font.setStrikeOut(false);
   rtbTemplate->setFont(font);
   rtbTemplate->setGeometry(Twips(0, 0, 7815, 3855));
-  connect(rtbTemplate, &QPlainTextEdit::textChanged, this, &frmTemplateEditor::rtbTemplate_Change);
+  connect(rtbTemplate, &QPlainTextEdit::textChanged, this, &TemplateEditor::rtbTemplate_Change);
 
   CreateMenus();
   // The opener hides the other kind's submenu too; doing it here keeps a
@@ -198,7 +198,7 @@ frmTemplateEditor::frmTemplateEditor(TemplateKind kind, const Workspace& workspa
   rtbTemplate->setFocus();
 }
 
-void frmTemplateEditor::CreateMenus() {
+void TemplateEditor::CreateMenus() {
   mnuFile = menuBar()->addMenu("&File");
   mnuFile->setObjectName("mnuFile");
   QAction* mnuSave = mnuFile->addAction("&Save");
@@ -232,15 +232,15 @@ void frmTemplateEditor::CreateMenus() {
   }
 }
 
-QMenu* frmTemplateEditor::AddInsertSubmenu(const char* name, const char* caption) {
+QMenu* TemplateEditor::AddInsertSubmenu(const char* name, const char* caption) {
   QMenu* submenu = mnuInsert->addMenu(caption);
   submenu->setObjectName(name);
   return submenu;
 }
 
-QString frmTemplateEditor::KindCaption() const { return FromAscii(Info(kind_).editor_caption); }
+QString TemplateEditor::KindCaption() const { return FromAscii(Info(kind_).editor_caption); }
 
-bool frmTemplateEditor::LoadFile(const std::string& path, std::string* error) {
+bool TemplateEditor::LoadFile(const std::string& path, std::string* error) {
   // The file's own bytes, not ReadTextFile's lines: saving must give back
   // every byte, line ends included.
   std::string bytes, reason;
@@ -254,9 +254,9 @@ bool frmTemplateEditor::LoadFile(const std::string& path, std::string* error) {
   return true;
 }
 
-void frmTemplateEditor::SetCaptionName(const QString& name) { setWindowTitle(KindCaption() + name); }
+void TemplateEditor::SetCaptionName(const QString& name) { setWindowTitle(KindCaption() + name); }
 
-void frmTemplateEditor::HideOtherKindSubmenu() {
+void TemplateEditor::HideOtherKindSubmenu() {
   QMenu* other = kind_ == TemplateKind::kArticle ? mnuIV : mnuAV;
   other->menuAction()->setVisible(false);
   other->menuAction()->setEnabled(false);
@@ -264,14 +264,14 @@ void frmTemplateEditor::HideOtherKindSubmenu() {
   for (QAction* action : other->actions()) action->setEnabled(false);
 }
 
-QString frmTemplateEditor::text() const {
+QString TemplateEditor::text() const {
   QStringList lines;
   for (QTextBlock block = rtbTemplate->document()->begin(); block.isValid(); block = block.next())
     lines << FileLineOf(block);
   return lines.join(QString::fromLatin1(lineEnd_.data(), static_cast<qsizetype>(lineEnd_.size())));
 }
 
-std::optional<std::string> frmTemplateEditor::TemplateBytes(int* bad) const {
+std::optional<std::string> TemplateEditor::TemplateBytes(int* bad) const {
   std::string bytes;
   for (QTextBlock block = rtbTemplate->document()->begin(); block.isValid(); block = block.next()) {
     if (block != rtbTemplate->document()->begin()) bytes += lineEnd_;
@@ -288,7 +288,7 @@ std::optional<std::string> frmTemplateEditor::TemplateBytes(int* bad) const {
   return bytes;
 }
 
-std::optional<std::string> frmTemplateEditor::FileBytesOrSayWhy() {
+std::optional<std::string> TemplateEditor::FileBytesOrSayWhy() {
   int bad = 0;
   std::optional<std::string> bytes = TemplateBytes(&bad);
   if (bytes) return bytes;
@@ -308,11 +308,11 @@ std::optional<std::string> frmTemplateEditor::FileBytesOrSayWhy() {
   return std::nullopt;
 }
 
-void frmTemplateEditor::SetPreviewSettings(std::function<ProjectSettings()> settings) {
+void TemplateEditor::SetPreviewSettings(std::function<ProjectSettings()> settings) {
   preview_settings_ = std::move(settings);
 }
 
-bool frmTemplateEditor::Preview() {
+bool TemplateEditor::Preview() {
   const std::optional<std::string> bytes = FileBytesOrSayWhy();
   if (!bytes) return false;
   const ProjectSettings settings = preview_settings_
@@ -350,7 +350,7 @@ bool frmTemplateEditor::Preview() {
   return false;
 }
 
-bool frmTemplateEditor::Save() {
+bool TemplateEditor::Save() {
   const std::optional<std::string> bytes = FileBytesOrSayWhy();
   if (!bytes) return false;
 
@@ -369,18 +369,18 @@ bool frmTemplateEditor::Save() {
   return true;
 }
 
-void frmTemplateEditor::rtbTemplate_Change() {
+void TemplateEditor::rtbTemplate_Change() {
   bDirty = true;
   setWindowTitle(KindCaption() + FromLocalPath(FileNameOf(fileName)) + "*");
 }
 
-void frmTemplateEditor::InsertPlaceholder(const QString& placeholder) {
+void TemplateEditor::InsertPlaceholder(const QString& placeholder) {
   QTextCursor cursor = rtbTemplate->textCursor();
   cursor.insertText(placeholder);  // replaces the selection; the caret ends behind it
   rtbTemplate->setTextCursor(cursor);
 }
 
-void frmTemplateEditor::closeEvent(QCloseEvent* event) {
+void TemplateEditor::closeEvent(QCloseEvent* event) {
   if (bDirty) {
     const MessageButton answer = window_system_.ShowMessage(
         this, {"Would you like to save your changes first?", "Save Change?", MessageIcon::kQuestion,
@@ -394,7 +394,7 @@ void frmTemplateEditor::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void frmTemplateEditor::Form_Resize() {
+void TemplateEditor::Form_Resize() {
   // The box fills the client area: the window's width (the outer width less
   // the side borders), the outer height less the frame, title bar and menu
   // bar, and less the bars below the box.
@@ -406,18 +406,18 @@ void frmTemplateEditor::Form_Resize() {
   PlaceFindBar(height);
 }
 
-void frmTemplateEditor::resizeEvent(QResizeEvent* event) {
+void TemplateEditor::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   Form_Resize();
 }
 
-void frmTemplateEditor::showEvent(QShowEvent* event) {
+void TemplateEditor::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   Form_Resize();
   WindowEvent(event);
 }
 
-void frmTemplateEditor::changeEvent(QEvent* event) {
+void TemplateEditor::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) Form_Resize();
   WindowEvent(event);

@@ -23,7 +23,7 @@
 #include <optional>
 #include <vector>
 
-#include "template_windows/frm_template_editor.h"
+#include "template_windows/template_editor.h"
 #include "template_windows/template_find_bar.h"
 #include "template_windows/template_highlighter.h"
 #include "tests/scripted_window_system.h"
@@ -43,22 +43,22 @@ class EditorToolsTest : public testing::TemplateEditorFixture {
   }
 
   template <typename T>
-  static T* Child(frmTemplateEditor* editor, const char* name) {
+  static T* Child(TemplateEditor* editor, const char* name) {
     T* child = editor->findChild<T*>(name);
     EXPECT_NE(child, nullptr) << name;
     return child;
   }
-  static TemplateFindBar* Bar(frmTemplateEditor* e) { return Child<TemplateFindBar>(e, "fraFind"); }
-  static QLineEdit* FindField(frmTemplateEditor* e) { return Child<QLineEdit>(e, "txtFind"); }
-  static QLineEdit* ReplaceField(frmTemplateEditor* e) { return Child<QLineEdit>(e, "txtReplace"); }
-  static QString FindResult(frmTemplateEditor* e) { return Child<QLabel>(e, "lblFindResult")->text(); }
-  static QToolButton* Problems(frmTemplateEditor* e) { return Child<QToolButton>(e, "cmdProblems"); }
+  static TemplateFindBar* Bar(TemplateEditor* e) { return Child<TemplateFindBar>(e, "fraFind"); }
+  static QLineEdit* FindField(TemplateEditor* e) { return Child<QLineEdit>(e, "txtFind"); }
+  static QLineEdit* ReplaceField(TemplateEditor* e) { return Child<QLineEdit>(e, "txtReplace"); }
+  static QString FindResult(TemplateEditor* e) { return Child<QLabel>(e, "lblFindResult")->text(); }
+  static QToolButton* Problems(TemplateEditor* e) { return Child<QToolButton>(e, "cmdProblems"); }
 
-  static QString Selected(frmTemplateEditor* editor) { return Box(editor)->textCursor().selectedText(); }
-  static int SelectionStart(frmTemplateEditor* editor) {
+  static QString Selected(TemplateEditor* editor) { return Box(editor)->textCursor().selectedText(); }
+  static int SelectionStart(TemplateEditor* editor) {
     return Box(editor)->textCursor().selectionStart();
   }
-  static void PutCaret(frmTemplateEditor* editor, int position) {
+  static void PutCaret(TemplateEditor* editor, int position) {
     QTextCursor cursor = Box(editor)->textCursor();
     cursor.setPosition(position);
     Box(editor)->setTextCursor(cursor);
@@ -71,7 +71,7 @@ class EditorToolsTest : public testing::TemplateEditorFixture {
 
 TEST_F(EditorToolsTest, NoTwoCommandsShareAKey) {
   for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex}) {
-    frmTemplateEditor* editor = Open(kind, "t.html", "");
+    TemplateEditor* editor = Open(kind, "t.html", "");
     Bar(editor)->ShowReplace();  // its shortcuts count while it is shown
     QStringList keys;
     for (QAction* action : editor->findChildren<QAction*>())
@@ -114,7 +114,7 @@ TEST_F(EditorToolsTest, EveryMenuShortcutStillDoesWhatItDid) {
     for (const auto& k : keys) {
       SCOPED_TRACE(::testing::Message() << "focus " << int(focus) << ", key "
                                         << QKeySequence(k.key).toString().toStdString());
-      QPointer<frmTemplateEditor> editor = Open(k.kind, "t.html", "<p></p>");
+      QPointer<TemplateEditor> editor = Open(k.kind, "t.html", "<p></p>");
       PutCaret(editor, 3);
       QWidget* target = Box(editor);
       if (focus != Focus::kText) {
@@ -142,7 +142,7 @@ TEST_F(EditorToolsTest, EveryMenuShortcutStillDoesWhatItDid) {
 // the list the highlighting judges by.
 TEST_F(EditorToolsTest, InsertMenuOffersWhatTheKindFills) {
   for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex}) {
-    frmTemplateEditor* editor = Open(kind, "t.html", "");
+    TemplateEditor* editor = Open(kind, "t.html", "");
     QStringList offered;
     for (QMenu* submenu : Child<QMenu>(editor, "mnuInsert")->findChildren<QMenu*>()) {
       if (!submenu->menuAction()->isVisible()) continue;
@@ -174,7 +174,7 @@ TEST_F(EditorToolsTest, EditMenuByItsAccessKeys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    frmTemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "one two");
+    TemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "one two");
     QTest::keyClick(Box(editor), Qt::Key_E, Qt::AltModifier);
     QWidget* menu = QApplication::activePopupWidget();
     ASSERT_NE(menu, nullptr);
@@ -188,7 +188,7 @@ TEST_F(EditorToolsTest, EditMenuByItsAccessKeys) {
 }
 
 TEST_F(EditorToolsTest, UndoRedoCutCopyPasteFromTheMenu) {
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "one two");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "one two");
   const auto item = [editor](const char* name) { return Child<QAction>(editor, name); };
   EXPECT_FALSE(item("mnuUndo")->isEnabled());
   EXPECT_FALSE(item("mnuCut")->isEnabled());
@@ -238,7 +238,7 @@ TEST_F(EditorToolsTest, UndoRedoCutCopyPasteFromTheMenu) {
 // ---------------------------------------------------------------- find
 
 TEST_F(EditorToolsTest, FindBarFindsOnAndAroundAndClosesWithEsc) {
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "one Two one\r\ntwo one");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "one Two one\r\ntwo one");
   QTest::keyClick(Box(editor), Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(Bar(editor)->isVisible());
   EXPECT_FALSE(ReplaceField(editor)->isVisible());
@@ -283,7 +283,7 @@ TEST_F(EditorToolsTest, FindBarFindsOnAndAroundAndClosesWithEsc) {
 }
 
 TEST_F(EditorToolsTest, FindStartsWithTheSelectedTextAndFindNextOpensAnEmptyBar) {
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "<b>%URL%</b>\r\nx %URL%");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "<b>%URL%</b>\r\nx %URL%");
   QTest::keyClick(Box(editor), Qt::Key_G, Qt::ControlModifier);  // nothing to find yet
   EXPECT_TRUE(Bar(editor)->isVisible());
   QTest::keyClick(editor, Qt::Key_Escape);
@@ -307,7 +307,7 @@ TEST_F(EditorToolsTest, FindStartsWithTheSelectedTextAndFindNextOpensAnEmptyBar)
 }
 
 TEST_F(EditorToolsTest, TheBarsSitBelowTheTextAndTheTextGivesThemRoom) {
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "x");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "x");
   editor->resize(600, 400);
   const auto bottom_of = [editor](QWidget* w) { return w->mapTo(editor, QPoint(0, w->height())).y(); };
   const auto top_of = [editor](QWidget* w) { return w->mapTo(editor, QPoint(0, 0)).y(); };
@@ -329,7 +329,7 @@ TEST_F(EditorToolsTest, TheBarsSitBelowTheTextAndTheTextGivesThemRoom) {
 }
 
 TEST_F(EditorToolsTest, ReplaceGoesOneMatchAtATime) {
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "x X x");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "x X x");
   QTest::keyClick(Box(editor), Qt::Key_H, Qt::ControlModifier);
   ASSERT_TRUE(ReplaceField(editor)->isVisible());
   QTest::keyClicks(FindField(editor), "x");
@@ -352,7 +352,7 @@ TEST_F(EditorToolsTest, ReplaceGoesOneMatchAtATime) {
 
 TEST_F(EditorToolsTest, ReplaceAllIsOneUndoStep) {
   const std::string original = "cat Cat\r\nCAT cat! concat";
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", original);
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", original);
   QTest::keyClicks(Box(editor), "A ");  // an earlier step of its own
   QTest::keyClick(Box(editor), Qt::Key_H, Qt::ControlModifier);
   QTest::keyClicks(FindField(editor), "cat");
@@ -383,7 +383,7 @@ TEST_F(EditorToolsTest, ReplaceAllIsOneUndoStep) {
 // ---------------------------------------------------------------- status bar
 
 TEST_F(EditorToolsTest, StatusBarShowsTheCaretsLineAndColumn) {
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "ab\r\ncdef\r\n");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "ab\r\ncdef\r\n");
   QLabel* position = Child<QLabel>(editor, "lblPosition");
   EXPECT_EQ(position->text(), "Line 1, Column 1");
   QTest::keyClick(Box(editor), Qt::Key_Down);
@@ -410,7 +410,7 @@ TEST_F(EditorToolsTest, ProblemsAreCountedAndVisitedInTurn) {
        {"%ARTICLETITLE%", "%TITEL%", "%url%", "%ARTICLETITLE%"}},
   };
   for (const auto& c : cases) {
-    frmTemplateEditor* editor = Open(c.kind, "t.html", text);
+    TemplateEditor* editor = Open(c.kind, "t.html", text);
     EXPECT_EQ(Problems(editor)->text(), c.count);
     EXPECT_TRUE(Problems(editor)->isEnabled());
     QStringList visited;
@@ -424,7 +424,7 @@ TEST_F(EditorToolsTest, ProblemsAreCountedAndVisitedInTurn) {
   }
 
   // From the caret on; then the count follows the typing.
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", text);
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", text);
   PutCaret(editor, 24);  // the start of the second line
   EXPECT_TRUE(editor->GoToNextProblem());
   EXPECT_EQ(Selected(editor), "%INDEXCONTENTS%");
@@ -444,7 +444,7 @@ TEST_F(EditorToolsTest, ProblemsAreCountedAndVisitedInTurn) {
 // ---------------------------------------------------------------- highlighting
 
 TEST_F(EditorToolsTest, HighlightingFollowsTheKindAndThePalette) {
-  const auto style_at = [](frmTemplateEditor* editor, int position) {
+  const auto style_at = [](TemplateEditor* editor, int position) {
     const QTextBlock block = Box(editor)->document()->findBlock(position);
     for (const QTextLayout::FormatRange& range : block.layout()->formats())
       if (position - block.position() >= range.start &&
@@ -461,7 +461,7 @@ TEST_F(EditorToolsTest, HighlightingFollowsTheKindAndThePalette) {
       {TemplateKind::kIndex, Style::kOtherKind, Style::kFilled},
   };
   for (const auto& c : cases) {
-    frmTemplateEditor* editor = Open(c.kind, "t.html", "%ARTICLETITLE% %INDEXCONTENTS%");
+    TemplateEditor* editor = Open(c.kind, "t.html", "%ARTICLETITLE% %INDEXCONTENTS%");
     TemplateHighlighter* highlighter = editor->highlighter();
     EXPECT_EQ(style_at(editor, 1), highlighter->StyleFormat(c.title));
     EXPECT_EQ(style_at(editor, 16), highlighter->StyleFormat(c.contents));
@@ -483,7 +483,7 @@ TEST_F(EditorToolsTest, HighlightingFollowsTheKindAndThePalette) {
 // ---------------------------------------------------------------- changed on disk
 
 TEST_F(EditorToolsTest, AnUnchangedEditorTakesTheNewFile) {
-  frmTemplateEditor* editor = Open(TemplateKind::kIndex, "i.html", "old\r\ntext");
+  TemplateEditor* editor = Open(TemplateKind::kIndex, "i.html", "old\r\ntext");
   PutCaret(editor, 5);
   Leave();
   dir_.Write("i.html", "new\r\ntext here");
@@ -510,7 +510,7 @@ TEST_F(EditorToolsTest, AChangedEditorAsksWhoseTextToKeep) {
       {MessageButton::kCancel, "mine old", true},  // dismissed: nothing is lost
   };
   for (const auto& c : cases) {
-    frmTemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "old");
+    TemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "old");
     QTest::keyClicks(Box(editor), "mine ");
     Leave();
     dir_.Write("a.html", "theirs");
@@ -537,7 +537,7 @@ TEST_F(EditorToolsTest, AChangedEditorAsksWhoseTextToKeep) {
 }
 
 TEST_F(EditorToolsTest, OwnSavesAndMissingFilesAreNoChange) {
-  frmTemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "old");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "old");
   QTest::keyClicks(Box(editor), "saved ");
   QTest::keyClick(Box(editor), Qt::Key_S, Qt::ControlModifier);
   QTest::keyClicks(Box(editor), "typed ");
@@ -554,7 +554,7 @@ TEST_F(EditorToolsTest, OwnSavesAndMissingFilesAreNoChange) {
   EXPECT_TRUE(window_system_.messages.empty());
 
   // A new template that another program creates before the first save.
-  frmTemplateEditor* fresh = Open(TemplateKind::kArticle, "new.html", std::nullopt);
+  TemplateEditor* fresh = Open(TemplateKind::kArticle, "new.html", std::nullopt);
   Leave();
   dir_.Write("new.html", "made elsewhere");
   Activate(fresh);
@@ -564,8 +564,8 @@ TEST_F(EditorToolsTest, OwnSavesAndMissingFilesAreNoChange) {
 }
 
 TEST_F(EditorToolsTest, AnotherEditorsSaveReachesAnUnchangedEditor) {
-  frmTemplateEditor* first = Open(TemplateKind::kArticle, "a.html", "one");
-  frmTemplateEditor* second = Open(TemplateKind::kArticle, "a.html", "one");
+  TemplateEditor* first = Open(TemplateKind::kArticle, "a.html", "one");
+  TemplateEditor* second = Open(TemplateKind::kArticle, "a.html", "one");
   QTest::keyClicks(Box(second), "two ");
   ASSERT_TRUE(second->Save());
   Activate(first);

@@ -12,7 +12,7 @@
 #include "tests/main_window_fixture.h"
 #include "window_services/color_button.h"
 #include "window_services/controls.h"
-#include "ui/frm_main.h"
+#include "ui/main_window.h"
 #include "workspace/file_helpers.h"
 #include "workspace/file_system.h"
 #include "workspace/startup.h"
