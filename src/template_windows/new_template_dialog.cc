@@ -17,39 +17,39 @@ NewTemplateDialog::NewTemplateDialog(QWidget* parent)
   setFixedSize(Px(4365), Px(1485));
 
   // Created in tab order.
-  txtTemplate = new TextBox(this);
-  txtTemplate->setObjectName("txtTemplate");
-  txtTemplate->setGeometry(Twips(120, 480, 4095, 285));
+  name_box_ = new TextBox(this);
+  name_box_->setObjectName("txtTemplate");
+  name_box_->setGeometry(Twips(120, 480, 4095, 285));
 
-  cmdContinue = new QPushButton("&Create", this);
-  cmdContinue->setObjectName("cmdContinue");
-  cmdContinue->setDefault(true);
-  cmdContinue->setGeometry(Twips(1680, 960, 1215, 375));
+  create_button_ = new QPushButton("&Create", this);
+  create_button_->setObjectName("cmdContinue");
+  create_button_->setDefault(true);
+  create_button_->setGeometry(Twips(1680, 960, 1215, 375));
 
-  cmdCancel = new QPushButton("Cancel", this);
-  cmdCancel->setObjectName("cmdCancel");
-  cmdCancel->setGeometry(Twips(3000, 960, 1215, 375));
+  cancel_button_ = new QPushButton("Cancel", this);
+  cancel_button_->setObjectName("cmdCancel");
+  cancel_button_->setGeometry(Twips(3000, 960, 1215, 375));
 
-  Label1 = new QLabel("Enter a file name for the new template...", this);
-  Label1->setObjectName("Label1");
-  Label1->setGeometry(Twips(120, 240, 4095, 255));
+  prompt_label_ = new QLabel("Enter a file name for the new template...", this);
+  prompt_label_->setObjectName("Label1");
+  prompt_label_->setGeometry(Twips(120, 240, 4095, 255));
 
-  connect(cmdContinue, &QPushButton::clicked, this, &NewTemplateDialog::cmdContinue_Click);
+  connect(create_button_, &QPushButton::clicked, this, &NewTemplateDialog::AcceptName);
   // Esc and the title bar's close button reject the dialog too.
-  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
 
-  txtTemplate->setFocus();
+  name_box_->setFocus();
 }
 
-void NewTemplateDialog::cmdContinue_Click() {
-  newTemplateName = txtTemplate->text();
+void NewTemplateDialog::AcceptName() {
+  name_ = name_box_->text();
   accept();
 }
 
 QString AskTemplateName(QWidget* parent) {
   NewTemplateDialog dialog(parent);
   dialog.exec();
-  return dialog.newTemplateName;
+  return dialog.name();
 }
 
 }  // namespace bm

@@ -20,15 +20,18 @@ class NewTemplateDialog : public QDialog {
 
   /// The name exactly as typed when Create was pressed; empty until then,
   /// and after Cancel, Esc or closing from the title bar.
-  QString newTemplateName;
+  const QString& name() const { return name_; }
 
  private:
-  void cmdContinue_Click();
+  /// Create: takes the typed name and closes the dialog.
+  void AcceptName();
 
-  QLabel* Label1;
-  TextBox* txtTemplate;
-  QPushButton* cmdContinue;
-  QPushButton* cmdCancel;
+  QString name_;
+
+  QLabel* prompt_label_;
+  TextBox* name_box_;
+  QPushButton* create_button_;
+  QPushButton* cancel_button_;
 };
 
 /// Opens a fresh NewTemplateDialog application-modal over `parent` and waits

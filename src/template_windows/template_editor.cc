@@ -9,14 +9,15 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <algorithm>
-#include <cmath>
+#include <QVBoxLayout>
 
 #include "generator/placeholders.h"
 #include "generator/preview.h"
+#include "template_windows/template_find_bar.h"
 #include "template_windows/template_kind_widgets.h"
 #include "window_services/text_codec.h"
 #include "window_services/window_system.h"
@@ -160,33 +161,27 @@ constexpr InsertItem kInsertItems[] = {
 
 }  // namespace
 
-TemplateEditor::TemplateEditor(TemplateKind kind, const Workspace& workspace,
-                                     WindowSystem& window_system,
-                                     std::function<void()> populate_templates, QWidget* parent)
-    : QMainWindow(parent),
-      kind_(kind),
-      workspace_(workspace),
-      window_system_(window_system),
-      populate_templates_(std::move(populate_templates)) {
+TemplateEditor::TemplateEditor(TemplateKind kind, ProjectSession& session,
+                               WindowSystem& window_system, QWidget* parent)
+    : QMainWindow(parent), kind_(kind), session_(session), window_system_(window_system) {
   setObjectName("frmTemplateEditor");
   // A window of its own even when given a parent; it lives until closed.
   setWindowFlag(Qt::Window);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Template Editor");
 
-  client_ = new QWidget(this);
-  setCentralWidget(client_);
-  rtbTemplate = new TemplateTextBox(client_);
-  rtbTemplate->setObjectName("rtbTemplate");
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+  text_box_ = new TemplateTextBox(client);
+  text_box_->setObjectName("rtbTemplate");
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPointSize(9);
   font.setWeight(QFont::Normal);
   font.setItalic(false);
   font.setUnderline(false);
   font.setStrikeOut(false);
-  rtbTemplate->setFont(font);
-  rtbTemplate->setGeometry(Twips(0, 0, 7815, 3855));
-  connect(rtbTemplate, &QPlainTextEdit::textChanged, this, &TemplateEditor::rtbTemplate_Change);
+  text_box_->setFont(font);
+  connect(text_box_, &QPlainTextEdit::textChanged, this, &TemplateEditor::MarkTextChanged);
 
   CreateMenus();
   // The opener hides the other kind's submenu too; doing it here keeps a
@@ -194,36 +189,43 @@ TemplateEditor::TemplateEditor(TemplateKind kind, const Workspace& workspace,
   HideOtherKindSubmenu();
   CreateTools();
 
-  resize(Px(7815), Px(3855) + menuBar()->sizeHint().height() + BottomBarsHeight());
-  rtbTemplate->setFocus();
+  // The text fills the client area, the find bar (when shown) below it.
+  auto* layout = new QVBoxLayout(client);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(text_box_, 1);
+  layout->addWidget(find_bar_);
+  // The text box starts 7815 x 3855 twips.
+  resize(Px(7815),
+         Px(3855) + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  text_box_->setFocus();
 }
 
 void TemplateEditor::CreateMenus() {
-  mnuFile = menuBar()->addMenu("&File");
-  mnuFile->setObjectName("mnuFile");
-  QAction* mnuSave = mnuFile->addAction("&Save");
-  mnuSave->setObjectName("mnuSave");
-  mnuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  connect(mnuSave, &QAction::triggered, this, [this] { Save(); });
-  QAction* mnuPreview = mnuFile->addAction("Preview in &Browser");
-  mnuPreview->setObjectName("mnuPreview");
-  mnuPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-  connect(mnuPreview, &QAction::triggered, this, [this] { Preview(); });
-  QAction* mnus1 = mnuFile->addSeparator();
-  mnus1->setObjectName("mnus1");
-  QAction* mnuClose = mnuFile->addAction("&Close Window");
-  mnuClose->setObjectName("mnuClose");
-  mnuClose->setShortcut(QKeySequence(Qt::Key_F4));
-  connect(mnuClose, &QAction::triggered, this, &QWidget::close);
+  QMenu* file = menuBar()->addMenu("&File");
+  file->setObjectName("mnuFile");
+  QAction* save = file->addAction("&Save");
+  save->setObjectName("mnuSave");
+  save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  connect(save, &QAction::triggered, this, [this] { Save(); });
+  QAction* preview = file->addAction("Preview in &Browser");
+  preview->setObjectName("mnuPreview");
+  preview->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+  connect(preview, &QAction::triggered, this, [this] { Preview(); });
+  file->addSeparator()->setObjectName("mnus1");
+  QAction* close = file->addAction("&Close Window");
+  close->setObjectName("mnuClose");
+  close->setShortcut(QKeySequence(Qt::Key_F4));
+  connect(close, &QAction::triggered, this, &QWidget::close);
 
-  mnuInsert = menuBar()->addMenu("&Insert");
-  mnuInsert->setObjectName("mnuInsert");
-  mnuGeneral = AddInsertSubmenu("mnuGeneral", "&General Variable");
-  mnuIV = AddInsertSubmenu("mnuIV", "&Index Variable");
-  mnuAV = AddInsertSubmenu("mnuAV", "&Article Variable");
+  insert_menu_ = menuBar()->addMenu("&Insert");
+  insert_menu_->setObjectName("mnuInsert");
+  AddInsertSubmenu("mnuGeneral", "&General Variable");
+  index_variables_menu_ = AddInsertSubmenu("mnuIV", "&Index Variable");
+  article_variables_menu_ = AddInsertSubmenu("mnuAV", "&Article Variable");
 
   for (const InsertItem& item : kInsertItems) {
-    QMenu* submenu = mnuInsert->findChild<QMenu*>(item.submenu);
+    QMenu* submenu = insert_menu_->findChild<QMenu*>(item.submenu);
     QAction* action = submenu->addAction(item.caption);
     action->setObjectName(item.name);
     action->setShortcut(QKeySequence(item.key));
@@ -233,31 +235,37 @@ void TemplateEditor::CreateMenus() {
 }
 
 QMenu* TemplateEditor::AddInsertSubmenu(const char* name, const char* caption) {
-  QMenu* submenu = mnuInsert->addMenu(caption);
+  QMenu* submenu = insert_menu_->addMenu(caption);
   submenu->setObjectName(name);
   return submenu;
 }
 
 QString TemplateEditor::KindCaption() const { return FromAscii(Info(kind_).editor_caption); }
 
-bool TemplateEditor::LoadFile(const std::string& path, std::string* error) {
+void TemplateEditor::SetFile(std::string path) { file_path_ = std::move(path); }
+
+bool TemplateEditor::LoadFile(std::string* error) {
   // The file's own bytes, not ReadTextFile's lines: saving must give back
   // every byte, line ends included.
   std::string bytes, reason;
-  if (!ReadFileBytes(workspace_.fs(), path, &bytes, &reason)) {
+  if (!ReadFileBytes(session_.workspace().fs(), file_path_, &bytes, &reason)) {
     if (error) *error = reason;
     return false;
   }
   utf8_ = IsValidUtf8(bytes);
-  lineEnd_ = std::string(LineEndOf(bytes));
-  rtbTemplate->setPlainText(EditorTextOf(bytes, lineEnd_, utf8_));
+  line_end_ = std::string(LineEndOf(bytes));
+  // Loading is no change of the user's.
+  loading_ = true;
+  text_box_->setPlainText(EditorTextOf(bytes, line_end_, utf8_));
+  loading_ = false;
+  changed_ = false;
   return true;
 }
 
 void TemplateEditor::SetCaptionName(const QString& name) { setWindowTitle(KindCaption() + name); }
 
 void TemplateEditor::HideOtherKindSubmenu() {
-  QMenu* other = kind_ == TemplateKind::kArticle ? mnuIV : mnuAV;
+  QMenu* other = kind_ == TemplateKind::kArticle ? index_variables_menu_ : article_variables_menu_;
   other->menuAction()->setVisible(false);
   other->menuAction()->setEnabled(false);
   // A disabled item's shortcut does nothing, whatever its menu shows.
@@ -266,15 +274,15 @@ void TemplateEditor::HideOtherKindSubmenu() {
 
 QString TemplateEditor::text() const {
   QStringList lines;
-  for (QTextBlock block = rtbTemplate->document()->begin(); block.isValid(); block = block.next())
+  for (QTextBlock block = text_box_->document()->begin(); block.isValid(); block = block.next())
     lines << FileLineOf(block);
-  return lines.join(QString::fromLatin1(lineEnd_.data(), static_cast<qsizetype>(lineEnd_.size())));
+  return lines.join(QString::fromLatin1(line_end_.data(), static_cast<qsizetype>(line_end_.size())));
 }
 
 std::optional<std::string> TemplateEditor::TemplateBytes(int* bad) const {
   std::string bytes;
-  for (QTextBlock block = rtbTemplate->document()->begin(); block.isValid(); block = block.next()) {
-    if (block != rtbTemplate->document()->begin()) bytes += lineEnd_;
+  for (QTextBlock block = text_box_->document()->begin(); block.isValid(); block = block.next()) {
+    if (block != text_box_->document()->begin()) bytes += line_end_;
     qsizetype bad_in_line = 0;
     const QString text = FileLineOf(block);
     const std::optional<std::string> line =
@@ -293,11 +301,11 @@ std::optional<std::string> TemplateEditor::FileBytesOrSayWhy() {
   std::optional<std::string> bytes = TemplateBytes(&bad);
   if (bytes) return bytes;
   // Show the character, selected, and say which it is.
-  const NamedCharacter named = NameCharacterAt(rtbTemplate->document()->toRawText(), bad);
-  QTextCursor cursor(rtbTemplate->document());
+  const NamedCharacter named = NameCharacterAt(text_box_->document()->toRawText(), bad);
+  QTextCursor cursor(text_box_->document());
   cursor.setPosition(bad);
   cursor.setPosition(bad + static_cast<int>(named.character.size()), QTextCursor::KeepAnchor);
-  rtbTemplate->setTextCursor(cursor);
+  text_box_->setTextCursor(cursor);
   window_system_.ShowMessage(
       this, {QString("The template was not saved: the character \"%1\" (U+%2) cannot be stored "
                      "in this template file, which holds %3 characters only.\n\n"
@@ -308,22 +316,15 @@ std::optional<std::string> TemplateEditor::FileBytesOrSayWhy() {
   return std::nullopt;
 }
 
-void TemplateEditor::SetPreviewSettings(std::function<ProjectSettings()> settings) {
-  preview_settings_ = std::move(settings);
-}
-
 bool TemplateEditor::Preview() {
   const std::optional<std::string> bytes = FileBytesOrSayWhy();
   if (!bytes) return false;
-  const ProjectSettings settings = preview_settings_
-                                       ? preview_settings_()
-                                       : NewProjectSettings(workspace_.app_folder(), 0, 0, 0);
   const auto tell = [this](const QString& text, const char* title) {
     window_system_.ShowMessage(this, {text, title, MessageIcon::kExclamation, MessageButtons::kOk,
                                       MessageButton::kOk});
   };
   std::string error;
-  const std::optional<std::string> page = PreviewPage(workspace_, kind_, *bytes, settings, &error);
+  const std::optional<std::string> page = PreviewPage(session_.workspace(), kind_, *bytes, session_.settings(), &error);
   if (!page) {
     tell(QString("The template could not be previewed.\n\n%1").arg(FromText(error)),
          "Preview Failed!");
@@ -354,34 +355,37 @@ bool TemplateEditor::Save() {
   const std::optional<std::string> bytes = FileBytesOrSayWhy();
   if (!bytes) return false;
 
-  const bool existed = FileExists(workspace_.fs(), fileName);
+  FileSystem& fs = session_.workspace().fs();
+  const bool existed = FileExists(fs, file_path_);
   std::string reason;
-  if (!ReplaceTextFile(workspace_.fs(), fileName, *bytes, &reason)) {
+  if (!ReplaceTextFile(fs, file_path_, *bytes, &reason)) {
     window_system_.ShowMessage(
         this, {QString("The template could not be saved to \"%1\":\n%2\n\nYour text is still in the editor.")
-                   .arg(FromLocalPath(fileName), FromLocalPath(reason)),
+                   .arg(FromLocalPath(file_path_), FromLocalPath(reason)),
                "Save Failed!", MessageIcon::kCritical, MessageButtons::kOk, MessageButton::kOk});
     return false;
   }
-  if (!existed && populate_templates_) populate_templates_();
-  bDirty = false;
-  SetCaptionName(FromLocalPath(FileNameOf(fileName)));
+  // A new template joins its list.
+  if (!existed) session_.RefreshTemplates();
+  changed_ = false;
+  SetCaptionName(FromLocalPath(FileNameOf(file_path_)));
   return true;
 }
 
-void TemplateEditor::rtbTemplate_Change() {
-  bDirty = true;
-  setWindowTitle(KindCaption() + FromLocalPath(FileNameOf(fileName)) + "*");
+void TemplateEditor::MarkTextChanged() {
+  if (loading_) return;
+  changed_ = true;
+  setWindowTitle(KindCaption() + FromLocalPath(FileNameOf(file_path_)) + "*");
 }
 
 void TemplateEditor::InsertPlaceholder(const QString& placeholder) {
-  QTextCursor cursor = rtbTemplate->textCursor();
+  QTextCursor cursor = text_box_->textCursor();
   cursor.insertText(placeholder);  // replaces the selection; the caret ends behind it
-  rtbTemplate->setTextCursor(cursor);
+  text_box_->setTextCursor(cursor);
 }
 
 void TemplateEditor::closeEvent(QCloseEvent* event) {
-  if (bDirty) {
+  if (changed_) {
     const MessageButton answer = window_system_.ShowMessage(
         this, {"Would you like to save your changes first?", "Save Change?", MessageIcon::kQuestion,
                MessageButtons::kYesNo, MessageButton::kYes});
@@ -394,32 +398,13 @@ void TemplateEditor::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TemplateEditor::Form_Resize() {
-  // The box fills the client area: the window's width (the outer width less
-  // the side borders), the outer height less the frame, title bar and menu
-  // bar, and less the bars below the box.
-  const double height_twips =
-      double(frameGeometry().height()) * kTwipsPerPixel - NonClientHeight(*this);
-  const int height =
-      std::max(0, int(std::lround(height_twips / kTwipsPerPixel)) - BottomBarsHeight());
-  rtbTemplate->setGeometry(0, 0, width(), height);
-  PlaceFindBar(height);
-}
-
-void TemplateEditor::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  Form_Resize();
-}
-
 void TemplateEditor::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  Form_Resize();
   WindowEvent(event);
 }
 
 void TemplateEditor::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange) Form_Resize();
   WindowEvent(event);
 }
 

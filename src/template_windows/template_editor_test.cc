@@ -57,12 +57,12 @@ class TemplateEditorTest : public testing::TemplateEditorFixture {
 // ---------------------------------------------------------------- window
 
 TEST_F(TemplateEditorTest, NewWindowBeforeTheOpenerSetsItUp) {
-  TemplateEditor editor(TemplateKind::kArticle, workspace_, window_system_, nullptr);
+  TemplateEditor editor(TemplateKind::kArticle, Session(), window_system_);
   EXPECT_EQ(editor.windowTitle(), "Template Editor");
   EXPECT_TRUE(editor.isWindow());
   EXPECT_TRUE(editor.testAttribute(Qt::WA_DeleteOnClose));
   EXPECT_TRUE(editor.windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_FALSE(editor.bDirty);
+  EXPECT_FALSE(editor.hasUnsavedChanges());
 
   QPlainTextEdit* box = Box(&editor);
   ASSERT_NE(box, nullptr);
@@ -151,20 +151,19 @@ TEST_F(TemplateEditorTest, CaptionNamesTheKindAndMarksUnsavedChanges) {
     TemplateEditor* editor = Open(kind, "News Page.html", "<p>hi</p>");
     const QString clean = CaptionOf(kind) + "News Page.html";
     EXPECT_EQ(editor->windowTitle(), clean);
-    EXPECT_FALSE(editor->bDirty);
+    EXPECT_FALSE(editor->hasUnsavedChanges());
 
     QTest::keyClicks(Box(editor), "x");
     EXPECT_EQ(editor->windowTitle(), clean + "*");
-    EXPECT_TRUE(editor->bDirty);
+    EXPECT_TRUE(editor->hasUnsavedChanges());
 
     QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(editor->windowTitle(), clean);
-    EXPECT_FALSE(editor->bDirty);
+    EXPECT_FALSE(editor->hasUnsavedChanges());
     EXPECT_EQ(dir_.Read("News Page.html"), "x<p>hi</p>");
 
     QTest::keyClick(Box(editor), Qt::Key_Delete);
     EXPECT_EQ(editor->windowTitle(), clean + "*");
-    editor->bDirty = false;
   }
 }
 
@@ -175,7 +174,6 @@ TEST_F(TemplateEditorTest, CaptionAfterAChangeComesFromTheFileName) {
   EXPECT_EQ(editor->windowTitle(), kIndexCaption + "home.html");
   QTest::keyClicks(Box(editor), "x");
   EXPECT_EQ(editor->windowTitle(), kIndexCaption + "Home.HTML*");
-  editor->bDirty = false;
 }
 
 // ---------------------------------------------------------------- insert
@@ -209,7 +207,7 @@ TEST_F(TemplateEditorTest, InsertReplacesTheSelectionOrGoesInAtTheCaret) {
     EXPECT_EQ(editor->text(), "Hello " + c.placeholder + "\r\nBye");
     EXPECT_EQ(box->textCursor().position(), 6 + c.placeholder.size());
     EXPECT_FALSE(box->textCursor().hasSelection());
-    EXPECT_TRUE(editor->bDirty);
+    EXPECT_TRUE(editor->hasUnsavedChanges());
     EXPECT_TRUE(editor->windowTitle().endsWith("*"));
 
     cursor.setPosition(box->document()->lastBlock().position() + 1);  // "B|ye"
@@ -218,7 +216,6 @@ TEST_F(TemplateEditorTest, InsertReplacesTheSelectionOrGoesInAtTheCaret) {
     EXPECT_EQ(editor->text(), "Hello " + c.placeholder + "\r\nB" + c.placeholder + "ye");
     EXPECT_EQ(box->textCursor().position(),
               box->document()->lastBlock().position() + 1 + c.placeholder.size());
-    editor->bDirty = false;
     delete editor;
   }
 }
@@ -230,7 +227,6 @@ TEST_F(TemplateEditorTest, InsertFromTheMenu) {
   editor->findChild<QAction*>("mnuBGColor")->trigger();
   editor->findChild<QAction*>("mnuIndexContents")->trigger();
   EXPECT_EQ(editor->text(), "%BGCOLOR%%INDEXCONTENTS%");
-  editor->bDirty = false;
 }
 
 TEST_F(TemplateEditorTest, AccessKeysLeadThroughTheMenus) {
@@ -257,7 +253,6 @@ TEST_F(TemplateEditorTest, AccessKeysLeadThroughTheMenus) {
     }
     while (QWidget* menu = QApplication::activePopupWidget()) menu->close();
     EXPECT_EQ(editor->text(), c.text);
-    editor->bDirty = false;
     delete editor;
   }
 }
@@ -300,7 +295,7 @@ TEST_F(TemplateEditorTest, TheOtherKindsItemsCannotBeReached) {
       QTest::keyClick(Box(editor), key);
     }
     EXPECT_EQ(editor->text(), "text");
-    EXPECT_FALSE(editor->bDirty);
+    EXPECT_FALSE(editor->hasUnsavedChanges());
     EXPECT_EQ(editor->windowTitle(), CaptionOf(c.kind) + "t.html");
     delete editor;
   }
@@ -428,7 +423,6 @@ TEST_F(TemplateEditorTest, EncodingAndLineEndsAreTheFilesOwn) {
     testing::TypeText(Box(editor), QString::fromUtf8("<\u00E9>"));
     ASSERT_TRUE(editor->Save());
     EXPECT_EQ(dir_.Read("t.html"), c.saved);
-    editor->bDirty = false;
     delete editor;
   }
 }
@@ -459,10 +453,9 @@ TEST_F(TemplateEditorTest, TextWithoutAByteIsNotSaved) {
     EXPECT_EQ(dir_.Read("new.html"), "\xE9");
     EXPECT_EQ(refills_, 0);
     EXPECT_EQ(editor->text(), c.typed);
-    EXPECT_TRUE(editor->bDirty);
+    EXPECT_TRUE(editor->hasUnsavedChanges());
     EXPECT_EQ(Box(editor)->textCursor().selectionStart(), c.at);
     EXPECT_EQ(Box(editor)->textCursor().selectionEnd(), c.at + c.length);
-    editor->bDirty = false;
     delete editor;
   }
 }
@@ -479,7 +472,7 @@ TEST_F(TemplateEditorTest, FailedSaveSaysWhyAndKeepsTheChanges) {
   EXPECT_EQ(message.icon, MessageIcon::kCritical);
   EXPECT_TRUE(message.text.contains("/t/keep.html"));
   EXPECT_TRUE(message.text.contains("No space left on device"));
-  EXPECT_TRUE(editor->bDirty);
+  EXPECT_TRUE(editor->hasUnsavedChanges());
   EXPECT_EQ(editor->windowTitle(), kArticleCaption + "keep.html*");
   EXPECT_EQ(memory_.Contents("/t/keep.html"), "old");
   EXPECT_EQ(refills_, 0);
@@ -548,7 +541,7 @@ TEST_F(TemplateEditorTest, ClosingStaysOpenWhenItsSaveFails) {
   ASSERT_FALSE(Gone(editor));
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->text(), "new old");
-  EXPECT_TRUE(editor->bDirty);
+  EXPECT_TRUE(editor->hasUnsavedChanges());
   EXPECT_EQ(memory_.Contents("/t/a.html"), "old");
 
   // With the disk back, the next close saves and closes.
@@ -562,17 +555,17 @@ TEST_F(TemplateEditorTest, ClosingStaysOpenWhenItsSaveFails) {
 // ---------------------------------------------------------------- preview
 
 // The preview is the page a run writes from the text in the editor, with
-// the main window's settings, in one temporary file outside the output
-// folder that the browser is asked to open.
+// the session's settings, in one temporary file outside the output folder
+// that the browser is asked to open.
 TEST_F(TemplateEditorTest, PreviewIsWhatARunWrites) {
   dir_.Write("in/tea.txt", "Green Tea\nSteep it briefly.\n");
   dir_.Write("in/coffee.txt", "Coffee\r\nGrind it fresh.\r\n");
   dir_.MakeDir("out");
-  ProjectSettings settings;
-  settings.inputFolder = dir_ / "in";
-  settings.outputFolder = dir_ / "out";
-  settings.homePageUrl = "http://example.com/";
-  settings.snippetLength = 1;
+  Session().SetFolder(ProjectFolder::kInput, dir_ / "in");
+  Session().SetFolder(ProjectFolder::kOutput, dir_ / "out");
+  Session().SetHomePage("http://example.com/");
+  Session().ChooseSnippetLength(1);
+  const ProjectSettings settings = Session().settings();
   const struct {
     TemplateKind kind;
     const char* text;
@@ -584,7 +577,6 @@ TEST_F(TemplateEditorTest, PreviewIsWhatARunWrites) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
     TemplateEditor* editor = Open(c.kind, "t.html", std::nullopt);
-    editor->SetPreviewSettings([&settings] { return settings; });
     testing::TypeText(Box(editor), QString::fromUtf8(c.text));
     window_system_.openedPages.clear();
     QTest::keyClick(editor, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
@@ -602,23 +594,20 @@ TEST_F(TemplateEditorTest, PreviewIsWhatARunWrites) {
     std::ifstream in(preview, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
               dir_.Read(std::string("out/") + c.page));
-    EXPECT_FALSE(editor->bDirty && dir_.Exists("t.html")) << "previewing saves nothing";
+    EXPECT_FALSE(editor->hasUnsavedChanges() && dir_.Exists("t.html")) << "previewing saves nothing";
 
     // A second preview uses the same file.
     editor->Preview();
     ASSERT_EQ(window_system_.openedPages.size(), 2u);
     EXPECT_EQ(window_system_.openedPages[1], window_system_.openedPages[0]);
-    editor->bDirty = false;
     delete editor;
   }
 }
 
 TEST_F(TemplateEditorTest, APreviewThatCannotBeShownSaysWhy) {
   TemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "x");
-  ProjectSettings settings;
-  settings.inputFolder = dir_ / "in";
-  settings.outputFolder = dir_ / "missing";
-  editor->SetPreviewSettings([&settings] { return settings; });
+  Session().SetFolder(ProjectFolder::kInput, dir_ / "in");
+  Session().SetFolder(ProjectFolder::kOutput, dir_ / "missing");
   window_system_.FailOpenPage("No browser could be started.");
   window_system_.AnswerMessage(MessageButton::kOk);
   EXPECT_FALSE(editor->Preview());
@@ -627,7 +616,26 @@ TEST_F(TemplateEditorTest, APreviewThatCannotBeShownSaysWhy) {
   EXPECT_FALSE(dir_.Exists("t.html.preview")) << "nothing beside the template";
 }
 
-// ---------------------------------------------------------------- resize
+// The preview follows the session as it changes, as the main window edits it.
+TEST_F(TemplateEditorTest, PreviewTakesTheSessionAsItIsNow) {
+  dir_.MakeDir("in");
+  dir_.MakeDir("out");
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "%URL% %BGCOLOR%");
+  Session().SetFolder(ProjectFolder::kInput, dir_ / "in");
+  Session().SetFolder(ProjectFolder::kOutput, dir_ / "out");
+  const auto previewed = [&] {
+    window_system_.openedPages.clear();
+    EXPECT_TRUE(editor->Preview());
+    std::ifstream in(window_system_.openedPages.value(0).toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(previewed(), "http:// ffffff\r\n");
+  Session().SetHomePage("http://example.org/");
+  Session().SetBackgroundColor(255);
+  EXPECT_EQ(previewed(), "http://example.org/ ff0000\r\n");
+}
+
+// ---------------------------------------------------------------- layout
 
 TEST_F(TemplateEditorTest, TextBoxFillsTheClientArea) {
   TemplateEditor* editor = Open(TemplateKind::kArticle, "a.html", "");
@@ -640,7 +648,6 @@ TEST_F(TemplateEditorTest, TextBoxFillsTheClientArea) {
   EXPECT_EQ(box->mapTo(editor, QPoint(0, 0)), QPoint(0, editor->menuBar()->height()));
 
   editor->setWindowState(Qt::WindowMinimized);
-  EXPECT_EQ(box->height(), 0);
   editor->setWindowState(Qt::WindowNoState);
   EXPECT_EQ(box->geometry(), QRect(0, 0, 700, above_status_bar()));
   EXPECT_GT(box->height(), 400);

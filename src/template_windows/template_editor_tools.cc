@@ -71,14 +71,13 @@ const EditItem kEditItems[] = {
 }  // namespace
 
 void TemplateEditor::CreateTools() {
-  highlighter_ = new TemplateHighlighter(kind_, rtbTemplate->palette(), rtbTemplate->document());
-  fraFind = new TemplateFindBar(rtbTemplate, client_);
-  connect(fraFind, &TemplateFindBar::layoutChanged, this, &TemplateEditor::Form_Resize);
+  highlighter_ = new TemplateHighlighter(kind_, text_box_->palette(), text_box_->document());
+  find_bar_ = new TemplateFindBar(text_box_, centralWidget());
   CreateEditMenu();
   CreateStatusBar();
 
   // The box, its document and the highlighter go together, and the tap with them.
-  new EventTap(rtbTemplate, [box = rtbTemplate, highlighter = highlighter_](QEvent* event) {
+  new EventTap(text_box_, [box = text_box_, highlighter = highlighter_](QEvent* event) {
     if (event->type() == QEvent::PaletteChange) highlighter->SetPalette(box->palette());
   });
 }
@@ -86,21 +85,21 @@ void TemplateEditor::CreateTools() {
 void TemplateEditor::CreateEditMenu() {
   auto* mnuEdit = new QMenu("&Edit", this);
   mnuEdit->setObjectName("mnuEdit");
-  menuBar()->insertMenu(mnuInsert->menuAction(), mnuEdit);
+  menuBar()->insertMenu(insert_menu_->menuAction(), mnuEdit);
 
   const std::function<void()> commands[] = {
-      [this] { rtbTemplate->undo(); },
-      [this] { rtbTemplate->redo(); },
+      [this] { text_box_->undo(); },
+      [this] { text_box_->redo(); },
       {},
-      [this] { rtbTemplate->cut(); },
-      [this] { rtbTemplate->copy(); },
-      [this] { rtbTemplate->paste(); },
+      [this] { text_box_->cut(); },
+      [this] { text_box_->copy(); },
+      [this] { text_box_->paste(); },
       {},
-      [this] { rtbTemplate->selectAll(); },
+      [this] { text_box_->selectAll(); },
       {},
-      [this] { fraFind->ShowFind(); },
-      [this] { fraFind->FindNext(); },
-      [this] { fraFind->ShowReplace(); },
+      [this] { find_bar_->ShowFind(); },
+      [this] { find_bar_->FindNext(); },
+      [this] { find_bar_->ShowReplace(); },
   };
   static_assert(std::size(commands) == std::size(kEditItems));
   for (std::size_t i = 0; i < std::size(kEditItems); ++i) {
@@ -118,10 +117,10 @@ void TemplateEditor::CreateEditMenu() {
     action->setEnabled(false);
     return [action](bool on) { action->setEnabled(on); };
   };
-  connect(rtbTemplate, &QPlainTextEdit::undoAvailable, this, enable("mnuUndo"));
-  connect(rtbTemplate, &QPlainTextEdit::redoAvailable, this, enable("mnuRedo"));
+  connect(text_box_, &QPlainTextEdit::undoAvailable, this, enable("mnuUndo"));
+  connect(text_box_, &QPlainTextEdit::redoAvailable, this, enable("mnuRedo"));
   const auto cut = enable("mnuCut"), copy = enable("mnuCopy");
-  connect(rtbTemplate, &QPlainTextEdit::copyAvailable, this, [cut, copy](bool on) {
+  connect(text_box_, &QPlainTextEdit::copyAvailable, this, [cut, copy](bool on) {
     cut(on);
     copy(on);
   });
@@ -130,26 +129,26 @@ void TemplateEditor::CreateEditMenu() {
 void TemplateEditor::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName("sbrEditor");
-  cmdProblems = new QToolButton(bar);
-  cmdProblems->setObjectName("cmdProblems");
-  cmdProblems->setAutoRaise(true);
-  cmdProblems->setFocusPolicy(Qt::NoFocus);
-  lblPosition = new QLabel(bar);
-  lblPosition->setObjectName("lblPosition");
-  bar->addPermanentWidget(cmdProblems);
-  bar->addPermanentWidget(lblPosition);
-  connect(cmdProblems, &QToolButton::clicked, this, [this] { GoToNextProblem(); });
-  connect(rtbTemplate, &QPlainTextEdit::cursorPositionChanged, this,
+  problems_button_ = new QToolButton(bar);
+  problems_button_->setObjectName("cmdProblems");
+  problems_button_->setAutoRaise(true);
+  problems_button_->setFocusPolicy(Qt::NoFocus);
+  position_label_ = new QLabel(bar);
+  position_label_->setObjectName("lblPosition");
+  bar->addPermanentWidget(problems_button_);
+  bar->addPermanentWidget(position_label_);
+  connect(problems_button_, &QToolButton::clicked, this, [this] { GoToNextProblem(); });
+  connect(text_box_, &QPlainTextEdit::cursorPositionChanged, this,
           &TemplateEditor::UpdatePosition);
   // The highlighter has seen every change before the box reports it.
-  connect(rtbTemplate, &QPlainTextEdit::textChanged, this, &TemplateEditor::UpdateProblems);
+  connect(text_box_, &QPlainTextEdit::textChanged, this, &TemplateEditor::UpdateProblems);
   UpdatePosition();
   UpdateProblems();
 }
 
 void TemplateEditor::UpdatePosition() {
-  const QTextCursor cursor = rtbTemplate->textCursor();
-  lblPosition->setText(
+  const QTextCursor cursor = text_box_->textCursor();
+  position_label_->setText(
       QString("Line %1, Column %2").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
 }
 
@@ -158,24 +157,24 @@ void TemplateEditor::UpdateProblems() {
   const int other = highlighter_->otherKindCount();
   const char* other_kind = kind_ == TemplateKind::kArticle ? "index" : "article";
   if (unknown + other == 0) {
-    cmdProblems->setText("No placeholder problems");
-    cmdProblems->setToolTip(QString());
+    problems_button_->setText("No placeholder problems");
+    problems_button_->setToolTip(QString());
   } else {
-    cmdProblems->setText(QString("%1 unknown, %2 wrong-kind placeholders").arg(unknown).arg(other));
-    cmdProblems->setToolTip(QString("Placeholders a run leaves in the page as written: %1 that no "
+    problems_button_->setText(QString("%1 unknown, %2 wrong-kind placeholders").arg(unknown).arg(other));
+    problems_button_->setToolTip(QString("Placeholders a run leaves in the page as written: %1 that no "
                                     "template fills, %2 that only %3 templates fill.\n"
                                     "Click to go to the next one.")
                                 .arg(unknown)
                                 .arg(other)
                                 .arg(other_kind));
   }
-  cmdProblems->setEnabled(unknown + other > 0);
+  problems_button_->setEnabled(unknown + other > 0);
 }
 
 bool TemplateEditor::GoToNextProblem() {
   if (highlighter_->unknownCount() + highlighter_->otherKindCount() == 0) return false;
-  QTextDocument* document = rtbTemplate->document();
-  const int from = rtbTemplate->textCursor().selectionEnd();
+  QTextDocument* document = text_box_->document();
+  const int from = text_box_->textCursor().selectionEnd();
   QTextBlock block = document->findBlock(from);
   // The caret's line is looked at twice: behind the caret first, and in
   // front of it last, after going on from the top.
@@ -186,24 +185,14 @@ bool TemplateEditor::GoToNextProblem() {
       QTextCursor cursor(document);
       cursor.setPosition(at);
       cursor.setPosition(at + int(word.length), QTextCursor::KeepAnchor);
-      rtbTemplate->setTextCursor(cursor);
-      rtbTemplate->ensureCursorVisible();
-      rtbTemplate->setFocus();
+      text_box_->setTextCursor(cursor);
+      text_box_->ensureCursorVisible();
+      text_box_->setFocus();
       return true;
     }
     block = block.next().isValid() ? block.next() : document->begin();
   }
   return false;
-}
-
-int TemplateEditor::BottomBarsHeight() const {
-  int height = statusBar()->isHidden() ? 0 : statusBar()->sizeHint().height();
-  if (!fraFind->isHidden()) height += fraFind->sizeHint().height();
-  return height;
-}
-
-void TemplateEditor::PlaceFindBar(int top) {
-  if (!fraFind->isHidden()) fraFind->setGeometry(0, top, width(), fraFind->sizeHint().height());
 }
 
 void TemplateEditor::WindowEvent(QEvent* event) {
@@ -223,7 +212,8 @@ void TemplateEditor::WindowEvent(QEvent* event) {
 
 std::optional<std::string> TemplateEditor::FileOnDisk() const {
   std::string bytes, error;
-  if (fileName.empty() || !ReadFileBytes(workspace_.fs(), fileName, &bytes, &error)) return std::nullopt;
+  if (file_path_.empty() || !ReadFileBytes(session_.workspace().fs(), file_path_, &bytes, &error))
+    return std::nullopt;
   return bytes;
 }
 
@@ -236,7 +226,7 @@ void TemplateEditor::CheckFileOnDisk() {
   // Asking moves the activation to the message box and back.
   if (checking_disk_) return;
   checking_disk_ = true;
-  switch (file_watch_.Check(FileOnDisk(), bDirty)) {
+  switch (file_watch_.Check(FileOnDisk(), changed_)) {
     case DiskChange::kNone:
       break;
     case DiskChange::kReload:
@@ -246,7 +236,7 @@ void TemplateEditor::CheckFileOnDisk() {
       const MessageButton answer = window_system_.ShowMessage(
           this, {QString("The template \"%1\" has been changed by another program.\n\n"
                          "Load it again and lose the changes made in this window?")
-                     .arg(FromLocalPath(FileNameOf(fileName))),
+                     .arg(FromLocalPath(FileNameOf(file_path_))),
                  "Template Changed", MessageIcon::kQuestion, MessageButtons::kYesNo,
                  MessageButton::kNo});
       if (answer == MessageButton::kYes) ReloadFromDisk();
@@ -258,16 +248,15 @@ void TemplateEditor::CheckFileOnDisk() {
 }
 
 void TemplateEditor::ReloadFromDisk() {
-  const int position = rtbTemplate->textCursor().position();
-  const int scrolled = rtbTemplate->verticalScrollBar()->value();
+  const int position = text_box_->textCursor().position();
+  const int scrolled = text_box_->verticalScrollBar()->value();
   std::string error;
-  if (!LoadFile(fileName, &error)) return;  // the text stays as it is
-  QTextCursor cursor(rtbTemplate->document());
-  cursor.setPosition(std::min(position, rtbTemplate->document()->characterCount() - 1));
-  rtbTemplate->setTextCursor(cursor);
-  rtbTemplate->verticalScrollBar()->setValue(scrolled);
-  bDirty = false;
-  SetCaptionName(FromLocalPath(FileNameOf(fileName)));
+  if (!LoadFile(&error)) return;  // the text stays as it is
+  QTextCursor cursor(text_box_->document());
+  cursor.setPosition(std::min(position, text_box_->document()->characterCount() - 1));
+  text_box_->setTextCursor(cursor);
+  text_box_->verticalScrollBar()->setValue(scrolled);
+  SetCaptionName(FromLocalPath(FileNameOf(file_path_)));
 }
 
 }  // namespace bm

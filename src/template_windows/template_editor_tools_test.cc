@@ -64,6 +64,10 @@ class EditorToolsTest : public testing::TemplateEditorFixture {
     Box(editor)->setTextCursor(cursor);
   }
 
+  // Lets the layouts place what was shown or hidden, as the event loop
+  // does before the window is painted.
+  static void LayOut() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
+
   QWidget other_;
 };
 
@@ -129,7 +133,7 @@ TEST_F(EditorToolsTest, EveryMenuShortcutStillDoesWhatItDid) {
 
       QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
       EXPECT_EQ(dir_.Read("t.html"), "<p>" + std::string(k.inserts) + "</p>");
-      EXPECT_FALSE(editor->bDirty);
+      EXPECT_FALSE(editor->hasUnsavedChanges());
 
       QTest::keyClick(target, Qt::Key_F4);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -198,7 +202,7 @@ TEST_F(EditorToolsTest, UndoRedoCutCopyPasteFromTheMenu) {
   EXPECT_TRUE(item("mnuCut")->isEnabled());
   item("mnuCut")->trigger();
   EXPECT_EQ(editor->text(), "");
-  EXPECT_TRUE(editor->bDirty);
+  EXPECT_TRUE(editor->hasUnsavedChanges());
   ASSERT_TRUE(item("mnuUndo")->isEnabled());
   item("mnuUndo")->trigger();
   EXPECT_EQ(editor->text(), "one two");
@@ -279,7 +283,7 @@ TEST_F(EditorToolsTest, FindBarFindsOnAndAroundAndClosesWithEsc) {
   EXPECT_FALSE(Bar(editor)->isVisible());
   EXPECT_TRUE(Box(editor)->hasFocus());
   EXPECT_EQ(editor->text(), "one Two one\r\ntwo one");
-  EXPECT_FALSE(editor->bDirty);
+  EXPECT_FALSE(editor->hasUnsavedChanges());
 }
 
 TEST_F(EditorToolsTest, FindStartsWithTheSelectedTextAndFindNextOpensAnEmptyBar) {
@@ -317,6 +321,7 @@ TEST_F(EditorToolsTest, TheBarsSitBelowTheTextAndTheTextGivesThemRoom) {
 
   for (bool replace : {false, true}) {
     replace ? Bar(editor)->ShowReplace() : Bar(editor)->ShowFind();
+    LayOut();
     EXPECT_EQ(bottom_of(Box(editor)), top_of(Bar(editor))) << replace;
     EXPECT_EQ(bottom_of(Bar(editor)), top_of(status)) << replace;
     EXPECT_EQ(Bar(editor)->width(), editor->width());
@@ -325,6 +330,7 @@ TEST_F(EditorToolsTest, TheBarsSitBelowTheTextAndTheTextGivesThemRoom) {
   editor->resize(700, 500);
   EXPECT_EQ(bottom_of(Bar(editor)), top_of(status));
   Bar(editor)->Close();
+  LayOut();
   EXPECT_EQ(bottom_of(Box(editor)), top_of(status));
 }
 
@@ -347,7 +353,7 @@ TEST_F(EditorToolsTest, ReplaceGoesOneMatchAtATime) {
   replace->click();
   EXPECT_EQ(editor->text(), "%URL% %URL% %URL%");
   EXPECT_EQ(FindResult(editor), "Not found");
-  EXPECT_TRUE(editor->bDirty);
+  EXPECT_TRUE(editor->hasUnsavedChanges());
 }
 
 TEST_F(EditorToolsTest, ReplaceAllIsOneUndoStep) {
@@ -360,7 +366,7 @@ TEST_F(EditorToolsTest, ReplaceAllIsOneUndoStep) {
   Child<QPushButton>(editor, "cmdReplaceAll")->click();
   EXPECT_EQ(editor->text(), "A cats cats\r\ncats cats! concats");
   EXPECT_EQ(FindResult(editor), "5 replaced");
-  EXPECT_TRUE(editor->bDirty);
+  EXPECT_TRUE(editor->hasUnsavedChanges());
 
   Child<QAction>(editor, "mnuUndo")->trigger();
   EXPECT_EQ(editor->text(), "A " + FromCp1252(original));
@@ -474,7 +480,7 @@ TEST_F(EditorToolsTest, HighlightingFollowsTheKindAndThePalette) {
     editor->setPalette(dark);
     EXPECT_NE(highlighter->StyleFormat(Style::kFilled).foreground().color(), light);
     EXPECT_EQ(style_at(editor, 1), highlighter->StyleFormat(c.title));
-    EXPECT_FALSE(editor->bDirty);
+    EXPECT_FALSE(editor->hasUnsavedChanges());
     EXPECT_FALSE(editor->windowTitle().endsWith("*"));
     delete editor;
   }
@@ -489,7 +495,7 @@ TEST_F(EditorToolsTest, AnUnchangedEditorTakesTheNewFile) {
   dir_.Write("i.html", "new\r\ntext here");
   Activate(editor);
   EXPECT_EQ(editor->text(), "new\r\ntext here");
-  EXPECT_FALSE(editor->bDirty);
+  EXPECT_FALSE(editor->hasUnsavedChanges());
   EXPECT_EQ(editor->windowTitle(), "Template Editor - Index Template - i.html");
   EXPECT_EQ(Box(editor)->textCursor().position(), 5);
   EXPECT_TRUE(window_system_.messages.empty());
@@ -524,7 +530,7 @@ TEST_F(EditorToolsTest, AChangedEditorAsksWhoseTextToKeep) {
     EXPECT_EQ(question.buttons, MessageButtons::kYesNo);
     EXPECT_EQ(question.defaultButton, MessageButton::kNo);
     EXPECT_EQ(editor->text(), c.text_after);
-    EXPECT_EQ(editor->bDirty, c.dirty_after);
+    EXPECT_EQ(editor->hasUnsavedChanges(), c.dirty_after);
     EXPECT_EQ(editor->windowTitle().endsWith("*"), c.dirty_after);
     EXPECT_EQ(dir_.Read("a.html"), "theirs");
 
@@ -544,7 +550,7 @@ TEST_F(EditorToolsTest, OwnSavesAndMissingFilesAreNoChange) {
   Leave();
   Activate(editor);
   EXPECT_EQ(editor->text(), "saved typed old");
-  EXPECT_TRUE(editor->bDirty);
+  EXPECT_TRUE(editor->hasUnsavedChanges());
 
   // Deleted while away: the editor keeps its text; a save writes it again.
   Leave();
@@ -559,7 +565,7 @@ TEST_F(EditorToolsTest, OwnSavesAndMissingFilesAreNoChange) {
   dir_.Write("new.html", "made elsewhere");
   Activate(fresh);
   EXPECT_EQ(fresh->text(), "made elsewhere");
-  EXPECT_FALSE(fresh->bDirty);
+  EXPECT_FALSE(fresh->hasUnsavedChanges());
   EXPECT_TRUE(window_system_.messages.empty());
 }
 
@@ -570,7 +576,7 @@ TEST_F(EditorToolsTest, AnotherEditorsSaveReachesAnUnchangedEditor) {
   ASSERT_TRUE(second->Save());
   Activate(first);
   EXPECT_EQ(first->text(), "two one");
-  EXPECT_FALSE(first->bDirty);
+  EXPECT_FALSE(first->hasUnsavedChanges());
   EXPECT_TRUE(window_system_.messages.empty());
 }
 

@@ -51,58 +51,58 @@ TemplateFindBar::TemplateFindBar(QPlainTextEdit* box, QWidget* parent)
     : QWidget(parent), box_(box) {
   setObjectName("fraFind");
   // The bar's controls take no access keys: Alt and a letter stay the menus'.
-  lblFind = new QLabel("Find:", this);
-  lblFind->setObjectName("lblFind");
-  txtFind = new QLineEdit(this);
-  txtFind->setObjectName("txtFind");
-  cmdFindNext = AddButton(this, "cmdFindNext", "Find Next");
-  chkMatchCase = new QCheckBox("Match case", this);
-  chkMatchCase->setObjectName("chkMatchCase");
-  lblFindResult = new QLabel(this);
-  lblFindResult->setObjectName("lblFindResult");
-  cmdCloseFind = AddButton(this, "cmdCloseFind", "Close");
-  lblReplace = new QLabel("Replace with:", this);
-  lblReplace->setObjectName("lblReplace");
-  txtReplace = new QLineEdit(this);
-  txtReplace->setObjectName("txtReplace");
-  cmdReplace = AddButton(this, "cmdReplace", "Replace");
-  cmdReplaceAll = AddButton(this, "cmdReplaceAll", "Replace All");
+  find_label_ = new QLabel("Find:", this);
+  find_label_->setObjectName("lblFind");
+  find_box_ = new QLineEdit(this);
+  find_box_->setObjectName("txtFind");
+  find_next_button_ = AddButton(this, "cmdFindNext", "Find Next");
+  match_case_box_ = new QCheckBox("Match case", this);
+  match_case_box_->setObjectName("chkMatchCase");
+  result_label_ = new QLabel(this);
+  result_label_->setObjectName("lblFindResult");
+  close_button_ = AddButton(this, "cmdCloseFind", "Close");
+  replace_label_ = new QLabel("Replace with:", this);
+  replace_label_->setObjectName("lblReplace");
+  replace_box_ = new QLineEdit(this);
+  replace_box_->setObjectName("txtReplace");
+  replace_button_ = AddButton(this, "cmdReplace", "Replace");
+  replace_all_button_ = AddButton(this, "cmdReplaceAll", "Replace All");
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(4, 2, 4, 2);
   grid->setVerticalSpacing(2);
-  grid->addWidget(lblFind, 0, 0);
-  grid->addWidget(txtFind, 0, 1);
-  grid->addWidget(cmdFindNext, 0, 2);
-  grid->addWidget(chkMatchCase, 0, 3);
-  grid->addWidget(lblFindResult, 0, 4);
-  grid->addWidget(cmdCloseFind, 0, 5);
-  grid->addWidget(lblReplace, 1, 0);
-  grid->addWidget(txtReplace, 1, 1);
-  grid->addWidget(cmdReplace, 1, 2);
-  grid->addWidget(cmdReplaceAll, 1, 3);
+  grid->addWidget(find_label_, 0, 0);
+  grid->addWidget(find_box_, 0, 1);
+  grid->addWidget(find_next_button_, 0, 2);
+  grid->addWidget(match_case_box_, 0, 3);
+  grid->addWidget(result_label_, 0, 4);
+  grid->addWidget(close_button_, 0, 5);
+  grid->addWidget(replace_label_, 1, 0);
+  grid->addWidget(replace_box_, 1, 1);
+  grid->addWidget(replace_button_, 1, 2);
+  grid->addWidget(replace_all_button_, 1, 3);
   grid->setColumnStretch(1, 3);
   grid->setColumnStretch(4, 1);
 
-  connect(cmdFindNext, &QPushButton::clicked, this, [this] { FindNext(); });
-  connect(cmdReplace, &QPushButton::clicked, this, &TemplateFindBar::Replace);
-  connect(cmdReplaceAll, &QPushButton::clicked, this, &TemplateFindBar::ReplaceAll);
-  connect(cmdCloseFind, &QPushButton::clicked, this, &TemplateFindBar::Close);
-  connect(txtFind, &QLineEdit::textEdited, this, [this] { SetResult(QString()); });
-  new EnterKey(txtFind, [this](bool shift) { FindNext(shift); });
-  new EnterKey(txtReplace, [this](bool) { Replace(); });
+  connect(find_next_button_, &QPushButton::clicked, this, [this] { FindNext(); });
+  connect(replace_button_, &QPushButton::clicked, this, &TemplateFindBar::Replace);
+  connect(replace_all_button_, &QPushButton::clicked, this, &TemplateFindBar::ReplaceAll);
+  connect(close_button_, &QPushButton::clicked, this, &TemplateFindBar::Close);
+  connect(find_box_, &QLineEdit::textEdited, this, [this] { SetResult(QString()); });
+  new EnterKey(find_box_, [this](bool shift) { FindNext(shift); });
+  new EnterKey(replace_box_, [this](bool) { Replace(); });
   // Esc closes the bar from anywhere in the window, while the bar is shown.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
   connect(escape, &QShortcut::activated, this, &TemplateFindBar::Close);
 
-  for (QWidget* row : {static_cast<QWidget*>(lblReplace), static_cast<QWidget*>(txtReplace),
-                       static_cast<QWidget*>(cmdReplace), static_cast<QWidget*>(cmdReplaceAll)})
+  for (QWidget* row : {static_cast<QWidget*>(replace_label_), static_cast<QWidget*>(replace_box_),
+                       static_cast<QWidget*>(replace_button_), static_cast<QWidget*>(replace_all_button_)})
     row->hide();
   hide();
 }
 
-bool TemplateFindBar::replacing() const { return !txtReplace->isHidden(); }
+bool TemplateFindBar::replacing() const { return !replace_box_->isHidden(); }
 
 void TemplateFindBar::ShowFind() { Open(false); }
 
@@ -111,34 +111,32 @@ void TemplateFindBar::ShowReplace() { Open(true); }
 void TemplateFindBar::Open(bool replace) {
   const QString selected = box_->textCursor().selectedText();
   if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
-    txtFind->setText(selected);
-  for (QWidget* row : {static_cast<QWidget*>(lblReplace), static_cast<QWidget*>(txtReplace),
-                       static_cast<QWidget*>(cmdReplace), static_cast<QWidget*>(cmdReplaceAll)})
+    find_box_->setText(selected);
+  for (QWidget* row : {static_cast<QWidget*>(replace_label_), static_cast<QWidget*>(replace_box_),
+                       static_cast<QWidget*>(replace_button_), static_cast<QWidget*>(replace_all_button_)})
     row->setVisible(replace);
   SetResult(QString());
   show();
-  emit layoutChanged();
-  txtFind->setFocus();
-  txtFind->selectAll();
+  find_box_->setFocus();
+  find_box_->selectAll();
 }
 
 void TemplateFindBar::Close() {
   hide();
   box_->setFocus();
-  emit layoutChanged();
 }
 
-void TemplateFindBar::SetResult(const QString& text) { lblFindResult->setText(text); }
+void TemplateFindBar::SetResult(const QString& text) { result_label_->setText(text); }
 
 bool TemplateFindBar::FindNext(bool backward) {
-  const QString wanted = txtFind->text();
+  const QString wanted = find_box_->text();
   if (wanted.isEmpty()) {
     if (isHidden()) ShowFind();
-    txtFind->setFocus();
+    find_box_->setFocus();
     return false;
   }
   QTextDocument::FindFlags flags;
-  if (chkMatchCase->isChecked()) flags |= QTextDocument::FindCaseSensitively;
+  if (match_case_box_->isChecked()) flags |= QTextDocument::FindCaseSensitively;
   if (backward) flags |= QTextDocument::FindBackward;
   QTextDocument* document = box_->document();
 
@@ -162,26 +160,26 @@ bool TemplateFindBar::FindNext(bool backward) {
 
 bool TemplateFindBar::SelectionMatches() const {
   const QString selected = box_->textCursor().selectedText();
-  const Qt::CaseSensitivity cs = chkMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  return !selected.isEmpty() && selected.compare(txtFind->text(), cs) == 0;
+  const Qt::CaseSensitivity cs = match_case_box_->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  return !selected.isEmpty() && selected.compare(find_box_->text(), cs) == 0;
 }
 
 void TemplateFindBar::Replace() {
   if (SelectionMatches()) {
     QTextCursor cursor = box_->textCursor();
-    cursor.insertText(txtReplace->text());
+    cursor.insertText(replace_box_->text());
     box_->setTextCursor(cursor);
   }
   FindNext();
 }
 
 int TemplateFindBar::ReplaceAll() {
-  const QString wanted = txtFind->text();
+  const QString wanted = find_box_->text();
   if (wanted.isEmpty()) return 0;
   QTextDocument::FindFlags flags;
-  if (chkMatchCase->isChecked()) flags |= QTextDocument::FindCaseSensitively;
+  if (match_case_box_->isChecked()) flags |= QTextDocument::FindCaseSensitively;
   QTextDocument* document = box_->document();
-  const QString replacement = txtReplace->text();
+  const QString replacement = replace_box_->text();
 
   int count = 0;
   // One edit block: a single Undo takes every replacement back.

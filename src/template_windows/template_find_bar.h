@@ -38,26 +38,22 @@ class TemplateFindBar : public QWidget {
   /// Replaces every match in the template as one undo step; the number replaced.
   int ReplaceAll();
 
- signals:
-  /// The bar was shown or hidden, or its replace row was.
-  void layoutChanged();
-
  private:
   bool SelectionMatches() const;
   void SetResult(const QString& text);
   void Open(bool replace);
 
   QPlainTextEdit* box_;
-  QLabel* lblFind;
-  QLineEdit* txtFind;
-  QPushButton* cmdFindNext;
-  QCheckBox* chkMatchCase;
-  QLabel* lblFindResult;
-  QPushButton* cmdCloseFind;
-  QLabel* lblReplace;
-  QLineEdit* txtReplace;
-  QPushButton* cmdReplace;
-  QPushButton* cmdReplaceAll;
+  QLabel* find_label_;
+  QLineEdit* find_box_;
+  QPushButton* find_next_button_;
+  QCheckBox* match_case_box_;
+  QLabel* result_label_;
+  QPushButton* close_button_;
+  QLabel* replace_label_;
+  QLineEdit* replace_box_;
+  QPushButton* replace_button_;
+  QPushButton* replace_all_button_;
 };
 
 }  // namespace bm

@@ -2,9 +2,10 @@
 // lists with their New, Edit and Delete commands, the File and Output
 // menus, and the button that starts a generation run.
 //
-// The project's settings live in the controls. When the program sets a
-// control's value, that control's own handling runs at once, exactly as for
-// the user; File > New relies on this and clears the changed flag last.
+// The project lives in a ProjectSession, not in the controls: the window
+// shows the session, and every edit the user makes in a control goes to the
+// session, which tells the window what to show again. What a control
+// reports while the window is showing the session is no edit.
 #ifndef BRINDLEMARK_UI_MAIN_WINDOW_H_
 #define BRINDLEMARK_UI_MAIN_WINDOW_H_
 
@@ -14,10 +15,10 @@
 #include <optional>
 #include <string>
 
+#include "library/project_store.h"
 #include "library/template_kind.h"
+#include "project/project_session.h"
 #include "window_services/window_system.h"
-#include "workspace/project_settings.h"
-#include "workspace/workspace.h"
 
 class QAction;
 class QLabel;
@@ -34,39 +35,23 @@ class BusyCursor;
 class CheckBox;
 class ColorButton;
 class ComboBox;
-class ListBox;
 class TemplatePane;
 class TextBox;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  /// Builds and loads the window: option lists, template lists, and a new
-  /// project, unchanged. Files are reached through `workspace`, every dialog
-  /// is asked through `window_system`; both must outlive the window and its
-  /// editors.
-  MainWindow(const Workspace& workspace, WindowSystem& window_system, QWidget* parent = nullptr);
+  /// Builds the window over `session`, which it shows from then on and
+  /// edits through. Every dialog is asked through `window_system`. The
+  /// session and the window system must outlive the window and its editors.
+  MainWindow(ProjectSession& session, WindowSystem& window_system, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  /// The project file's full path, or "New Project" until it is first saved
-  /// or opened.
-  std::string projectPath;
-  /// True while the project has changes that are not saved.
-  bool bProjectDirty = false;
-
-  /// Empties and refills both template lists; nothing is selected after.
-  void PopulateTemplates();
-  /// File > New: asks about unsaved changes, then the defaults of a new
-  /// project. The snippet length is kept.
+  /// File > New: asks about unsaved changes, then a new project.
   void NewProject();
-  /// Sets the changed flag and rebuilds the caption.
-  void MarkProjectChanged();
-  /// "Brindlemark v 1.2  --  " and the project file's name, "*" while changed.
-  void UpdateCaption();
-  /// The settings the controls show.
-  ProjectSettings CurrentSettings() const;
-
-  /// True when the caller may go on (a close, File > New, File > Open).
+  /// True when the caller may go on (a close, File > New, File > Open):
+  /// the project is unchanged, or the user saved it or chose to drop the
+  /// changes.
   bool ConfirmSaveChanges();
   /// File > Save. True when the project was written.
   bool SaveProject();
@@ -80,31 +65,54 @@ class MainWindow : public QMainWindow {
   /// not fit is reported and nothing changes. True when it was opened.
   bool OpenProjectFile(const std::string& path);
 
-  /// The projects last saved or opened, newest first (at most eight).
-  QStringList RecentProjects() const;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
-  enum class Folder { kInput, kOutput };
+  struct FolderControls {
+    QLabel* label = nullptr;
+    QToolButton* open = nullptr;
+    QToolButton* browse = nullptr;
+  };
 
+  // Building the window (main_window.cc).
   void CreateControls();
-  void CreateFolderFrame(Folder folder, QWidget* parent);
+  void CreateFolderFrame(ProjectFolder folder, QWidget* parent);
   void CreateMenus();
-  void ConnectHandlers();
-  void LoadWindow();
+  void FillOptionLists();
 
-  TemplatePane& Pane(TemplateKind kind) const { return *panes_[static_cast<size_t>(kind)]; }
-  QLabel* FolderLabel(Folder folder) const;
+  // The session in the controls (main_window_session.cc).
+  /// Sends what the user does with each control to the session.
+  void ConnectControls();
+  /// Runs `edit` unless the window is showing the session.
+  template <class Edit>
+  void UserEdit(Edit edit) {
+    if (!showing_) edit();
+  }
+  /// Shows `parts` of the session.
+  void ShowSession(ProjectParts parts);
+  void ShowCaption();
+  void ShowTemplateChoice(TemplateKind kind);
+  void ShowFolder(ProjectFolder folder);
+  void ShowOutputNaming();
+  void ShowRecentProjects();
+  void BrowseForFolder(ProjectFolder folder);
+  void OpenFolderInBrowser(ProjectFolder folder);
+  /// The caret goes after "http://" when the home page box gets the focus.
+  void PlaceHomePageCaret();
 
-  /// The one place the project's path and changed flag are set; the
-  /// caption follows.
-  void SetCurrentProject(const std::string& path, bool changed);
+  // Project files (main_window_project.cc).
+  FileDialogRequest ProjectDialogRequest(const QString& title) const;
+  /// False, having said why, when a setting holds a text a project file
+  /// cannot store.
+  bool SettingsCanBeStored();
+  /// True when `error` is none; otherwise says why `path` was not written.
+  bool ReportSave(const std::optional<ProjectSaveError>& error, const std::string& path);
+  void OpenRecentProject(std::string path);
 
-  // Template library.
+  // Template library (main_window_templates.cc).
   void NewTemplate(TemplateKind kind);
   void EditTemplate(TemplateKind kind);
   void DeleteTemplate(TemplateKind kind);
@@ -113,16 +121,7 @@ class MainWindow : public QMainWindow {
   /// editor is shown.
   void OpenEditor(TemplateKind kind, const std::string& path, const QString& name, bool load);
 
-  // Settings.
-  void OnAlphabeticIndexClick();
-  void OnAlphabetizeMenu();
-  void OnSingleSpacedMenu();
-  void OnNoSpaceMenu();
-  void OnOutputNamePicked();
-  void OnOutputNameChanged();
-  void OnHomePageFocus();
-  void BrowseForFolder(Folder folder);
-  void OpenFolderInBrowser(Folder folder);
+  // The run and the site (main_window_run.cc).
   void StartRun();
   /// Shows the outcome of the run that has just ended.
   void FinishRun();
@@ -131,80 +130,58 @@ class MainWindow : public QMainWindow {
   void SetRunning(bool running);
   /// Cancels a run that goes on and waits for it; no message is shown.
   void StopRun();
-
-  // Setting a control's value; each runs that control's own handling.
-  void SelectOutputNamingRow(int row);
-  void SetOutputNamingText(const QString& text);
-  void SelectSnippetRow(int row);
-  void SetFolder(Folder folder, const QString& path);
-  void SetAlphabetize(bool ticked);
-  void SetLineSpacingMarks(bool single_spaced, bool no_spaces);
-  void SetFileExtension(const QString& text);
-  void SetBackgroundColor(std::int32_t color);
-  void SetHomePage(const QString& text);
-
-  /// A message box with OK alone.
-  void Tell(const QString& text, const QString& title, MessageIcon icon);
-
-  // Project files.
-  FileDialogRequest ProjectDialogRequest(const QString& title) const;
-  void ApplyProjectSettings(const ProjectSettings& settings);
-  /// False, having said why, when a setting holds a text a project file
-  /// cannot store.
-  bool SettingsCanBeStored();
-  /// Writes the current settings to `path`; on success it becomes the
-  /// project's path and the most recent project.
-  bool SaveProjectTo(const std::string& path);
-  void RememberRecentProject(const std::string& path);
-  void OpenRecentProject(const QString& path);
-  void RebuildRecentMenu();
-
-  // The site.
   /// The output folder's index page, or "" when there is none.
   std::string IndexPagePath() const;
   /// Output > View Site is enabled while the output folder holds the index page.
   void UpdateViewSite();
   void ViewSite();
 
-  Workspace workspace_;
+  /// A message box with OK alone.
+  void Tell(const QString& text, const QString& title, MessageIcon icon);
+
+  TemplatePane& Pane(TemplateKind kind) const { return *panes_[static_cast<size_t>(kind)]; }
+  const FolderControls& Folder(ProjectFolder folder) const {
+    return folders_[static_cast<size_t>(folder)];
+  }
+
+  ProjectSession& session_;
+  ProjectSession::ListenerId listener_ = 0;
   WindowSystem& window_system_;
   /// The project file last chosen in the Save or Open dialog, proposed again by both.
-  QString lastProjectFile_;
+  QString last_project_file_;
   bool centred_ = false;
+  /// True while the window shows the session in its controls.
+  bool showing_ = false;
 
   std::array<TemplatePane*, 2> panes_{};
-  QLabel* lblInput_ = nullptr;
-  QLabel* lblOutput_ = nullptr;
-  CheckBox* chkAlphabeticIndex_ = nullptr;
-  ComboBox* cmbExtension_ = nullptr;
-  ColorButton* cbColor_ = nullptr;
-  TextBox* txtHomePage_ = nullptr;
-  ComboBox* cmbOutputName_ = nullptr;
-  ComboBox* cmbSnippet_ = nullptr;
-  QToolButton* cmdOpenInput_ = nullptr;
-  QToolButton* cmdBroweInput_ = nullptr;
-  QToolButton* cmdOpenOutput_ = nullptr;
-  QToolButton* cmdBrowseOutput_ = nullptr;
-  QToolButton* cmdStart_ = nullptr;
-  QToolButton* cmdExit_ = nullptr;
+  std::array<FolderControls, 2> folders_{};
+  CheckBox* alphabetize_box_ = nullptr;
+  ComboBox* extension_box_ = nullptr;
+  ColorButton* color_button_ = nullptr;
+  TextBox* home_page_box_ = nullptr;
+  ComboBox* naming_box_ = nullptr;
+  ComboBox* snippet_box_ = nullptr;
+  QToolButton* start_button_ = nullptr;
+  QToolButton* exit_button_ = nullptr;
 
-  QAction* mnuNew_ = nullptr;
-  QAction* mnuSave_ = nullptr;
-  QAction* mnuOpen_ = nullptr;
-  QAction* mnuSaveAs_ = nullptr;
-  QMenu* mnuRecent_ = nullptr;
-  QAction* mnuViewSite_ = nullptr;
-  QAction* mnuExit_ = nullptr;
-  QAction* mnuAlphabetize_ = nullptr;
-  QAction* mnuNoSpace_ = nullptr;
-  QAction* mnuSingleSpaced_ = nullptr;
+  QAction* new_action_ = nullptr;
+  QAction* save_action_ = nullptr;
+  QAction* open_action_ = nullptr;
+  QAction* save_as_action_ = nullptr;
+  QMenu* recent_menu_ = nullptr;
+  QAction* exit_action_ = nullptr;
+  QMenu* output_menu_ = nullptr;
+  QAction* alphabetize_action_ = nullptr;
+  QAction* no_spaces_action_ = nullptr;
+  QAction* single_spaced_action_ = nullptr;
+  QAction* view_site_action_ = nullptr;
 
   // The run that goes on, if any.
   std::unique_ptr<BackgroundRun> run_;
   std::unique_ptr<BusyCursor> busy_;
-  QTimer* runTimer_ = nullptr;
-  QProgressBar* prgRun_ = nullptr;
-  QPushButton* cmdCancel_ = nullptr;
+  QTimer* run_timer_ = nullptr;
+  QProgressBar* run_progress_ = nullptr;
+  QPushButton* cancel_button_ = nullptr;
 };
 
 }  // namespace bm

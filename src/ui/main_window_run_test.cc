@@ -1,6 +1,7 @@
-// A run from the main window on a slow file system: the window keeps
-// working while it goes on, shows its progress, and stops it on Cancel or
-// on a close.
+// A run from the main window: what it writes and the message that tells
+// the outcome; and on a slow file system, the window that keeps working
+// while it goes on, shows its progress, and stops it on Cancel or on a
+// close.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,18 +13,105 @@
 #include <QTest>
 #include <QToolButton>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
 
 #include "tests/main_window_fixture.h"
+#include "tests/project_window_fixture.h"
 #include "ui/main_window.h"
+#include "window_services/controls.h"
 
 namespace bm {
 namespace {
 
+class RunOutcomeTest : public testing::MainWindowTest {};
+
+TEST_F(RunOutcomeTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
+  WriteTemplate(TemplateKind::kArticle, "article.html", "<h1>%ARTICLETITLE%</h1>%ARTICLETEXT%");
+  WriteTemplate(TemplateKind::kIndex, "index.html", "<ul>%INDEXCONTENTS%</ul>");
+  dir_.Write("Input/first.txt", "First Post\r\nHello.\r\n");
+  dir_.Write("Input/second.txt", "Second Post\r\nWorld.\r\n");
+  Open();
+
+  ws_.AnswerMessage(MessageButton::kOk);
+  Find<QToolButton>("cmdStart")->click();
+  // The run goes on its own thread; its message comes when it ends.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ws_.messages.size() == 1; }, 10000));
+  EXPECT_EQ(ws_.messages[0].text, "2 article pages and 1 index page created!");
+  EXPECT_EQ(ws_.messages[0].title, "Complete!");
+  EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kExclamation);
+  EXPECT_EQ(ws_.messages[0].buttons, MessageButtons::kOk);
+  EXPECT_EQ(ws_.messages[0].details, "") << "nothing was skipped";
+  EXPECT_EQ(dir_.Read("Output/first-post.html"), "<h1>First Post</h1>Hello.\r\n");
+  EXPECT_TRUE(dir_.Exists("Output/second-post.html"));
+  EXPECT_TRUE(dir_.Exists("Output/index.html"));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(Session().changed());  // a run changes no setting
+
+  // With no article template selected the run refuses and writes nothing.
+  std::filesystem::remove_all(dir_ / "Output");
+  dir_.MakeDir("Output");
+  List(TemplateKind::kArticle)->setSelectedPosition(-1);
+  ws_.AnswerMessage(MessageButton::kOk);
+  Find<QToolButton>("cmdStart")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ws_.messages.size() == 2; }, 10000));
+  EXPECT_EQ(ws_.messages[1].icon, MessageIcon::kCritical);
+  EXPECT_EQ(ws_.messages[1].buttons, MessageButtons::kOk);
+  EXPECT_FALSE(dir_.Exists("Output/index.html"));
+}
+
+// The completion message stays as it is; what the run passed over is in
+// the box's details.
+TEST_F(RunOutcomeTest, SkippedFilesAreTheMessagesDetails) {
+  WriteTemplate(TemplateKind::kArticle, "article.html", "%ARTICLETITLE%");
+  WriteTemplate(TemplateKind::kIndex, "index.html", "%INDEXCONTENTS%");
+  dir_.Write("Input/good.txt", "Good\nbody\n");
+  dir_.Write("Input/short.txt", "Only a title\n");
+  Open();
+  ws_.AnswerMessage(MessageButton::kOk);
+  Find<QToolButton>("cmdStart")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ws_.messages.size() == 1; }, 10000));
+  EXPECT_EQ(ws_.messages[0].text, "1 article pages and 1 index page created!");
+  EXPECT_EQ(ws_.messages[0].details,
+            QString::fromStdString(dir_ / "Input/short.txt") +
+                ": holds one line only, so it is no article\n");
+}
+
+class SiteViewTest : public testing::ProjectFileWindowTest {};
+
+TEST_F(SiteViewTest, ViewSiteOpensTheIndexPageOnceThereIsOne) {
+  QAction* view = Find<QAction>("mnuViewSite");
+  EXPECT_FALSE(view->isEnabled()) << "no index page yet";
+  dir_.Write("Input/a.txt", "A\r\nb");
+  ws_.AnswerMessage(MessageButton::kOk);
+  QTest::mouseClick(Find<QWidget>("cmdStart"), Qt::LeftButton);
+  // The run goes on its own thread; View Site follows its end.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ws_.messages.size() == 1; }, 10000));
+  ASSERT_TRUE(dir_.Exists("Output/index.html"));
+  EXPECT_TRUE(view->isEnabled());
+  view->trigger();
+  EXPECT_EQ(ws_.openedPages, QStringList{QString::fromStdString(dir_ / "Output/index.html")});
+
+  // Another extension has no index page yet.
+  Find<ComboBox>("cmbExtension")->setText("php");
+  EXPECT_FALSE(view->isEnabled());
+  Find<ComboBox>("cmbExtension")->setText("html");
+  EXPECT_TRUE(view->isEnabled());
+
+  // No browser: the user is told so.
+  ws_.messages.clear();
+  ws_.FailOpenPage("No browser could be started.");
+  ws_.AnswerMessage(MessageButton::kOk);
+  view->trigger();
+  ASSERT_EQ(ws_.messages.size(), 1u);
+  EXPECT_EQ(ws_.messages[0].title, "Cannot Open Page");
+  EXPECT_TRUE(ws_.messages[0].text.contains("No browser")) << ws_.messages[0].text.toStdString();
+}
+
 constexpr int kArticles = 40;
 
-class FrmMainRunTest : public testing::MainWindowTest {
+class SlowRunTest : public testing::MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
@@ -77,7 +165,7 @@ class FrmMainRunTest : public testing::MainWindowTest {
   }
 };
 
-TEST_F(FrmMainRunTest, TheWindowWorksDuringARunAndCancelStopsIt) {
+TEST_F(SlowRunTest, TheWindowWorksDuringARunAndCancelStopsIt) {
   Open();
   const std::map<std::string, bool> before = Enabled();
     for (const auto& [name, on] : before) EXPECT_TRUE(on) << name;
@@ -113,7 +201,7 @@ TEST_F(FrmMainRunTest, TheWindowWorksDuringARunAndCancelStopsIt) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(FrmMainRunTest, ClosingTheWindowCancelsTheRunFirst) {
+TEST_F(SlowRunTest, ClosingTheWindowCancelsTheRunFirst) {
   MainWindow& window = Open();
   StartAndWaitForPages(2);
   EXPECT_TRUE(window.close());
