@@ -77,6 +77,24 @@ class TemplateEditorFixture : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
   }
 
+  static QString CaptionOf(TemplateKind kind) {
+    return kind == TemplateKind::kArticle ? "Template Editor - Article Template - "
+                                          : "Template Editor - Index Template - ";
+  }
+
+  // Every byte value once, in order.
+  static std::string AllBytes() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+    return bytes;
+  }
+
+  // True once the window has closed and been deleted.
+  static bool Gone(const QPointer<TemplateEditor>& editor) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return editor.isNull();
+  }
+
   static QPlainTextEdit* Box(TemplateEditor* editor) {
     return editor->findChild<QPlainTextEdit*>("rtbTemplate");
   }
