@@ -27,7 +27,6 @@
 #include "workspace/memory_file_system.h"
 #include "tests/type_text.h"
 #include "window_services/text_codec.h"
-#include "window_services/window_units.h"
 #include "workspace/file_helpers.h"
 #include "workspace/file_system.h"
 

@@ -7,7 +7,6 @@
 #define BRINDLEMARK_WINDOW_SERVICES_WINDOW_UNITS_H_
 
 #include <QRect>
-#include <optional>
 
 class QWidget;
 
@@ -25,40 +24,6 @@ constexpr int Px(int twips) {
 inline QRect Twips(int left, int top, int width, int height) {
   return QRect(Px(left), Px(top), Px(width), Px(height));
 }
-
-/// The scale units a window can measure in, by their usual codes.
-enum class ScaleUnit {
-  kUser = 0,  // user-defined: the client area's height is a number the window chose
-  kTwips = 1,
-  kPoints = 2,
-  kPixels = 3,
-  kCharacters = 4,  // 240 twips high
-  kInches = 5,
-  kMillimetres = 6,
-  kCentimetres = 7,
-};
-
-/// A window's own scale: its unit and, for a user-defined scale, the height
-/// of its client area in that scale.
-struct WindowScale {
-  ScaleUnit unit = ScaleUnit::kTwips;
-  double userHeight = 0;
-};
-
-/// Twips in one unit, measured vertically. Not for kUser.
-double TwipsPer(ScaleUnit unit);
-
-/// The height of a window's frame, title bar and menu bar, from its outer
-/// and client heights in pixels, in `unit` (the window's own unit when none
-/// is given). In a user-defined scale the height is converted through the
-/// client area; a client area of no height (a minimised window) gives 0.
-float NonClientHeight(int outerHeightPx, int clientHeightPx, const WindowScale& scale,
-                      std::optional<ScaleUnit> unit = std::nullopt);
-
-/// The same for a window: its outer height is its frame's, its client area
-/// what lies below its menu bar (nothing while it is minimised).
-float NonClientHeight(const QWidget& window, std::optional<ScaleUnit> unit = std::nullopt,
-                      const WindowScale& scale = {});
 
 /// The height in pixels of a window's client area: below its menu bar, and
 /// 0 while the window is minimised.
