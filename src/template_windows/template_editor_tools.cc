@@ -83,9 +83,9 @@ void TemplateEditor::CreateTools() {
 }
 
 void TemplateEditor::CreateEditMenu() {
-  auto* mnuEdit = new QMenu("&Edit", this);
-  mnuEdit->setObjectName("mnuEdit");
-  menuBar()->insertMenu(insert_menu_->menuAction(), mnuEdit);
+  auto* edit_menu = new QMenu("&Edit", this);
+  edit_menu->setObjectName("mnuEdit");
+  menuBar()->insertMenu(insert_menu_->menuAction(), edit_menu);
 
   const std::function<void()> commands[] = {
       [this] { text_box_->undo(); },
@@ -104,16 +104,16 @@ void TemplateEditor::CreateEditMenu() {
   static_assert(std::size(commands) == std::size(kEditItems));
   for (std::size_t i = 0; i < std::size(kEditItems); ++i) {
     const EditItem& item = kEditItems[i];
-    QAction* action = QString(item.caption) == "-" ? mnuEdit->addSeparator()
-                                                   : mnuEdit->addAction(item.caption);
+    QAction* action = QString(item.caption) == "-" ? edit_menu->addSeparator()
+                                                   : edit_menu->addAction(item.caption);
     action->setObjectName(item.name);
     if (action->isSeparator()) continue;
     action->setShortcut(item.shortcut);
     connect(action, &QAction::triggered, this, commands[i]);
   }
 
-  const auto enable = [mnuEdit](const char* name) {
-    QAction* action = mnuEdit->findChild<QAction*>(name);
+  const auto enable = [edit_menu](const char* name) {
+    QAction* action = edit_menu->findChild<QAction*>(name);
     action->setEnabled(false);
     return [action](bool on) { action->setEnabled(on); };
   };

@@ -83,28 +83,32 @@ void MainWindow::CreateControls() {
   alphabetize_box_->setObjectName("chkAlphabeticIndex");
   alphabetize_box_->setGeometry(Twips(240, 240, 1815, 255));
 
-  QLabel* label2 =
+  QLabel* extension_label =
       MakeLabel("Label2", "Generated File Extension:", Twips(2040, 255, 1935, 255), options);
   extension_box_ = new ComboBox(/*editable=*/true, options);
   extension_box_->setObjectName("cmbExtension");
   extension_box_->setGeometry(Twips(3960, 210, 735, 315));
 
-  QLabel* label1 = MakeLabel("Label1", "Background Color", Twips(4920, 255, 1455, 255), options);
+  QLabel* color_label =
+      MakeLabel("Label1", "Background Color", Twips(4920, 255, 1455, 255), options);
   color_button_ = new ColorButton(window_system_, options);
   color_button_->setObjectName("cbColor");
   color_button_->setGeometry(Twips(6360, 210, 735, 255));
 
-  QLabel* label3 = MakeLabel("Label3", "Home Page URL:", Twips(240, 600, 1455, 255), options);
+  QLabel* home_page_label =
+      MakeLabel("Label3", "Home Page URL:", Twips(240, 600, 1455, 255), options);
   home_page_box_ = new TextBox(options);
   home_page_box_->setObjectName("txtHomePage");
   home_page_box_->setGeometry(Twips(1680, 570, 5415, 285));
 
-  QLabel* label4 = MakeLabel("Label4", "Output Filename:", Twips(240, 960, 1455, 255), options);
+  QLabel* naming_label =
+      MakeLabel("Label4", "Output Filename:", Twips(240, 960, 1455, 255), options);
   naming_box_ = new ComboBox(/*editable=*/true, options);
   naming_box_->setObjectName("cmbOutputName");
   naming_box_->setGeometry(Twips(1680, 960, 5415, 315));
 
-  QLabel* label5 = MakeLabel("Label5", "Snippet Length:", Twips(240, 1320, 1455, 255), options);
+  QLabel* snippet_label =
+      MakeLabel("Label5", "Snippet Length:", Twips(240, 1320, 1455, 255), options);
   snippet_box_ = new ComboBox(/*editable=*/false, options);
   snippet_box_->setObjectName("cmbSnippet");
   snippet_box_->setGeometry(Twips(1680, 1320, 5415, 315));
@@ -140,12 +144,12 @@ void MainWindow::CreateControls() {
   // options, four controls and a colour button, is spread out so that no
   // caption runs into the next control.
   AlignWithField(alphabetize_box_, extension_box_);
-  AlignWithField(label2, extension_box_);
-  AlignWithField(label1, extension_box_);
-  AlignWithField(label3, home_page_box_);
-  AlignWithField(label4, naming_box_);
-  AlignWithField(label5, snippet_box_);
-  SpreadAcross({alphabetize_box_, label2, extension_box_, label1, color_button_},
+  AlignWithField(extension_label, extension_box_);
+  AlignWithField(color_label, extension_box_);
+  AlignWithField(home_page_label, home_page_box_);
+  AlignWithField(naming_label, naming_box_);
+  AlignWithField(snippet_label, snippet_box_);
+  SpreadAcross({alphabetize_box_, extension_label, extension_box_, color_label, color_button_},
                alphabetize_box_->x(), color_button_->geometry().right() + 1);
 
   // Frames draw their caption on the top border, so the controls placed

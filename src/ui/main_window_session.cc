@@ -60,8 +60,9 @@ void MainWindow::ConnectControls() {
           [this] { UserEdit([this] { session_.PickOutputNaming(naming_box_->selectedRow()); }); });
   connect(naming_box_, &ComboBox::change, this,
           [this] { UserEdit([this] { session_.TypeOutputNaming(ToText(naming_box_->text())); }); });
-  connect(snippet_box_, &ComboBox::click, this,
-          [this] { UserEdit([this] { session_.ChooseSnippetLength(snippet_box_->selectedRow()); }); });
+  connect(snippet_box_, &ComboBox::click, this, [this] {
+    UserEdit([this] { session_.ChooseSnippetLength(snippet_box_->selectedRow()); });
+  });
 
   connect(start_button_, &QToolButton::clicked, this, [this] { StartRun(); });
   connect(exit_button_, &QToolButton::clicked, this, [this] { close(); });
