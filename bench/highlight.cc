@@ -16,6 +16,7 @@
 //     and taking it back: every later line turns into a comment and back,
 //     the most a single keystroke can cost.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -25,8 +26,9 @@
 #include <memory>
 #include <vector>
 
-#include "templates/frm_template_editor.h"
-#include "templates/template_highlighter.h"
+#include "project/project_session.h"
+#include "template_windows/template_editor.h"
+#include "template_windows/template_highlighter.h"
 #include "window_services/qt_window_system.h"
 
 namespace {
@@ -66,8 +68,8 @@ class Subject {
  public:
   explicit Subject(Setup setup) {
     if (setup == Setup::kEditorWindow) {
-      editor_ = std::make_unique<bm::frmTemplateEditor>(bm::TemplateKind::kArticle,
-                                                         window_system_, nullptr);
+      editor_ = std::make_unique<bm::TemplateEditor>(bm::TemplateKind::kArticle, session_,
+                                                     window_system_);
       editor_->resize(800, 600);
       editor_->show();
       box_ = editor_->findChild<QPlainTextEdit*>("rtbTemplate");
@@ -83,15 +85,14 @@ class Subject {
     }
     QApplication::processEvents();
   }
-  ~Subject() {
-    if (editor_) editor_->bDirty = false;
-  }
   QPlainTextEdit& box() { return *box_; }
   bm::TemplateHighlighter* highlighter() { return highlighter_; }
 
  private:
   bm::QtWindowSystem window_system_;
-  std::unique_ptr<bm::frmTemplateEditor> editor_;
+  // No template is read or written: the session only has to be there.
+  bm::ProjectSession session_{bm::Workspace(bm::RealFileSystem(), QDir::tempPath().toStdString())};
+  std::unique_ptr<bm::TemplateEditor> editor_;
   std::unique_ptr<QPlainTextEdit> own_box_;
   QPlainTextEdit* box_ = nullptr;
   bm::TemplateHighlighter* highlighter_ = nullptr;  // owned by the document

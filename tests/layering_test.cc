@@ -1,8 +1,7 @@
-// The folders under src/ include each other one way only, and the core
-// includes no Qt header. Read from the sources and their CMakeLists.txt, so
-// a new include that breaks the layering fails here. The template windows
-// live beside the template library (templates/) but stand above the run,
-// which they preview: they count as a part of their own, "templates/windows".
+// The folders under src/ include each other one way only, each folder is
+// wholly core or wholly windows, and the core includes no Qt header and no
+// window folder. Read from the sources and their CMakeLists.txt, so a new
+// include that breaks the layering fails here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,14 +72,18 @@ bool IsWindowTarget(const std::string& target) {
          target == "brindlemark";
 }
 
-// The part of the program a file belongs to: its folder, with the template
-// windows apart from the template library.
-std::string PartOf(const std::string& path, const std::map<std::string, std::string>& targets) {
-  const std::string folder = FolderOf(path);
-  const auto target = targets.find(path);
-  if (folder == "templates" && target != targets.end() && IsWindowTarget(target->second))
-    return "templates/windows";
-  return folder;
+// Whether each folder is built into the windows (true) or the core (false);
+// a folder whose sources go to both sides is named in *mixed.
+std::map<std::string, bool> WindowFolders(const std::map<std::string, std::string>& targets,
+                                          std::set<std::string>* mixed) {
+  std::map<std::string, bool> windows;
+  for (const auto& [path, target] : targets) {
+    const std::string folder = FolderOf(path);
+    const bool window = IsWindowTarget(target);
+    const auto [it, added] = windows.emplace(folder, window);
+    if (!added && it->second != window) mixed->insert(folder);
+  }
+  return windows;
 }
 
 // A cycle in `graph` as "a -> b -> a", or "" when there is none.
@@ -118,29 +121,44 @@ TEST(LayeringTest, FindsACycle) {
 
 TEST(LayeringTest, SourceFoldersIncludeEachOtherOneWay) {
   const fs::path src = fs::path(BRINDLEMARK_SOURCE_DIR) / "src";
-  const std::map<std::string, std::string> targets = TargetsOf(src);
   Graph graph;
   for (const Include& include : IncludesUnder(src)) {
     if (!fs::is_directory(src / FolderOf(include.header))) continue;  // not ours
-    const std::string from = PartOf(include.file, targets);
-    const std::string to = PartOf(include.header, targets);
+    const std::string from = FolderOf(include.file);
+    const std::string to = FolderOf(include.header);
     graph[from];
     if (to != from) graph[from].insert(to);
   }
-  ASSERT_GE(graph.size(), 6u) << "the sources were not found under " << src;
+  ASSERT_GE(graph.size(), 7u) << "the sources were not found under " << src;
   EXPECT_EQ(FindCycle(graph), "");
 }
 
-TEST(LayeringTest, TheCoreIncludesNoQt) {
+TEST(LayeringTest, EachFolderIsCoreOrWindows) {
   const fs::path src = fs::path(BRINDLEMARK_SOURCE_DIR) / "src";
-  const std::map<std::string, std::string> targets = TargetsOf(src);
-  ASSERT_EQ(targets.at("workspace/workspace.cc"), "brindlemark_core");
-  ASSERT_EQ(targets.at("templates/frm_template_editor.h"), "brindlemark_ui");
+  std::set<std::string> mixed;
+  const std::map<std::string, bool> windows = WindowFolders(TargetsOf(src), &mixed);
+  for (const std::string& folder : mixed)
+    ADD_FAILURE() << folder << " holds core and window sources";
+  ASSERT_FALSE(windows.at("workspace"));
+  ASSERT_FALSE(windows.at("library"));
+  ASSERT_TRUE(windows.at("template_windows"));
+  for (const auto& entry : fs::directory_iterator(src))
+    EXPECT_TRUE(windows.contains(entry.path().filename().string()))
+        << entry.path() << " builds nothing";
+}
+
+TEST(LayeringTest, TheCoreIncludesNoQtAndNoWindowFolder) {
+  const fs::path src = fs::path(BRINDLEMARK_SOURCE_DIR) / "src";
+  std::set<std::string> mixed;
+  const std::map<std::string, bool> windows = WindowFolders(TargetsOf(src), &mixed);
   for (const Include& include : IncludesUnder(src)) {
-    const auto target = targets.find(include.file);
-    if (target == targets.end() || IsWindowTarget(target->second)) continue;
+    const auto from = windows.find(FolderOf(include.file));
+    if (from == windows.end() || from->second) continue;
     EXPECT_FALSE(include.header.starts_with("Q") || include.header.starts_with("qt"))
         << include.file << " includes " << include.header;
+    const auto to = windows.find(FolderOf(include.header));
+    EXPECT_FALSE(to != windows.end() && to->second)
+        << include.file << " includes the window header " << include.header;
   }
 }
 

@@ -1,29 +1,43 @@
 // A main window test: a temporary application folder with its working
 // folders (or, after UseMemory(), one in memory), a scripted window system,
-// and the window once Open() builds it.
+// and the window once Open() builds it over a new session.
 // Every queued answer must have been asked for by the end of a test.
 #ifndef BRINDLEMARK_TESTS_MAIN_WINDOW_FIXTURE_H_
 #define BRINDLEMARK_TESTS_MAIN_WINDOW_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "templates/frm_template_editor.h"
-#include "templates/template_kind.h"
+#include "library/template_kind.h"
+#include "project/project_session.h"
+#include "template_windows/template_editor.h"
+#include "template_windows/template_kind_widgets.h"
 #include "tests/scripted_window_system.h"
 #include "tests/temp_dir.h"
-#include "ui/frm_main.h"
+#include "ui/main_window.h"
+#include "ui/recent_projects_settings.h"
+#include "window_services/controls.h"
 #include "workspace/file_helpers.h"
 #include "workspace/memory_file_system.h"
 #include "workspace/startup.h"
 #include "workspace/workspace.h"
 
 namespace bm::testing {
+
+/// The caption of a new project, and of one SaveUnchanged() has saved.
+inline const QString kNewProjectCaption = "Brindlemark v 1.2  --  New Project";
+inline const QString kSavedCaption = "Brindlemark v 1.2  --  t.bkx";
+
+inline constexpr TemplateKind kKinds[] = {TemplateKind::kArticle, TemplateKind::kIndex};
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -48,9 +62,9 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    // Editors left open close without their question.
-    for (frmTemplateEditor* editor : Editors()) {
-      editor->bDirty = false;
+    // Editors left open close, their changes dropped.
+    for (TemplateEditor* editor : Editors()) {
+      if (editor->hasUnsavedChanges()) ws_.AnswerMessage(MessageButton::kNo);
       editor->close();
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -73,11 +87,33 @@ class MainWindowTest : public ::testing::Test {
     return kind == TemplateKind::kArticle ? "ArticleTemplates/" : "IndexTemplates/";
   }
 
-  // Builds and shows the window over what the folders hold now.
-  frmMain& Open() {
-    window_ = std::make_unique<frmMain>(workspace_, ws_);
+  // Builds and shows the window over a new session of what the folders
+  // hold now.
+  MainWindow& Open() {
+    NewSession();
+    return ShowWindow();
+  }
+  // A new session of what the folders hold now, without a window. Sessions
+  // live as long as the test: editors may outlive windows.
+  ProjectSession& NewSession() {
+    window_.reset();
+    sessions_.push_back(std::make_unique<ProjectSession>(workspace_, &recent_));
+    return Session();
+  }
+  // Builds and shows a window over the last session made.
+  MainWindow& ShowWindow() {
+    window_ = std::make_unique<MainWindow>(Session(), ws_);
     window_->show();
     return *window_;
+  }
+  // The last session made.
+  ProjectSession& Session() const { return *sessions_.back(); }
+  const ProjectSettings& Shown() const { return Session().settings(); }
+
+  // Saves the project as "t.bkx" in the projects folder: the caption then
+  // names it and shows no change.
+  void SaveUnchanged() {
+    ASSERT_EQ(Session().SaveAs(workspace_.Folder("Projects/t.bkx")), std::nullopt);
   }
 
   template <class T>
@@ -87,21 +123,59 @@ class MainWindowTest : public ::testing::Test {
     return widget;
   }
 
+  ListBox* List(TemplateKind kind) const { return Find<ListBox>(Info(kind).list.data()); }
+  QPushButton* Button(std::string_view name) const {
+    return Find<QPushButton>(std::string(name).c_str());
+  }
+  QAction* Action(const char* name) const { return Find<QAction>(name); }
+
+  static QStringList Rows(const ListBox* list) {
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+    return rows;
+  }
+
+  void ClickRow(ListBox* list, int row) {
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+
+  void DoubleClickRow(ListBox* list, int row) {
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+
   // The editor windows that are open.
-  static std::vector<frmTemplateEditor*> Editors() {
-    std::vector<frmTemplateEditor*> editors;
+  static std::vector<TemplateEditor*> Editors() {
+    std::vector<TemplateEditor*> editors;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* editor = qobject_cast<frmTemplateEditor*>(widget);
+      auto* editor = qobject_cast<TemplateEditor*>(widget);
       if (editor && editor->isVisible()) editors.push_back(editor);
     }
     return editors;
+  }
+
+  // The one editor that is open, or null with a failure.
+  static TemplateEditor* OnlyEditor() {
+    const std::vector<TemplateEditor*> editors = Editors();
+    EXPECT_EQ(editors.size(), 1u);
+    return editors.size() == 1 ? editors.front() : nullptr;
+  }
+
+  // Whether an editor offers an Insert submenu.
+  static bool Offers(const TemplateEditor* editor, const char* submenu) {
+    const QMenu* menu = editor->findChild<QMenu*>(submenu);
+    EXPECT_NE(menu, nullptr) << submenu;
+    return menu && menu->menuAction()->isVisible() && menu->menuAction()->isEnabled();
   }
 
   TempDir dir_;
   MemoryFileSystem memory_;
   Workspace workspace_{RealFileSystem(), dir_.path()};
   ScriptedWindowSystem ws_;
-  std::unique_ptr<frmMain> window_;
+  RecentProjectsSettings recent_;
+  std::vector<std::unique_ptr<ProjectSession>> sessions_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 }  // namespace bm::testing

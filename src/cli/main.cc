@@ -14,12 +14,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "generator/generator.h"
+#include "library/project_store.h"
+#include "project/project_session.h"
 #include "report/run_report.h"
-#include "templates/project_store.h"
 #include "workspace/app_location.h"
 #include "workspace/arguments.h"
 #include "workspace/file_helpers.h"
@@ -165,22 +165,21 @@ int Main(int argc, char** argv) {
   }
   const Workspace workspace(fs, folder);
 
-  auto loaded = LoadProject(workspace, project);
-  if (const auto* bad = std::get_if<ProjectFileError>(&loaded)) {
+  ProjectSession session(workspace);
+  if (const std::optional<ProjectFileError> bad = session.Open(project)) {
     if (bad->line == kProjectFileUnreadable)
       return ProjectError(project, "cannot be read: " + bad->reason);
     return ProjectError(project, "line " + std::to_string(bad->line) + ": " + bad->reason);
   }
-  const LoadedProject& loaded_project = std::get<LoadedProject>(loaded);
 
   std::signal(SIGINT, OnInterrupt);
   RunControl control;
   control.cancel = &interrupted;
   std::optional<ProgressLine> progress;
   if (!quiet && ::isatty(STDERR_FILENO)) control.observer = &progress.emplace();
-  const RunOutcome outcome =
-      CreateArticlesAndIndex(workspace, loaded_project.settings, loaded_project.articleTemplate,
-                             loaded_project.indexTemplate, control);
+  const RunOutcome outcome = CreateArticlesAndIndex(
+      workspace, session.settings(), session.chosenTemplateName(TemplateKind::kArticle),
+      session.chosenTemplateName(TemplateKind::kIndex), control);
   progress.reset();
   for (const RunNote& note : outcome.notes)
     Print(stderr, std::string(kProgram) + ": " + note.path + ": " + NoteText(note) + "\n");

@@ -14,7 +14,7 @@
 #include "generator/page_encoding.h"
 #include "generator/page_naming.h"
 #include "generator/placeholders.h"
-#include "templates/template_library.h"
+#include "library/template_library.h"
 #include "workspace/file_helpers.h"
 #include "workspace/path.h"
 #include "workspace/replace_file.h"

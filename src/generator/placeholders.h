@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "templates/template_kind.h"
+#include "library/template_kind.h"
 
 namespace bm {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "generator/generator.h"
-#include "templates/template_kind.h"
+#include "library/template_kind.h"
 #include "workspace/project_settings.h"
 #include "workspace/workspace.h"
 

@@ -5,9 +5,11 @@
 
 #include <cstdio>
 
-#include "templates/frm_new_template.h"
+#include "project/project_session.h"
+#include "template_windows/new_template_dialog.h"
 #include "ui/command_line.h"
-#include "ui/frm_main.h"
+#include "ui/main_window.h"
+#include "ui/recent_projects_settings.h"
 #include "window_services/qt_window_system.h"
 #include "workspace/app_location.h"
 #include "workspace/startup.h"
@@ -24,11 +26,13 @@ int Main(int argc, char** argv) {
                stderr);
     return 1;
   }
-  // Both outlive every window that uses them.
+  // These outlive every window that uses them.
   const Workspace workspace(RealFileSystem(), app_folder);
   QtWindowSystem window_system(AskTemplateName);
   CreateWorkingFolders(workspace);
-  frmMain window(workspace, window_system);
+  RecentProjectsSettings recent_projects;
+  ProjectSession session(workspace, &recent_projects);
+  MainWindow window(session, window_system);
   window.show();
   // A project named on the command line opens as File > Open opens one.
   if (const std::optional<std::string> project = ProjectFileArgument(argc, argv))

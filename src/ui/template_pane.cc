@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "templates/template_kind_widgets.h"
+#include "template_windows/template_kind_widgets.h"
 #include "ui/widget_factory.h"
 #include "window_services/controls.h"
 #include "window_services/text_codec.h"
@@ -21,9 +21,9 @@ TemplatePane::TemplatePane(TemplateKind kind, int left, QWidget* parent)
   list_->setSorted(true);
   list_->setGeometry(Twips(120, 240, 4335, 1815));
 
-  newButton_ = MakeButton(info.new_button, "&New", Twips(120, 2220, 1335, 375), this);
-  editButton_ = MakeButton(info.edit_button, "&Edit", Twips(1620, 2220, 1335, 375), this);
-  deleteButton_ = MakeButton(info.delete_button, "&Delete", Twips(3120, 2220, 1335, 375), this);
+  new_button_ = MakeButton(info.new_button, "&New", Twips(120, 2220, 1335, 375), this);
+  edit_button_ = MakeButton(info.edit_button, "&Edit", Twips(1620, 2220, 1335, 375), this);
+  delete_button_ = MakeButton(info.delete_button, "&Delete", Twips(3120, 2220, 1335, 375), this);
   UpdateButtons();
 
   connect(list_, &ListBox::click, this, [this] {
@@ -33,9 +33,9 @@ TemplatePane::TemplatePane(TemplateKind kind, int left, QWidget* parent)
   connect(list_, &ListBox::doubleClick, this, [this] {
     if (selectedRow() >= 0) emit editRequested();
   });
-  connect(newButton_, &QPushButton::clicked, this, &TemplatePane::newRequested);
-  connect(editButton_, &QPushButton::clicked, this, &TemplatePane::editRequested);
-  connect(deleteButton_, &QPushButton::clicked, this, &TemplatePane::deleteRequested);
+  connect(new_button_, &QPushButton::clicked, this, &TemplatePane::newRequested);
+  connect(edit_button_, &QPushButton::clicked, this, &TemplatePane::editRequested);
+  connect(delete_button_, &QPushButton::clicked, this, &TemplatePane::deleteRequested);
 }
 
 void TemplatePane::Fill(const std::vector<std::string>& names) {
@@ -48,17 +48,12 @@ int TemplatePane::count() const { return list_->count(); }
 
 int TemplatePane::selectedRow() const { return list_->selectedPosition(); }
 
-std::optional<QString> TemplatePane::selectedName() const {
-  if (selectedRow() < 0) return std::nullopt;
-  return list_->selectedText();
-}
-
 void TemplatePane::SelectRow(int row) { list_->setSelectedPosition(row); }
 
 void TemplatePane::UpdateButtons() {
   const bool selected = selectedRow() >= 0;
-  editButton_->setEnabled(selected);
-  deleteButton_->setEnabled(selected);
+  edit_button_->setEnabled(selected);
+  delete_button_->setEnabled(selected);
 }
 
 }  // namespace bm

@@ -6,11 +6,10 @@
 #define BRINDLEMARK_UI_TEMPLATE_PANE_H_
 
 #include <QGroupBox>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "templates/template_kind.h"
+#include "library/template_kind.h"
 
 class QPushButton;
 
@@ -32,8 +31,6 @@ class TemplatePane : public QGroupBox {
   int count() const;
   /// The selected row, -1 when none.
   int selectedRow() const;
-  /// The selected template's list text, or nothing.
-  std::optional<QString> selectedName() const;
   /// Selects `row` (-1: none) as a click would, raising selectionClicked().
   void SelectRow(int row);
 
@@ -50,9 +47,9 @@ class TemplatePane : public QGroupBox {
 
   TemplateKind kind_;
   ListBox* list_;
-  QPushButton* newButton_;
-  QPushButton* editButton_;
-  QPushButton* deleteButton_;
+  QPushButton* new_button_;
+  QPushButton* edit_button_;
+  QPushButton* delete_button_;
 };
 
 }  // namespace bm

@@ -18,9 +18,4 @@ int ClientHeight(const QWidget& window) {
   return std::max(height, 0);
 }
 
-float NonClientHeight(const QWidget& window) {
-  return static_cast<float>((window.frameGeometry().height() - ClientHeight(window)) *
-                            kTwipsPerPixel);
-}
-
 }  // namespace bm

@@ -25,10 +25,6 @@ inline QRect Twips(int left, int top, int width, int height) {
   return QRect(Px(left), Px(top), Px(width), Px(height));
 }
 
-/// The height of a window's frame, title bar and menu bar, in twips: its
-/// frame's height less its client area (ClientHeight).
-float NonClientHeight(const QWidget& window);
-
 /// The height in pixels of a window's client area: below its menu bar, and
 /// 0 while the window is minimised.
 int ClientHeight(const QWidget& window);

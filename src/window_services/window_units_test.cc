@@ -25,8 +25,6 @@ TEST(WindowUnitsTest, WindowClientAreaLiesBelowTheMenuBar) {
   const int menu = window.menuBar()->height();
   ASSERT_GT(menu, 0);
   EXPECT_EQ(ClientHeight(window), 300 - menu);
-  const int frame = window.frameGeometry().height() - window.height();
-  EXPECT_FLOAT_EQ(NonClientHeight(window), float((frame + menu) * kTwipsPerPixel));
 
   window.menuBar()->hide();
   EXPECT_EQ(ClientHeight(window), 300);

@@ -1,0 +1,189 @@
+// The main window: every setting of the current project, the two template
+// lists with their New, Edit and Delete commands, the File and Output
+// menus, and the button that starts a generation run.
+//
+// The project lives in a ProjectSession, not in the controls: the window
+// shows the session, and every edit the user makes in a control goes to the
+// session, which tells the window what to show again. What a control
+// reports while the window is showing the session is no edit.
+#ifndef BRINDLEMARK_UI_MAIN_WINDOW_H_
+#define BRINDLEMARK_UI_MAIN_WINDOW_H_
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "library/project_store.h"
+#include "library/template_kind.h"
+#include "project/project_session.h"
+#include "window_services/window_system.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace bm {
+
+class BackgroundRun;
+class BusyCursor;
+class CheckBox;
+class ColorButton;
+class ComboBox;
+class TemplatePane;
+class TextBox;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  /// Builds the window over `session`, which it shows from then on and
+  /// edits through. Every dialog is asked through `window_system`. The
+  /// session and the window system must outlive the window and its editors.
+  MainWindow(ProjectSession& session, WindowSystem& window_system, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  /// File > New: asks about unsaved changes, then a new project.
+  void NewProject();
+  /// True when the caller may go on (a close, File > New, File > Open):
+  /// the project is unchanged, or the user saved it or chose to drop the
+  /// changes.
+  bool ConfirmSaveChanges();
+  /// File > Save. True when the project was written.
+  bool SaveProject();
+  /// File > Save As...: the Save dialog, then the project is saved there
+  /// and that is its path from then on. True when it was written.
+  bool SaveProjectAs();
+  /// File > Open.
+  void OpenProject();
+  /// Opens the project file `path` all or nothing, as File > Open does
+  /// after its dialog (no question about unsaved changes); a file that does
+  /// not fit is reported and nothing changes. True when it was opened.
+  bool OpenProjectFile(const std::string& path);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  struct FolderControls {
+    QLabel* label = nullptr;
+    QToolButton* open = nullptr;
+    QToolButton* browse = nullptr;
+  };
+
+  // Building the window (main_window.cc).
+  void CreateControls();
+  void CreateFolderFrame(ProjectFolder folder, QWidget* parent);
+  void CreateMenus();
+  void FillOptionLists();
+
+  // The session in the controls (main_window_session.cc).
+  /// Sends what the user does with each control to the session.
+  void ConnectControls();
+  /// Runs `edit` unless the window is showing the session.
+  template <class Edit>
+  void UserEdit(Edit edit) {
+    if (!showing_) edit();
+  }
+  /// Shows `parts` of the session.
+  void ShowSession(ProjectParts parts);
+  void ShowCaption();
+  void ShowTemplateChoice(TemplateKind kind);
+  void ShowFolder(ProjectFolder folder);
+  void ShowOutputNaming();
+  void ShowRecentProjects();
+  void BrowseForFolder(ProjectFolder folder);
+  void OpenFolderInBrowser(ProjectFolder folder);
+  /// The caret goes after "http://" when the home page box gets the focus.
+  void PlaceHomePageCaret();
+
+  // Project files (main_window_project.cc).
+  FileDialogRequest ProjectDialogRequest(const QString& title) const;
+  /// False, having said why, when a setting holds a text a project file
+  /// cannot store.
+  bool SettingsCanBeStored();
+  /// True when `error` is none; otherwise says why `path` was not written.
+  bool ReportSave(const std::optional<ProjectSaveError>& error, const std::string& path);
+  void OpenRecentProject(std::string path);
+
+  // Template library (main_window_templates.cc).
+  void NewTemplate(TemplateKind kind);
+  void EditTemplate(TemplateKind kind);
+  void DeleteTemplate(TemplateKind kind);
+  /// Opens an editor of `kind` on `path`, shown as `name`: with `load`, the
+  /// file is read first and a file that cannot be read is reported and no
+  /// editor is shown.
+  void OpenEditor(TemplateKind kind, const std::string& path, const QString& name, bool load);
+
+  // The run and the site (main_window_run.cc).
+  void StartRun();
+  /// Shows the outcome of the run that has just ended.
+  void FinishRun();
+  /// Disables what would change a run while one goes on, and shows its
+  /// progress and Cancel button.
+  void SetRunning(bool running);
+  /// Cancels a run that goes on and waits for it; no message is shown.
+  void StopRun();
+  /// The output folder's index page, or "" when there is none.
+  std::string IndexPagePath() const;
+  /// Output > View Site is enabled while the output folder holds the index page.
+  void UpdateViewSite();
+  void ViewSite();
+
+  /// A message box with OK alone.
+  void Tell(const QString& text, const QString& title, MessageIcon icon);
+
+  TemplatePane& Pane(TemplateKind kind) const { return *panes_[static_cast<size_t>(kind)]; }
+  const FolderControls& Folder(ProjectFolder folder) const {
+    return folders_[static_cast<size_t>(folder)];
+  }
+
+  ProjectSession& session_;
+  ProjectSession::ListenerId listener_ = 0;
+  WindowSystem& window_system_;
+  /// The project file last chosen in the Save or Open dialog, proposed again by both.
+  QString last_project_file_;
+  bool centred_ = false;
+  /// True while the window shows the session in its controls.
+  bool showing_ = false;
+
+  std::array<TemplatePane*, 2> panes_{};
+  std::array<FolderControls, 2> folders_{};
+  CheckBox* alphabetize_box_ = nullptr;
+  ComboBox* extension_box_ = nullptr;
+  ColorButton* color_button_ = nullptr;
+  TextBox* home_page_box_ = nullptr;
+  ComboBox* naming_box_ = nullptr;
+  ComboBox* snippet_box_ = nullptr;
+  QToolButton* start_button_ = nullptr;
+  QToolButton* exit_button_ = nullptr;
+
+  QAction* new_action_ = nullptr;
+  QAction* save_action_ = nullptr;
+  QAction* open_action_ = nullptr;
+  QAction* save_as_action_ = nullptr;
+  QMenu* recent_menu_ = nullptr;
+  QAction* exit_action_ = nullptr;
+  QMenu* output_menu_ = nullptr;
+  QAction* alphabetize_action_ = nullptr;
+  QAction* no_spaces_action_ = nullptr;
+  QAction* single_spaced_action_ = nullptr;
+  QAction* view_site_action_ = nullptr;
+
+  // The run that goes on, if any.
+  std::unique_ptr<BackgroundRun> run_;
+  std::unique_ptr<BusyCursor> busy_;
+  QTimer* run_timer_ = nullptr;
+  QProgressBar* run_progress_ = nullptr;
+  QPushButton* cancel_button_ = nullptr;
+};
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_UI_MAIN_WINDOW_H_

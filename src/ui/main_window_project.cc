@@ -1,0 +1,121 @@
+// The main window's project files: the save question, File > New, Save,
+// Save As, Open and the recent projects. The session does the work; the
+// window asks the dialogs and says what went wrong.
+#include <optional>
+#include <string>
+
+#include "ui/main_window.h"
+#include "window_services/text_codec.h"
+#include "workspace/file_helpers.h"
+
+namespace bm {
+
+void MainWindow::NewProject() {
+  if (!ConfirmSaveChanges()) return;
+  session_.New();
+}
+
+bool MainWindow::ConfirmSaveChanges() {
+  if (!session_.changed()) return true;
+  const MessageButton answer = window_system_.ShowMessage(
+      this, {"Would you like to save your changes to this project?", "Save Changes?",
+             MessageIcon::kQuestion, MessageButtons::kYesNo, MessageButton::kYes});
+  if (answer == MessageButton::kYes) return SaveProject();
+  // No drops the changes; a box closed without an answer stops the caller.
+  return answer == MessageButton::kNo;
+}
+
+FileDialogRequest MainWindow::ProjectDialogRequest(const QString& title) const {
+  const Workspace& workspace = session_.workspace();
+  FileDialogRequest request;
+  request.title = title;
+  request.initialFolder = FromLocalPath(ResolvePath(workspace.fs(), workspace.Folder("projects")));
+  request.filterDescription = "Brindlemark Project";
+  request.filterPattern = "*.bkx";
+  // Each showing proposes the file last chosen in either dialog.
+  request.proposedFile = last_project_file_;
+  return request;
+}
+
+bool MainWindow::SettingsCanBeStored() {
+  const std::optional<UnstorableText> unstorable = session_.Unstorable();
+  if (!unstorable) return true;
+  Tell(QString("The project cannot be saved: its %1 %2.\n\nChange the %1, then save again.")
+           .arg(FromText(unstorable->setting), FromText(unstorable->reason)),
+       "Save Failed!", MessageIcon::kCritical);
+  return false;
+}
+
+bool MainWindow::ReportSave(const std::optional<ProjectSaveError>& error,
+                            const std::string& path) {
+  if (!error) return true;
+  // A setting that cannot be stored was caught before any dialog.
+  Tell(QString("The project could not be saved to \"%1\":\n%2")
+           .arg(FromLocalPath(path), FromText(error->reason)),
+       "Save Failed!", MessageIcon::kCritical);
+  return false;
+}
+
+bool MainWindow::SaveProject() {
+  if (!SettingsCanBeStored()) return false;
+  if (!session_.isNew()) return ReportSave(session_.Save(), session_.path());
+  FileDialogRequest request = ProjectDialogRequest("Save Report as...");
+  request.confirmOverwrite = true;
+  const std::optional<QString> chosen = window_system_.SaveFileDialog(this, request);
+  if (!chosen) return false;
+  last_project_file_ = *chosen;
+  const std::string path = ToLocalPath(*chosen);
+  return ReportSave(session_.SaveNew(path), path);
+}
+
+bool MainWindow::SaveProjectAs() {
+  if (!SettingsCanBeStored()) return false;
+  FileDialogRequest request = ProjectDialogRequest("Save Project As...");
+  request.confirmOverwrite = true;
+  const std::optional<QString> chosen = window_system_.SaveFileDialog(this, request);
+  if (!chosen) return false;
+  last_project_file_ = *chosen;
+  const std::string path = ToLocalPath(*chosen);
+  return ReportSave(session_.SaveAs(path), path);
+}
+
+void MainWindow::OpenProject() {
+  if (!ConfirmSaveChanges()) return;
+  FileDialogRequest request = ProjectDialogRequest("Open Project...");
+  request.mustExist = true;
+  const std::optional<QString> chosen = window_system_.OpenFileDialog(this, request);
+  if (!chosen) return;
+  last_project_file_ = *chosen;
+  OpenProjectFile(ToLocalPath(*chosen));
+}
+
+bool MainWindow::OpenProjectFile(const std::string& path) {
+  const std::optional<ProjectFileError> error = session_.Open(path);
+  if (!error) return true;
+  const QString shown = FromLocalPath(path);
+  if (error->line == kProjectFileUnreadable) {
+    Tell(QString("The project file \"%1\" could not be read:\n%2")
+             .arg(shown, FromText(error->reason)),
+         "Open Failed!", MessageIcon::kExclamation);
+  } else {
+    Tell(QString("The project file \"%1\" could not be opened: line %2: %3.\n\n"
+                 "Nothing was changed.")
+             .arg(shown, QString::number(error->line), FromText(error->reason)),
+         "Open Failed!", MessageIcon::kExclamation);
+  }
+  return false;
+}
+
+void MainWindow::OpenRecentProject(std::string path) {
+  if (session_.ForgetIfGone(path)) {
+    Tell(QString("The project file \"%1\" no longer exists; it has been removed from the list "
+                 "of recent projects.")
+             .arg(FromLocalPath(path)),
+         "Open Failed!", MessageIcon::kExclamation);
+    return;
+  }
+  if (!ConfirmSaveChanges()) return;
+  OpenProjectFile(path);
+}
+
+}  // namespace bm
