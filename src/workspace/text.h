@@ -64,6 +64,18 @@ std::size_t CharacterPrefix(std::string_view text, std::size_t count);
 /// as a visible escape ("\x1B"), for messages that quote a damaged file.
 std::string EscapeControls(std::string_view text);
 
+/// The character a Windows-1252 byte stands for. The five bytes the code
+/// page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep the control
+/// character of their number, so every byte has one and back again.
+char32_t Cp1252CodePoint(unsigned char byte);
+
+/// `text` read as Windows-1252, written as UTF-8.
+std::string Cp1252ToUtf8(std::string_view text);
+
+/// `text` as UTF-8 by the program's rule: a valid UTF-8 text stays as it
+/// is, any other text is read as Windows-1252 and converted.
+std::string TextToUtf8(std::string_view text);
+
 /// The UTF-8 byte-order mark.
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
