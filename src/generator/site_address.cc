@@ -89,9 +89,11 @@ std::string SiteFolderUrl(std::string_view home_page_url) {
 std::string PageUrl(std::string_view site_folder, std::string_view page_name) {
   std::string url(site_folder);
   for (char c : page_name) {
+    // What a path segment holds as it is (RFC 3986): unreserved characters,
+    // sub-delimiters, ":" and "@".
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                       (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                       c == '+';
+                       (c >= '0' && c <= '9') ||
+                       std::string_view("-._~!$&'()*+,;=:@").find(c) != std::string_view::npos;
     if (plain)
       url.push_back(c);
     else

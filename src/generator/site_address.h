@@ -30,8 +30,9 @@ bool IsAbsoluteHttpUrl(std::string_view home_page_url);
 std::string SiteFolderUrl(std::string_view home_page_url);
 
 /// The absolute address of the page `page_name` in `site_folder` (as given
-/// by SiteFolderUrl). Every byte of the name but letters, digits and
-/// "-._~+" is percent-encoded ("my page.html" gives "my%20page.html").
+/// by SiteFolderUrl). Every byte of the name that a path segment cannot
+/// hold as it is, "/", "?", "#" and "%" among them, is percent-encoded
+/// ("my page.html" gives "my%20page.html").
 std::string PageUrl(std::string_view site_folder, std::string_view page_name);
 
 /// The home page URL as an absolute address for a link: without the spaces
