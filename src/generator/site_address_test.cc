@@ -54,7 +54,9 @@ TEST(SiteAddressTest, PagesJoinTheFolderOfTheHomePage) {
     }
   }
   // Names are encoded whole: nothing in them reads as a query, fragment or folder.
-  EXPECT_EQ(PageUrl("http://x.org/", "a?b#c/d%e&f+g~h_i-j.k"), "http://x.org/a%3Fb%23c%2Fd%25e%26f+g~h_i-j.k");
+  EXPECT_EQ(PageUrl("http://x.org/", "a?b#c/d%e\\f\"g<h>i j"),
+            "http://x.org/a%3Fb%23c%2Fd%25e%5Cf%22g%3Ch%3Ei%20j");
+  EXPECT_EQ(PageUrl("http://x.org/", "a-b._~!$&'()*+,;=:@z"), "http://x.org/a-b._~!$&'()*+,;=:@z");
   EXPECT_EQ(PageUrl("http://x.org/", "\xC3\xA9t\xE9"), "http://x.org/%C3%A9t%E9");
 }
 
