@@ -85,8 +85,7 @@ std::vector<std::size_t> DistinctPages(std::span<const SiteEntry> entries) {
   return kept;
 }
 
-std::string AtomFeed(std::string_view home_page_url, const std::optional<std::string>& page_title,
-                     std::span<const SiteEntry> entries) {
+std::vector<std::size_t> NewestEntries(std::span<const SiteEntry> entries) {
   std::vector<std::size_t> newest = DistinctPages(entries);
   const auto newer = [&entries](std::size_t a, std::size_t b) {
     const SiteEntry &x = entries[a], &y = entries[b];
@@ -98,7 +97,12 @@ std::string AtomFeed(std::string_view home_page_url, const std::optional<std::st
   std::partial_sort(newest.begin(), newest.begin() + static_cast<std::ptrdiff_t>(count),
                     newest.end(), newer);
   newest.resize(count);
+  return newest;
+}
 
+std::string AtomFeed(std::string_view home_page_url, const std::optional<std::string>& page_title,
+                     std::span<const SiteEntry> entries) {
+  const std::vector<std::size_t> newest = NewestEntries(entries);
   const std::string folder = SiteFolderUrl(home_page_url);
   const std::string feed_url = PageUrl(folder, kFeedFileName);
   const std::string host = UrlHost(home_page_url);

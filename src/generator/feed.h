@@ -27,11 +27,13 @@ struct SiteEntry {
   ArticleTime date;
   /// The snippet item (HTML), when snippets are on: the entry's summary.
   std::optional<std::string> snippet;
-  /// The article's body as its page shows it (HTML): the entry's content.
+  /// The article's body as its page shows it (HTML, the placeholders in it
+  /// filled as in the page): the entry's content.
   std::optional<std::string> body;
-  /// The title, snippet and body are Windows-1252 (the article was not
-  /// UTF-8); they are converted. A text that is not valid UTF-8 is read as
-  /// Windows-1252 either way.
+  /// The title, snippet and body are Windows-1252: a text article whose
+  /// text is not valid UTF-8. They are converted (a text that is not valid
+  /// UTF-8 is read as Windows-1252 either way). False for a Markdown
+  /// article, whose texts are UTF-8 already.
   bool cp1252 = false;
 };
 
@@ -65,6 +67,14 @@ std::string AtomFeed(std::string_view home_page_url, const std::optional<std::st
 /// The entries of `entries` that a feed or sitemap lists, as positions in
 /// it: one per page name (the last entry that gives it), in the order given.
 std::vector<std::size_t> DistinctPages(std::span<const SiteEntry> entries);
+
+/// The entries the feed lists, as positions in `entries`, newest first: of
+/// DistinctPages, the newest kFeedEntryLimit by NewerFirst (on the same date
+/// and file name, the one given first). Reads only dates, file names and
+/// page names, so a run can keep just those for every article and find the
+/// texts of the few the feed holds at the end: AtomFeed of the entries
+/// chosen gives the same feed as AtomFeed of them all.
+std::vector<std::size_t> NewestEntries(std::span<const SiteEntry> entries);
 
 }  // namespace bm
 

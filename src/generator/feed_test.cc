@@ -251,6 +251,12 @@ TEST_F(FeedToolsTest, NewestFiftyByDateThenFileName) {
   // The order the run gave them in does not matter.
   std::reverse(entries.begin(), entries.end());
   EXPECT_EQ(AtomFeed(kHome, std::nullopt, entries), feed);
+
+  // Chosen by their dates and names alone, the fifty give the same feed.
+  std::vector<SiteEntry> chosen, light = entries;
+  for (SiteEntry& entry : light) entry.body.reset();
+  for (std::size_t i : NewestEntries(light)) chosen.push_back(entries[i]);
+  EXPECT_EQ(AtomFeed(kHome, std::nullopt, chosen), feed);
 }
 
 TEST_F(FeedToolsTest, APageGivenTwiceKeepsItsLaterArticle) {
