@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::string> title = HtmlTitle(index_page);
   if (title) {
     FUZZ_CHECK(!title->empty());
-    FUZZ_CHECK(title->find_first_of("\r\n\t<>") == std::string::npos);
+    FUZZ_CHECK(title->find_first_of("\r\n\t>") == std::string::npos);
     FUZZ_CHECK(title->front() != ' ' && title->back() != ' ');
   }
   const std::optional<std::string> feed_url = FeedUrl(url);

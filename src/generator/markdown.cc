@@ -82,6 +82,22 @@ std::size_t UnitLength(std::string_view text) {
   return std::min(length, text.size());
 }
 
+// The text `html` shows: line ends, tabs and runs of spaces as one space
+// (so lines and blocks do not run together once their tags are gone), tags
+// removed by StripTags, no space at either end.
+std::string ShownText(std::string_view html) {
+  std::string text(html);
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+  text = StripTags(text);
+  std::size_t kept = 0;
+  for (char c : text)
+    if (c != ' ' || (kept > 0 && text[kept - 1] != ' ')) text[kept++] = c;
+  text.resize(kept);
+  if (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 bool IsMarkdownFileName(std::string_view file_name) {
@@ -128,23 +144,28 @@ std::string RenderMarkdown(std::string_view body) {
 }
 
 std::string MarkdownSnippet(std::string_view html, int cut_length) {
-  std::string text = TextToUtf8(html);
-  // What a browser shows as space between words stays one space, so lines
-  // and blocks do not run together once their tags are gone.
-  std::replace_if(
-      text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
-  text = StripTags(text);
-  std::string shown;
-  shown.reserve(text.size());
-  for (char c : text) {
-    if (c == ' ' && (shown.empty() || shown.back() == ' ')) continue;
-    shown.push_back(c);
+  std::string converted;
+  if (!IsValidUtf8(html)) {
+    converted = Cp1252ToUtf8(html);
+    html = converted;
   }
-  if (!shown.empty() && shown.back() == ' ') shown.pop_back();
-
+  const std::size_t wanted = static_cast<std::size_t>(std::max(cut_length, 0));
+  // Only the start of a long page is looked at: a part of it that ends with
+  // a tag's ">" and shows more than the cut shows the same first characters
+  // as the whole page. The part doubles until it does.
+  std::size_t part = 4 * wanted + 256;
+  std::string shown;
   std::size_t cut = 0;
-  for (int n = 0; n < cut_length && cut < shown.size(); ++n)
-    cut += UnitLength(std::string_view(shown).substr(cut));
+  for (;;) {
+    std::size_t end = html.size();
+    if (part < html.size()) end = std::min(html.find('>', part), html.size() - 1) + 1;
+    shown = ShownText(html.substr(0, end));
+    std::size_t units = 0;
+    for (cut = 0; units < wanted && cut < shown.size(); ++units)
+      cut += UnitLength(std::string_view(shown).substr(cut));
+    if (end == html.size() || cut < shown.size()) break;
+    part *= 2;
+  }
   shown.resize(cut);
   shown += ". . .";
   return shown;

@@ -132,6 +132,17 @@ TEST(MarkdownTest, SnippetCutsWholeCharactersAndEntities) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(MarkdownSnippet(c.html, c.cut), c.snippet) << c.html << " cut " << c.cut;
+
+  // A long page: only its start counts, however many tags come first.
+  std::string words, html;
+  for (int i = 0; i < 2000; ++i) words += "w\xC3\xA9rd" + std::to_string(i % 10) + " ";
+  words.pop_back();
+  for (int i = 0; i < 3000; ++i) html += "<div class=\"wrap\">\r\n";
+  html += "<p>" + words + "</p>\r\n";
+  for (int cut : {1, 97, 897, 11999, 12000, 20000}) {
+    const std::string shown = words.substr(0, CharacterPrefix(words, static_cast<std::size_t>(cut)));
+    EXPECT_EQ(MarkdownSnippet(html, cut), shown + ". . .") << cut;
+  }
 }
 
 }  // namespace
