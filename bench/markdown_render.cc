@@ -19,7 +19,7 @@
 namespace {
 
 constexpr const char* kWords[] = {
-    "amber", "harbour", "lantern", "meadow", "copper", "river",  "garden", "winter",
+    "amber", "harbour", "lantern", "meadow", "copper",  "river",  "garden", "winter",
     "bread", "window",  "quiet",   "stone",  "orchard", "little", "kettle", "summer",
     "the",   "a",       "of",      "and",    "in",      "with",   "on",     "for",
 };
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
   bodies.reserve(articles.size());
   pages.reserve(articles.size());
   auto start = std::chrono::steady_clock::now();
-  for (const std::string& article : articles) bodies.push_back(bm::SplitMarkdownArticle(article)->body);
+  for (const std::string& article : articles)
+    bodies.push_back(bm::SplitMarkdownArticle(article)->body);
   const double split = Seconds(start);
   start = std::chrono::steady_clock::now();
   for (const std::string& body : bodies) pages.push_back(bm::RenderMarkdown(body));

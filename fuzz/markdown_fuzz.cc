@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string html = RenderMarkdown(article->body);
   FUZZ_CHECK(IsValidUtf8(html));
-  FUZZ_CHECK(html.find("<br") == std::string::npos || article->body.find("<br") != std::string::npos ||
+  FUZZ_CHECK(html.find("<br") == std::string::npos ||
+             article->body.find("<br") != std::string::npos ||
              article->body.find('\\') != std::string::npos ||
              article->body.find("  ") != std::string::npos);
 

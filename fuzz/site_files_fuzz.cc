@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entry.title = in.Text();
     entry.fileName = in.Text();
     entry.pageName = in.Text();
-    entry.date = ArticleDate(entry.fileName, static_cast<std::int64_t>(in.Byte()) << (in.Byte() % 40));
+    const std::int64_t modified = static_cast<std::int64_t>(in.Byte()) << (in.Byte() % 40);
+    entry.date = ArticleDate(entry.fileName, modified);
     if (in.Bool()) entry.snippet = in.Text();
     if (in.Bool()) entry.body = in.Text();
     entry.cp1252 = in.Bool();

@@ -130,7 +130,8 @@ std::string AtomFeed(std::string_view home_page_url, const std::optional<std::st
     AppendElement(&xml, "    ", "id", "", XmlText(page_url));
     AppendElement(&xml, "    ", "updated", "", Rfc3339Text(entry.date));
     if (entry.snippet)
-      AppendElement(&xml, "    ", "summary", " type=\"html\"", XmlText(*entry.snippet, entry.cp1252));
+      AppendElement(&xml, "    ", "summary", " type=\"html\"",
+                    XmlText(*entry.snippet, entry.cp1252));
     if (entry.body)
       AppendElement(&xml, "    ", "content", " type=\"html\"", XmlText(*entry.body, entry.cp1252));
     xml += "  </entry>\n";

@@ -71,9 +71,7 @@ std::size_t UnitLength(std::string_view text) {
   if (text.front() == '&') {
     constexpr std::size_t kLongestEntity = 32;
     std::size_t i = 1;
-    while (i < text.size() && i < kLongestEntity &&
-           (IsAsciiAlnum(text[i]) || text[i] == '#'))
-      ++i;
+    while (i < text.size() && i < kLongestEntity && (IsAsciiAlnum(text[i]) || text[i] == '#')) ++i;
     if (i > 1 && i < text.size() && text[i] == ';') return i + 1;
     return 1;
   }

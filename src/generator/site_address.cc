@@ -61,7 +61,8 @@ bool IsAbsoluteHttpUrl(std::string_view home_page_url) {
   if (scheme == 0 || !IsValidUtf8(url)) return false;
   for (char c : url) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F || std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos)
+    if (byte <= 0x20 || byte == 0x7F ||
+        std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos)
       return false;
   }
   return !HostOf(Authority(url, scheme)).empty();
@@ -91,8 +92,7 @@ std::string PageUrl(std::string_view site_folder, std::string_view page_name) {
   for (char c : page_name) {
     // What a path segment holds as it is (RFC 3986): unreserved characters,
     // sub-delimiters, ":" and "@".
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                       (c >= '0' && c <= '9') ||
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                        std::string_view("-._~!$&'()*+,;=:@").find(c) != std::string_view::npos;
     if (plain)
       url.push_back(c);

@@ -93,8 +93,8 @@ std::vector<SiteFile> Sitemap(std::string_view home_page_url, std::string_view i
       ++end;
     }
     const std::string name = "sitemap-" + std::to_string(files.size()) + ".xml";
-    files.push_back({name, Joined(kUrlsetStart, std::span(urls).subspan(first, end - first),
-                                  kUrlsetEnd)});
+    files.push_back(
+        {name, Joined(kUrlsetStart, std::span(urls).subspan(first, end - first), kUrlsetEnd)});
     listed.push_back({Element("sitemap", PageUrl(folder, name), part_newest), part_newest});
     first = end;
   }

@@ -29,8 +29,9 @@ void AppendUtf8(std::string* out, std::string_view text) {
       case '>': *out += "&gt;"; break;
       case '"': *out += "&quot;"; break;
       case '\'': *out += "&apos;"; break;
-      default: out->append(text.substr(static_cast<std::size_t>(start),
-                                       static_cast<std::size_t>(i - start)));
+      default:
+        out->append(
+            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
     }
   }
 }
