@@ -19,6 +19,7 @@ namespace bm {
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 constexpr const char* kHome = "https://example.com/blog/index.html";
 constexpr const char* kFolder = "https://example.com/blog/";
@@ -57,7 +58,7 @@ TEST(FeedTest, XmlTextIsAlwaysWellFormedUtf8) {
   } cases[] = {
       {"Fish & Chips <b>\"x\" 'y'</b> ]]>", false,
        "Fish &amp; Chips &lt;b&gt;&quot;x&quot; &apos;y&apos;&lt;/b&gt; ]]&gt;"},
-      {"a\0b\x01\x08\x0B\x0C\x1F\x7F\tc\r\nd"s, false, "ab\x7F\tc\r\nd"},
+      {"a\0b\x01\x08\x0B\x0C\x1F\x7F\tc\r\nd"sv, false, "ab\x7F\tc\r\nd"},
       {"a\xEF\xBF\xBE" "b\xEF\xBF\xBF" "c\xEF\xBF\xBD", false, "abc\xEF\xBF\xBD"},
       {"caf\xE9 \x80", false, "caf\xC3\xA9 \xE2\x82\xAC"},      // not UTF-8: Windows-1252
       {"\xC3\xA9", true, "\xC3\x83\xC2\xA9"},                  // flagged: Windows-1252
