@@ -144,7 +144,9 @@ TEST_F(SitemapToolsTest, FiftyThousandAndOnePagesSplitIntoTwoParts) {
   const std::vector<SiteFile> files = Sitemap(kHome, "index.html", entries);
   ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(Listed(files[0].bytes).size(), 2u);
-  EXPECT_EQ(Listed(files[1].bytes).size(), 50000u);
+  std::size_t urls = 0;
+  for (std::size_t at = 0; (at = files[1].bytes.find("<url>", at)) != std::string::npos; ++at) ++urls;
+  EXPECT_EQ(urls, 50000u);
   EXPECT_EQ(Listed(files[2].bytes),
             std::vector<std::string>{"http://example.com/blog/article-49999.html " +
                                      Rfc3339Text(Day(2020, 1, 1) + std::chrono::days(49999 % 3000))});
