@@ -38,6 +38,7 @@ enum class NoteKind {
   kUnreadable,      // could not be read (reason); passed over
   kOneLine,         // holds one line only, so it is no article; passed over
   kNotText,         // holds a NUL byte in its first 8 KB, so it is no text; passed over
+  kChangedWhileRead,  // changed every time it was read; passed over, done again next run
   kUnusableName,    // gives `page`, which cannot name a file ("", "." or ".."); no page
   kArticleName,     // gives `page`, the name of an article of the run; no page
   kSameName,        // gives `page` as `earlier` did; its page replaces that one

@@ -86,6 +86,8 @@ std::string NoteText(const RunNote& note) {
       return "holds one line only, so it is no article";
     case NoteKind::kNotText:
       return "holds a NUL byte in its first 8 KB, so it is no text and no article";
+    case NoteKind::kChangedWhileRead:
+      return "changed while it was read, so it was passed over; the next run takes it up";
     case NoteKind::kUnusableName:
       return GivesPage(note) + ", which cannot name a file; no page was written";
     case NoteKind::kArticleName:
