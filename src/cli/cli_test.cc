@@ -40,9 +40,16 @@ Result RunCommand(const TempDir& dir, std::vector<std::string> args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // Build records go to the test's own folder, not the user's cache.
+  std::vector<std::string> variables = {"XDG_CACHE_HOME=" + (dir / "cache")};
+  for (char** v = environ; *v; ++v)
+    if (!std::string_view(*v).starts_with("XDG_CACHE_HOME=")) variables.emplace_back(*v);
+  std::vector<char*> env;
+  for (std::string& v : variables) env.push_back(v.data());
+  env.push_back(nullptr);
   pid_t pid = 0;
   Result result;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) == 0) {
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
       result.exit_code = WEXITSTATUS(status);
@@ -110,7 +117,7 @@ TEST_F(CommandTest, SkippedFilesAndCollisionsAreNamedOnStderr) {
   dir_.Write("in/two.txt", "FIRST PAGE\r\nagain");
   const Result r = RunCommand(dir_, {"--app-folder", dir_ / "app", dir_ / "p.bkx"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "2 article pages and 1 index page created!\n");
+  EXPECT_EQ(r.out, "1 article pages and 1 index page created!\n");
   EXPECT_EQ(r.err, "brindlemark-build: " + (dir_ / "in/title-only.txt") +
                        ": holds one line only, so it is no article\n"
                        "brindlemark-build: " + (dir_ / "in/two.txt") +

@@ -163,7 +163,7 @@ int Main(int argc, char** argv) {
     if (folder.empty())
       return UsageError("no application folder: set HOME or XDG_DATA_HOME, or give --app-folder");
   }
-  const Workspace workspace(fs, folder);
+  const Workspace workspace(fs, folder, RecordFolder(ProcessAppLocationInputs()));
 
   ProjectSession session(workspace);
   if (const std::optional<ProjectFileError> bad = session.Open(project)) {

@@ -20,14 +20,15 @@ namespace bm {
 int Main(int argc, char** argv) {
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   QGuiApplication::setDesktopFileName("org.brindlemark.Brindlemark");
-  const std::string app_folder = PrepareAppFolder(RealFileSystem(), ProcessAppLocationInputs());
+  const AppLocationInputs location = ProcessAppLocationInputs();
+  const std::string app_folder = PrepareAppFolder(RealFileSystem(), location);
   if (app_folder.empty()) {
     std::fputs("brindlemark: no folder for the working folders: set HOME or XDG_DATA_HOME\n",
                stderr);
     return 1;
   }
   // These outlive every window that uses them.
-  const Workspace workspace(RealFileSystem(), app_folder);
+  const Workspace workspace(RealFileSystem(), app_folder, RecordFolder(location));
   QtWindowSystem window_system(AskTemplateName);
   CreateWorkingFolders(workspace);
   RecentProjectsSettings recent_projects;

@@ -114,10 +114,17 @@ std::string PrepareAppFolder(FileSystem& fs, const AppLocationInputs& inputs) {
   return location.folder;
 }
 
+std::string RecordFolder(const AppLocationInputs& inputs) {
+  if (inputs.xdgCacheHome.starts_with('/')) return JoinLexically(inputs.xdgCacheHome, "brindlemark");
+  if (inputs.home.starts_with('/')) return JoinLexically(inputs.home, ".cache/brindlemark");
+  return "";
+}
+
 AppLocationInputs ProcessAppLocationInputs() {
   AppLocationInputs inputs;
   inputs.executableFolder = ExecutableFolder();
   if (const char* xdg = std::getenv("XDG_DATA_HOME")) inputs.xdgDataHome = xdg;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME")) inputs.xdgCacheHome = xdg;
   if (const char* home = std::getenv("HOME"); home && *home) {
     inputs.home = home;
   } else {

@@ -24,6 +24,7 @@ struct AppLocationInputs {
   std::string executableFolder;  // the folder that holds the running executable
   std::string xdgDataHome;       // $XDG_DATA_HOME; "" when unset
   std::string home;              // the user's home folder; "" when unknown
+  std::string xdgCacheHome = {};  // $XDG_CACHE_HOME; "" when unset
 };
 
 struct AppLocation {
@@ -69,6 +70,11 @@ void SeedAppFolder(FileSystem& fs, std::string_view app_folder, std::string_view
 /// (with its parents) and seeds it from the example site. The folder chosen,
 /// ending in "/"; "" when none could be decided (then nothing is written).
 std::string PrepareAppFolder(FileSystem& fs, const AppLocationInputs& inputs);
+
+/// Where runs keep their build records: $XDG_CACHE_HOME/brindlemark when
+/// that is absolute, else ~/.cache/brindlemark; "" when neither can be
+/// decided (runs then keep no record).
+std::string RecordFolder(const AppLocationInputs& inputs);
 
 /// The inputs of the running process: the folder of /proc/self/exe,
 /// $XDG_DATA_HOME, and $HOME (when unset, the account's home folder).
