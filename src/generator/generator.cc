@@ -245,6 +245,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         if (a.outcome == RecordedArticle::Outcome::kPage) old_pages.emplace_back(a.page, a.pageStamp);
         if (trusted) recorded.emplace(a.file, std::move(a));
       }
+      // Pages kept when they went stale, and index pages of other extensions.
+      for (RecordedOutput& o : record->outputs) old_pages.emplace_back(std::move(o.name), o.stamp);
     }
   }
 
@@ -461,16 +463,17 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   std::unordered_set<std::string_view> pages_now = {index_name};
   for (const Article& a : articles)
     if (a.now.outcome == RecordedArticle::Outcome::kPage) pages_now.insert(a.now.page);
-  if (!settings.keepStalePages) {
-    for (const auto& [name, stamp] : old_pages) {
-      if (pages_now.contains(name)) continue;
-      const std::string path = JoinPath(output_folder, name);
-      const FileInfo info = fs.Stat(path, false);
-      if (info.kind != FileKind::kFile || StampOf(info) != stamp) continue;
-      if (fs.RemoveFile(path, nullptr)) {
-        note(count, {NoteKind::kStalePageRemoved, path});
-        ++outcome.filesChanged;
-      }
+  for (auto& [name, stamp] : old_pages) {
+    if (pages_now.contains(name) || name.starts_with("index.")) continue;
+    const std::string path = JoinPath(output_folder, name);
+    const FileInfo info = fs.Stat(path, false);
+    if (info.kind != FileKind::kFile || StampOf(info) != stamp) continue;
+    if (settings.keepStalePages) {
+      // Still the program's own: removed once stale pages are no longer kept.
+      next.outputs.push_back({std::move(name), stamp});
+    } else if (fs.RemoveFile(path, nullptr)) {
+      note(count, {NoteKind::kStalePageRemoved, path});
+      ++outcome.filesChanged;
     }
   }
 
