@@ -112,6 +112,36 @@ TEST_F(CommandTest, BuildsTheSite) {
   EXPECT_EQ(dir_.Read("out/Page1.html"), "<h1>First Page</h1>body\r\n");
 }
 
+// A second run writes nothing; a gone article's page goes, unless kept.
+TEST_F(CommandTest, RunsAgainDoOnlyWhatChanged) {
+  const std::vector<std::string> build = {"--app-folder", dir_ / "app", dir_ / "p.bkx"};
+  ASSERT_EQ(RunCommand(dir_, build).exit_code, 0);
+  const auto page_time = [&] {
+    return std::filesystem::last_write_time(dir_ / "out/first-page.html");
+  };
+  const auto first = page_time();
+  EXPECT_EQ(RunCommand(dir_, build).exit_code, 0);
+  std::vector<std::string> full = build;
+  full.insert(full.begin(), "--full");
+  EXPECT_EQ(RunCommand(dir_, full).exit_code, 0);
+  EXPECT_EQ(page_time(), first);
+
+  dir_.Write("in/two.txt", "Second\r\nbody");
+  ASSERT_EQ(RunCommand(dir_, build).exit_code, 0);
+  std::filesystem::remove(dir_ / "in/two.txt");
+  std::vector<std::string> keep = build;
+  keep.insert(keep.begin(), "--keep-stale");
+  EXPECT_EQ(RunCommand(dir_, keep).err, "");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "out/second.html"));
+  const Result removed = RunCommand(dir_, build);
+  EXPECT_EQ(removed.err, "brindlemark-build: " + (dir_ / "out/second.html") +
+                             ": was the page of an article that is gone; it was removed\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out/second.html"));
+  EXPECT_EQ(dir_.Read("out/keep.txt"), "keep");
+  // The record is kept in the cache folder, never in the output folder.
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "cache/brindlemark"));
+}
+
 TEST_F(CommandTest, SkippedFilesAndCollisionsAreNamedOnStderr) {
   dir_.Write("in/title-only.txt", "Just a title\n");
   dir_.Write("in/two.txt", "FIRST PAGE\r\nagain");
@@ -218,7 +248,8 @@ TEST_F(CommandTest, HelpVersionAndUsage) {
   for (const char* help : {"--help", "-h"}) {
     const Result r = RunCommand(dir_, {help});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out.rfind("Usage: brindlemark-build [--quiet] [--app-folder DIR] PROJECT_FILE\n", 0),
+    EXPECT_EQ(r.out.rfind("Usage: brindlemark-build [--quiet] [--full] [--keep-stale] [--app-folder DIR] "
+                          "PROJECT_FILE\n", 0),
               0u);
     EXPECT_EQ(r.err, "");
   }

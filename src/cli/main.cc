@@ -1,6 +1,6 @@
 // brindlemark-build: builds the site of a project file without windows.
 //
-//   brindlemark-build [--quiet] [--app-folder DIR] PROJECT_FILE
+//   brindlemark-build [--quiet] [--full] [--keep-stale] [--app-folder DIR] PROJECT_FILE
 //
 // Exit status: 0 when the site was built, 1 when the run stopped with a
 // message, 2 when the command line or the project file is wrong, 130 when
@@ -36,7 +36,7 @@ constexpr int kUsageError = 2;
 constexpr int kInterrupted = 130;  // as a shell reports a command ended by SIGINT
 
 constexpr const char* kUsage =
-    "Usage: brindlemark-build [--quiet] [--app-folder DIR] PROJECT_FILE\n";
+    "Usage: brindlemark-build [--quiet] [--full] [--keep-stale] [--app-folder DIR] PROJECT_FILE\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -52,6 +52,10 @@ constexpr const char* kHelp =
     "                    copy, $XDG_DATA_HOME/brindlemark, by default\n"
     "                    ~/.local/share/brindlemark)\n"
     "  -q, --quiet       show no progress line (it is shown on a terminal only)\n"
+    "  --full            build every page, trusting nothing of the last run\n"
+    "                    (pages whose bytes do not change are still left alone)\n"
+    "  --keep-stale      keep the pages of articles that are gone (as the\n"
+    "                    project option KeepStalePages=True does)\n"
     "  -h, --help        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -60,7 +64,12 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 when the site was built, 1 when the run stopped with a\n"
     "message, 2 when the command line or the project file is wrong, 130 when\n"
-    "Ctrl+C stopped the run.\n";
+    "Ctrl+C stopped the run.\n"
+    "\n"
+    "A run reads and writes only what changed since the last run of the same\n"
+    "input and output folders, as its record in $XDG_CACHE_HOME/brindlemark (by\n"
+    "default ~/.cache/brindlemark) tells; the pages it wrote for articles that\n"
+    "are gone are removed, unless changed since.\n";
 
 void Print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -123,6 +132,8 @@ constexpr OptionSpec kOptions[] = {
     {.name = "--help", .shortName = "-h"},
     {.name = "--version"},
     {.name = "--quiet", .shortName = "-q"},
+    {.name = "--full"},
+    {.name = "--keep-stale"},
     {.name = "--app-folder", .value = "a folder"},
 };
 
@@ -177,8 +188,11 @@ int Main(int argc, char** argv) {
   control.cancel = &interrupted;
   std::optional<ProgressLine> progress;
   if (!quiet && ::isatty(STDERR_FILENO)) control.observer = &progress.emplace();
+  control.full = args.Has("--full");
+  ProjectSettings settings = session.settings();
+  if (args.Has("--keep-stale")) settings.keepStalePages = true;
   const RunOutcome outcome = CreateArticlesAndIndex(
-      workspace, session.settings(), session.chosenTemplateName(TemplateKind::kArticle),
+      workspace, settings, session.chosenTemplateName(TemplateKind::kArticle),
       session.chosenTemplateName(TemplateKind::kIndex), control);
   progress.reset();
   for (const RunNote& note : outcome.notes)
