@@ -170,7 +170,13 @@ int Main(int argc, char** argv) {
   } else {
     // The program's own rule: an installed copy works in the user's data
     // folder, set up on first use as the program sets it up.
-    folder = PrepareAppFolder(fs, ProcessAppLocationInputs());
+    FileError not_made;
+    folder = PrepareAppFolder(fs, ProcessAppLocationInputs(), &not_made);
+    if (folder.empty() && !not_made.path.empty()) {
+      Print(stderr, std::string(kProgram) + ": the data folder \"" + not_made.path +
+                        "\" cannot be created: " + not_made.reason + "\n");
+      return kRunFailed;
+    }
     if (folder.empty())
       return UsageError("no application folder: set HOME or XDG_DATA_HOME, or give --app-folder");
   }

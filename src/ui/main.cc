@@ -21,7 +21,19 @@ int Main(int argc, char** argv) {
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   QGuiApplication::setDesktopFileName("org.brindlemark.Brindlemark");
   const AppLocationInputs location = ProcessAppLocationInputs();
-  const std::string app_folder = PrepareAppFolder(RealFileSystem(), location);
+  FileError not_made;
+  const std::string app_folder = PrepareAppFolder(RealFileSystem(), location, &not_made);
+  if (app_folder.empty() && !not_made.path.empty()) {
+    QtWindowSystem(AskTemplateName)
+        .ShowMessage(nullptr, {QString("The data folder \"%1\" cannot be created:\n%2")
+                                   .arg(QString::fromStdString(not_made.path),
+                                        QString::fromStdString(not_made.reason)),
+                               "Brindlemark", MessageIcon::kCritical, MessageButtons::kOk,
+                               MessageButton::kOk});
+    std::fprintf(stderr, "brindlemark: the data folder \"%s\" cannot be created: %s\n",
+                 not_made.path.c_str(), not_made.reason.c_str());
+    return 1;
+  }
   if (app_folder.empty()) {
     std::fputs("brindlemark: no folder for the working folders: set HOME or XDG_DATA_HOME\n",
                stderr);
