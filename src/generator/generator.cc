@@ -16,12 +16,10 @@
 #include "generator/page_claims.h"
 #include "generator/page_encoding.h"
 #include "generator/page_naming.h"
-#include "generator/placeholders.h"
 #include "library/template_library.h"
 #include "workspace/file_helpers.h"
 #include "workspace/path.h"
 #include "workspace/replace_file.h"
-#include "workspace/text.h"
 #include "workspace/version.h"
 
 namespace bm {
