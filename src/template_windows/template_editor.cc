@@ -368,8 +368,12 @@ bool TemplateEditor::Save() {
                "Save Failed!", MessageIcon::kCritical, MessageButtons::kOk, MessageButton::kOk});
     return false;
   }
-  // A new file (or one where a broken link stood) joins its list.
-  if (done != FileWrite::kReplaced) session_.RefreshTemplates();
+  // A new file (or one where a broken link stood) joins its list, chosen
+  // there: it is the template just made for this project.
+  if (done != FileWrite::kReplaced) {
+    session_.RefreshTemplates();
+    session_.ChooseTemplateNamed(kind_, FileNameOf(file_path_));
+  }
   changed_ = false;
   SetCaptionName(FromLocalPath(FileNameOf(file_path_)));
   return true;
@@ -391,9 +395,10 @@ void TemplateEditor::closeEvent(QCloseEvent* event) {
   if (changed_) {
     const MessageButton answer = window_system_.ShowMessage(
         this, {"Would you like to save your changes first?", "Save Change?", MessageIcon::kQuestion,
-               MessageButtons::kYesNo, MessageButton::kYes});
-    // A save that fails keeps the window open: closing would lose the text.
-    if (answer != MessageButton::kNo && !Save()) {
+               MessageButtons::kYesNoCancel, MessageButton::kYes});
+    // Cancel (Esc) keeps the window open, and so does a save that fails:
+    // closing would lose the text.
+    if (answer == MessageButton::kCancel || (answer == MessageButton::kYes && !Save())) {
       event->ignore();
       return;
     }

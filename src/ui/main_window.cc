@@ -249,6 +249,13 @@ void MainWindow::showEvent(QShowEvent* event) {
   }
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Another program may have added or removed templates meanwhile.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !run_)
+    session_.RefreshTemplates();
+}
+
 void MainWindow::Tell(const QString& text, const QString& title, MessageIcon icon) {
   MessageRequest request;
   request.text = text;

@@ -69,6 +69,7 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   struct FolderControls {
@@ -111,6 +112,8 @@ class MainWindow : public QMainWindow {
   /// True when `error` is none; otherwise says why `path` was not written.
   bool ReportSave(const std::optional<ProjectSaveError>& error, const std::string& path);
   void OpenRecentProject(std::string path);
+  /// Says which templates an opened project names that are gone.
+  void ReportMissingTemplates(const TemplateNames& missing);
 
   // Template library (main_window_templates.cc).
   void NewTemplate(TemplateKind kind);

@@ -249,8 +249,9 @@ TEST_F(MainWindowViewTest, FirstStartShowsANewUnchangedProject) {
   EXPECT_EQ(extension->count(), 4);
   EXPECT_EQ(extension->itemText(3), "php");
 
-  EXPECT_EQ(Find<QLabel>("lblInput")->text(), FromLocalPath(workspace_.app_folder() + "input"));
-  EXPECT_EQ(Find<QLabel>("lblOutput")->text(), FromLocalPath(workspace_.app_folder() + "output"));
+  // The working folders as spelt on disk, as they are shown, opened and stored.
+  EXPECT_EQ(Find<QLabel>("lblInput")->text(), FromLocalPath(workspace_.app_folder() + "Input"));
+  EXPECT_EQ(Find<QLabel>("lblOutput")->text(), FromLocalPath(workspace_.app_folder() + "Output"));
   EXPECT_TRUE(Action("mnuNoSpace")->isChecked());
   EXPECT_FALSE(Action("mnuSingleSpaced")->isChecked());
   EXPECT_FALSE(Find<CheckBox>("chkAlphabeticIndex")->isChecked());
@@ -258,7 +259,7 @@ TEST_F(MainWindowViewTest, FirstStartShowsANewUnchangedProject) {
   EXPECT_EQ(Find<ColorButton>("cbColor")->color(), 16777215);
   EXPECT_EQ(Find<QLineEdit>("txtHomePage")->text(), "http://");
 
-  EXPECT_EQ(Shown(), NewProjectSettings(workspace_.app_folder(), 2, 1, 0));
+  EXPECT_EQ(Shown(), NewProject(2, 1, 0));
 }
 
 TEST_F(MainWindowViewTest, FirstStartWithoutTemplatesSelectsNothing) {
@@ -269,7 +270,7 @@ TEST_F(MainWindowViewTest, FirstStartWithoutTemplatesSelectsNothing) {
     EXPECT_FALSE(Button(Info(kind).edit_button)->isEnabled());
     EXPECT_FALSE(Button(Info(kind).delete_button)->isEnabled());
   }
-  EXPECT_EQ(Shown(), NewProjectSettings(workspace_.app_folder(), 0, 0, 0));
+  EXPECT_EQ(Shown(), NewProject(0, 0, 0));
 }
 
 TEST_F(MainWindowViewTest, CaptionNamesTheProjectFileAndMarksChanges) {
@@ -395,7 +396,7 @@ TEST_F(MainWindowViewTest, EditsThroughTheWindowChangeTheSession) {
   ws_.AnswerColor(65280);
   Find<ColorButton>("cbColor")->click();
 
-  ProjectSettings expected = NewProjectSettings(workspace_.app_folder(), 2, 0, 0);
+  ProjectSettings expected = NewProject(2, 0, 0);
   expected.articleTemplate = 1;
   expected.alphabetize = 1;
   expected.singleSpaced = true;
