@@ -22,6 +22,7 @@
 #include "template_windows/template_find_bar.h"
 #include "template_windows/template_kind_widgets.h"
 #include "window_services/text_codec.h"
+#include "window_services/window_placement.h"
 #include "window_services/window_system.h"
 #include "window_services/window_units.h"
 #include "workspace/file_helpers.h"
@@ -29,6 +30,9 @@
 
 namespace bm {
 namespace {
+
+// Where the user's settings keep the editors' size and place.
+const QString kPlacementKey = QStringLiteral("templateEditor");
 
 // A template's lines end as the file's first line ends (CR LF, LF or a lone
 // CR; CR LF for a file with one line, or a new one). A CR or LF byte that
@@ -403,11 +407,18 @@ void TemplateEditor::closeEvent(QCloseEvent* event) {
       return;
     }
   }
+  RememberPlacement(this, kPlacementKey);
   event->accept();
 }
 
 void TemplateEditor::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  if (!placed_) {
+    placed_ = true;
+    // Its designed size, or the size and place the last editor was closed
+    // at; on the screen whole.
+    PlaceWindow(this, kPlacementKey, size());
+  }
   WindowEvent(event);
 }
 

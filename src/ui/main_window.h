@@ -35,6 +35,7 @@ class BusyCursor;
 class CheckBox;
 class ColorButton;
 class ComboBox;
+class ElasticClient;
 class TemplatePane;
 class TextBox;
 
@@ -81,6 +82,8 @@ class MainWindow : public QMainWindow {
   // Building the window (main_window.cc).
   void CreateControls();
   void CreateFolderFrame(ProjectFolder folder, QWidget* parent);
+  /// Says which controls take the room the client has beyond its design.
+  void StretchControls(ElasticClient* client);
   void CreateMenus();
   void FillOptionLists();
 
@@ -152,7 +155,8 @@ class MainWindow : public QMainWindow {
   WindowSystem& window_system_;
   /// The project file last chosen in the Save or Open dialog, proposed again by both.
   QString last_project_file_;
-  bool centred_ = false;
+  bool placed_ = false;
+  ElasticClient* client_ = nullptr;
   /// True while the window shows the session in its controls.
   bool showing_ = false;
 

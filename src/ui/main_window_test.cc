@@ -98,13 +98,11 @@ TEST_F(MainWindowViewTest, EveryControlStandsWhereTheLayoutPutsIt) {
   }
 
   // The client area holds every frame with a margin below the lowest one;
-  // the border is fixed and there is no maximise box.
+  // the window opens at that size and may be made larger.
   const QWidget* client = Find<QWidget>("client");
   EXPECT_EQ(client->width(), 632);
   EXPECT_GE(client->height(), (5160 + 1815 + 120) / 15);
-  EXPECT_EQ(window.minimumSize(), window.maximumSize());
-  EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_LT(window.minimumSize().height(), window.maximumSize().height());
   // The lists are sorted lists; the snippet box offers its rows only.
   EXPECT_FALSE(Find<ComboBox>("cmbSnippet")->isEditable());
   EXPECT_TRUE(Find<ComboBox>("cmbExtension")->isEditable());
