@@ -314,16 +314,18 @@ TEST_F(CommandTest, ProjectFileProblemsWriteNothing) {
 TEST_F(CommandTest, RunFailuresPrintTheirMessage) {
   dir_.Write("no-template.bkx", ProjectFile(dir_ / "in", dir_ / "out", "-1"));
   dir_.Write("no-output.bkx", ProjectFile(dir_ / "in", dir_ / "gone"));
+  dir_.Write("no-input.bkx", ProjectFile(dir_ / "nothing", dir_ / "out"));
   dir_.Write("no-articles.bkx", ProjectFile(dir_ / "app", dir_ / "out"));
   const auto before = Snapshot(dir_, "out");
   const struct {
     const char* project;
-    const char* err;
+    std::string err;
   } cases[] = {
       {"no-template.bkx", "Please choose an article template to continue!\n"},
       {"no-output.bkx",
-       "The selected output directory doesn't appear to exist anymore, please choose a valid "
-       "output folder to continue!\n"},
+       "brindlemark-build: " + (dir_ / "gone") + ": the output folder does not exist\n"},
+      {"no-input.bkx",
+       "brindlemark-build: " + (dir_ / "nothing") + ": the input folder does not exist\n"},
       {"no-articles.bkx", "No text files were found in the input directory, process cancelled!\n"},
   };
   for (const auto& c : cases) {
@@ -341,6 +343,38 @@ TEST_F(CommandTest, RunFailuresPrintTheirMessage) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("could not be written (Is a directory)"), std::string::npos) << r.err;
   EXPECT_FALSE(dir_.Exists("out/index.html"));
+}
+
+// A project naming a template that is gone stops with that name, also when
+// its position line is outside the list, and builds nothing with another.
+TEST_F(CommandTest, ATemplateTheProjectNamesThatIsGoneStopsTheRun) {
+  dir_.Write("app/ArticleTemplates/b.html", "other look");
+  dir_.Write("gone.bkx", ProjectFile(dir_ / "in", dir_ / "out") + "classic.html\r\ni.html\r\n");
+  dir_.Write("far.bkx",
+             ProjectFile(dir_ / "in", dir_ / "out", " 9 ") + "classic.html\r\nplain.html\r\n");
+  const auto before = Snapshot(dir_, "out");
+  const std::string article = "brindlemark-build: %s: the article template \"classic.html\" is "
+                              "missing from " + (dir_ / "app/ArticleTemplates") + "\n";
+  const std::string index = "brindlemark-build: %s: the index template \"plain.html\" is "
+                            "missing from " + (dir_ / "app/IndexTemplates") + "\n";
+  auto with_project = [](std::string text, const std::string& project) {
+    return text.replace(text.find("%s"), 2, project);
+  };
+  const struct {
+    std::string project;
+    std::string err;
+  } cases[] = {
+      {dir_ / "gone.bkx", with_project(article, dir_ / "gone.bkx")},
+      {dir_ / "far.bkx",
+       with_project(article, dir_ / "far.bkx") + with_project(index, dir_ / "far.bkx")},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunCommand(dir_, {"--app-folder", dir_ / "app", c.project});
+    EXPECT_EQ(r.exit_code, 1) << c.project;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(Snapshot(dir_, "out"), before);
+  }
 }
 
 TEST(ExampleSiteTest, EveryLinkNamesAWrittenFile) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "generator/generator.h"
@@ -84,6 +85,34 @@ int UsageError(const std::string& problem) {
 int ProjectError(const std::string& path, const std::string& problem) {
   Print(stderr, std::string(kProgram) + ": " + path + ": " + problem + "\n");
   return kUsageError;
+}
+
+// Names each template of `missing` with the folder it is missing from: 1
+// when there is one, 0 when both templates are there.
+int MissingTemplates(const Workspace& workspace, const std::string& project,
+                     const TemplateNames& missing) {
+  int code = 0;
+  for (const auto& [name, kind, folder] :
+       {std::tuple(&missing.article, "article", TemplateFolderName(TemplateKind::kArticle)),
+        std::tuple(&missing.index, "index", TemplateFolderName(TemplateKind::kIndex))}) {
+    if (name->empty()) continue;
+    Print(stderr, std::string(kProgram) + ": " + project + ": the " + kind + " template \"" +
+                      *name + "\" is missing from " +
+                      ResolvePath(workspace.fs(), workspace.Folder(folder)) + "\n");
+    code = kRunFailed;
+  }
+  return code;
+}
+
+// The run's message in the command's own words where it names a folder:
+// the program, the path, and what is wrong with it.
+std::string CommandOutcomeText(const RunOutcome& outcome, const ProjectSettings& settings) {
+  if (outcome.status == RunStatus::kInputFolderMissing)
+    return std::string(kProgram) + ": " + settings.inputFolder + ": the input folder does not exist";
+  if (outcome.status == RunStatus::kOutputFolderMissing)
+    return std::string(kProgram) + ": " + settings.outputFolder +
+           ": the output folder does not exist";
+  return OutcomeText(outcome);
 }
 
 // The exit status of a run that got as far as running.
@@ -183,11 +212,15 @@ int Main(int argc, char** argv) {
   const Workspace workspace(fs, folder, RecordFolder(ProcessAppLocationInputs()));
 
   ProjectSession session(workspace);
-  if (const std::optional<ProjectFileError> bad = session.Open(project)) {
+  TemplateNames missing;
+  if (const std::optional<ProjectFileError> bad = session.Open(project, &missing)) {
     if (bad->line == kProjectFileUnreadable)
       return ProjectError(project, "cannot be read: " + bad->reason);
     return ProjectError(project, "line " + std::to_string(bad->line) + ": " + bad->reason);
   }
+  // A template the project names that is gone: building with another would
+  // give the site a look nobody chose.
+  if (const int code = MissingTemplates(workspace, project, missing)) return code;
 
   std::signal(SIGINT, OnInterrupt);
   RunControl control;
@@ -203,7 +236,7 @@ int Main(int argc, char** argv) {
   progress.reset();
   for (const RunNote& note : outcome.notes)
     Print(stderr, std::string(kProgram) + ": " + note.path + ": " + NoteText(note) + "\n");
-  const std::string message = OutcomeText(outcome) + "\n";
+  const std::string message = CommandOutcomeText(outcome, session.settings()) + "\n";
   if (!outcome.completed()) {
     Print(stderr, message);
     return ExitCodeOf(outcome);

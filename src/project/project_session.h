@@ -138,11 +138,17 @@ class ProjectSession {
   // even when it chooses what was chosen; a value that is set (a folder, a
   // text, the colour, alphabetize on or off) only when it differs.
 
-  /// Reads both template lists again; neither keeps a choice. Not a change.
+  /// Reads both template lists again, each keeping its chosen template by
+  /// name (none when it is gone). Not a change; listeners hear of it only
+  /// when a list or a choice is not what it was.
   void RefreshTemplates();
   /// Chooses the template at `position` of the kind's list; any position
   /// outside the list chooses none.
   void ChooseTemplate(TemplateKind kind, int position);
+  /// Chooses the kind's template named `name` (its exact name, else one
+  /// that differs only in letter case), as ChooseTemplate does. False, and
+  /// nothing changes, when the list holds none of that name.
+  bool ChooseTemplateNamed(TemplateKind kind, std::string_view name);
   void SetFolder(ProjectFolder which, std::string path);
   void SetAlphabetize(bool on);
   void ToggleAlphabetize();
@@ -175,8 +181,10 @@ class ProjectSession {
   /// cannot be read or a line does not fit; then the first bad line and why
   /// (line kProjectFileUnreadable with the system's reason when the file
   /// could not be read). The template lists are read again, so the
-  /// positions chosen name the templates the file named.
-  std::optional<ProjectFileError> Open(const std::string& path);
+  /// positions chosen name the templates the file named. A template the
+  /// file names that is gone leaves its kind with none chosen; its name is
+  /// put in `*missing` ("" for a kind whose template is there).
+  std::optional<ProjectFileError> Open(const std::string& path, TemplateNames* missing = nullptr);
   /// The first setting a project file cannot store as it stands, if any.
   std::optional<UnstorableText> Unstorable() const;
   /// Writes the project to its path; it must have one (not isNew()).
@@ -196,6 +204,8 @@ class ProjectSession {
   void ClearRecentProjects();
 
  private:
+  /// A new project's settings, its folders spelt as on disk.
+  ProjectSettings Defaults(std::int16_t snippet_length) const;
   /// Marks the project changed after an edit of `parts`.
   void Changed(ProjectParts parts);
   void Notify(ProjectParts parts);

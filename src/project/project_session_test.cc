@@ -148,17 +148,36 @@ TEST_F(ProjectSessionTest, WhatMarksTheProjectChanged) {
   }
 }
 
-TEST_F(ProjectSessionTest, RefreshingTheTemplateListsClearsBothChoicesAndIsNoChange) {
+// Files added or removed by another program: the lists are read again and
+// each keeps its choice by name; a chosen template that is gone leaves none.
+TEST_F(ProjectSessionTest, RefreshingTheTemplateListsKeepsTheChoicesByNameAndIsNoChange) {
   ProjectSession& session = Start();
+  session.ChooseTemplate(TemplateKind::kArticle, 1);  // b.html
+  session.ChooseTemplate(TemplateKind::kIndex, 0);    // index.html
+  ASSERT_EQ(session.SaveNew("/app/Projects/site.bkx"), std::nullopt);
+  heard_.clear();
+
+  session.RefreshTemplates();
+  EXPECT_TRUE(heard_.empty()) << "nothing differs: nothing to show again";
+
   fs_.AddFile("/app/ArticleTemplates/0.html", "");
+  ASSERT_TRUE(fs_.RemoveFile("/app/IndexTemplates/index.html", nullptr));
+  fs_.AddFile("/app/IndexTemplates/other.html", "");
   session.RefreshTemplates();
   EXPECT_EQ(session.templateNames(TemplateKind::kArticle).size(), 3u);
-  EXPECT_EQ(session.chosenTemplate(TemplateKind::kArticle), -1);
-  EXPECT_EQ(session.chosenTemplate(TemplateKind::kIndex), -1);
+  EXPECT_EQ(session.chosenTemplateName(TemplateKind::kArticle), "b.html");
+  EXPECT_EQ(session.chosenTemplate(TemplateKind::kArticle), 2);
+  EXPECT_EQ(session.chosenTemplate(TemplateKind::kIndex), -1) << "its template is gone";
   EXPECT_FALSE(session.changed());
   ASSERT_EQ(heard_.size(), 1u);
   EXPECT_TRUE(heard_[0].has(Part::kTemplateLists));
   EXPECT_FALSE(heard_[0].has(Part::kProjectFile));
+
+  EXPECT_TRUE(session.ChooseTemplateNamed(TemplateKind::kIndex, "OTHER.html"));
+  EXPECT_EQ(session.chosenTemplateName(TemplateKind::kIndex), "other.html");
+  EXPECT_TRUE(session.changed()) << "a choice, as a click is";
+  EXPECT_FALSE(session.ChooseTemplateNamed(TemplateKind::kIndex, "gone.html"));
+  EXPECT_EQ(session.chosenTemplateName(TemplateKind::kIndex), "other.html");
 }
 
 TEST_F(ProjectSessionTest, NewKeepsTheSnippetLengthAndResetsTheRest) {
@@ -204,6 +223,22 @@ TEST_F(ProjectSessionTest, SavedProjectsOpenAgainWithEverySetting) {
   ASSERT_EQ(session.Open("/app/Projects/site.bkx"), std::nullopt);
   EXPECT_EQ(session.chosenTemplate(TemplateKind::kArticle), 2);
   EXPECT_EQ(session.chosenTemplateName(TemplateKind::kArticle), "b.html");
+}
+
+TEST_F(ProjectSessionTest, ATemplateTheProjectNamesThatIsGoneIsChosenNoneAndNamed) {
+  ProjectSession& session = Start();
+  session.ChooseTemplate(TemplateKind::kArticle, 1);
+  ASSERT_EQ(session.SaveNew("/app/Projects/site.bkx"), std::nullopt);
+  ASSERT_TRUE(fs_.RemoveFile("/app/ArticleTemplates/b.html", nullptr));
+
+  session.New();
+  TemplateNames missing{"stale", "stale"};
+  ASSERT_EQ(session.Open("/app/Projects/site.bkx", &missing), std::nullopt);
+  EXPECT_EQ(missing.article, "b.html");
+  EXPECT_EQ(missing.index, "");
+  EXPECT_EQ(session.chosenTemplate(TemplateKind::kArticle), -1) << "not a.html, now at 1's place";
+  EXPECT_EQ(session.chosenTemplateName(TemplateKind::kIndex), "index.html");
+  EXPECT_FALSE(session.changed());
 }
 
 TEST_F(ProjectSessionTest, AFileThatCannotBeOpenedChangesNothing) {

@@ -242,11 +242,13 @@ TEST_F(TemplateEditorTest, AccessKeysLeadThroughTheMenus) {
 }
 
 TEST_F(TemplateEditorTest, FileMenuSavesAndClosesByAccessKey) {
-  QPointer<TemplateEditor> editor = Open(TemplateKind::kArticle, "new.html", std::nullopt);
+  dir_.MakeDir("ArticleTemplates");
+  QPointer<TemplateEditor> editor =
+      Open(TemplateKind::kArticle, "ArticleTemplates/new.html", std::nullopt);
   QTest::keyClick(Box(editor), Qt::Key_F, Qt::AltModifier);
   ASSERT_NE(QApplication::activePopupWidget(), nullptr);
   QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_S);
-  EXPECT_EQ(dir_.Read("new.html"), "");
+  EXPECT_EQ(dir_.Read("ArticleTemplates/new.html"), "");
   EXPECT_EQ(refills_, 1);
   QTest::keyClick(Box(editor), Qt::Key_F, Qt::AltModifier);
   ASSERT_NE(QApplication::activePopupWidget(), nullptr);
@@ -308,14 +310,17 @@ TEST_F(TemplateEditorTest, ClosingWithoutChangesAsksNothing) {
   }
 }
 
+// Yes saves and closes, No drops the changes and closes, Cancel (also Esc,
+// which the box answers as Cancel) keeps the editor open with its changes.
 TEST_F(TemplateEditorTest, ClosingWithChangesAsksWhetherToSave) {
   const struct {
     MessageButton answer;
     const char* file_after;
+    bool stays_open;
   } cases[] = {
-      {MessageButton::kYes, "new old"},
-      {MessageButton::kNo, "old"},
-      {MessageButton::kCancel, "new old"},  // dismissed: only No drops the changes
+      {MessageButton::kYes, "new old", false},
+      {MessageButton::kNo, "old", false},
+      {MessageButton::kCancel, "old", true},
   };
   for (const auto& c : cases) {
     QPointer<TemplateEditor> editor = Open(TemplateKind::kArticle, "a.html", "old");
@@ -328,10 +333,19 @@ TEST_F(TemplateEditorTest, ClosingWithChangesAsksWhetherToSave) {
     EXPECT_EQ(question.text, "Would you like to save your changes first?");
     EXPECT_EQ(question.title, "Save Change?");
     EXPECT_EQ(question.icon, MessageIcon::kQuestion);
-    EXPECT_EQ(question.buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(question.buttons, MessageButtons::kYesNoCancel);
     EXPECT_EQ(question.defaultButton, MessageButton::kYes);
-    EXPECT_TRUE(Gone(editor));
     EXPECT_EQ(dir_.Read("a.html"), c.file_after);
+    if (!c.stays_open) {
+      EXPECT_TRUE(Gone(editor));
+      continue;
+    }
+    ASSERT_FALSE(Gone(editor));
+    EXPECT_TRUE(editor->hasUnsavedChanges());
+    EXPECT_EQ(editor->text(), "new old");
+    window_system_.AnswerMessage(MessageButton::kNo);
+    editor->close();
+    EXPECT_TRUE(Gone(editor));
   }
 }
 

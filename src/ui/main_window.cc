@@ -9,16 +9,18 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
 #include "ui/background_run.h"
+#include "ui/elastic_client.h"
 #include "ui/template_pane.h"
 #include "ui/widget_factory.h"
 #include "window_services/color_button.h"
 #include "window_services/controls.h"
 #include "window_services/text_codec.h"
+#include "window_services/window_placement.h"
 #include "window_services/window_units.h"
 #include "workspace/project_settings.h"
 
@@ -30,20 +32,18 @@ namespace {
 constexpr int kClientWidth = 9480;
 constexpr int kClientHeight = 5160 + 1815 + 120;
 
+// Where the user's settings keep the window's size and place.
+const QString kPlacementKey = QStringLiteral("mainWindow");
+
 }  // namespace
 
 MainWindow::MainWindow(ProjectSession& session, WindowSystem& window_system, QWidget* parent)
     : QMainWindow(parent), session_(session), window_system_(window_system) {
   setObjectName("frmMain");
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   CreateControls();
   CreateMenus();
   FillOptionLists();
   ConnectControls();
-  // Fixed border: the window takes exactly the menu bar and the client area.
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
   ShowSession(ProjectParts::All());
   listener_ = session_.Listen([this](ProjectParts parts) { ShowSession(parts); });
 }
@@ -57,10 +57,17 @@ MainWindow::~MainWindow() {
 // Building the window
 
 void MainWindow::CreateControls() {
-  auto* client = new QWidget(this);
+  // The client grows with the window; on a screen too small for it, it
+  // scrolls rather than leave the window's edges off the screen.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("clientScroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* client = new ElasticClient(QSize(Px(kClientWidth), Px(kClientHeight)), scroll);
   client->setObjectName("client");
-  client->setFixedSize(Px(kClientWidth), Px(kClientHeight));
-  setCentralWidget(client);
+  scroll->setWidget(client);
+  setCentralWidget(scroll);
+  client_ = client;
 
   auto* line = new QFrame(client);
   line->setObjectName("Line1");
@@ -158,6 +165,43 @@ void MainWindow::CreateControls() {
       "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
       "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
       " left: 6px; padding: 0 2px; }");
+  StretchControls(client);
+}
+
+void MainWindow::StretchControls(ElasticClient* client) {
+  // Room beyond the design goes to the template lists, shared by the two
+  // frames, and to the folder paths and the option texts; the buttons on
+  // the right keep to the right edge and everything below the lists moves
+  // down with them.
+  client->Stretch(client->findChild<QWidget*>("Line1"), {.width = 1});
+  for (TemplatePane* pane : panes_) {
+    const bool left = pane->kind() == TemplateKind::kArticle;
+    client->Stretch(pane, {.left = left ? 0 : 0.5, .width = 0.5, .height = 1});
+    const QList<QWidget*> inside = pane->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : inside) {
+      if (qobject_cast<QAbstractButton*>(control)) {
+        // New, Edit and Delete keep their places across the frame.
+        const double across = control->x() < Px(1000) ? 0 : control->x() < Px(3000) ? 0.25 : 0.5;
+        client->Stretch(control, {.left = across, .top = 1});
+      } else {
+        client->Stretch(control, {.width = 0.5, .height = 1});
+      }
+    }
+  }
+  for (ProjectFolder folder : {ProjectFolder::kInput, ProjectFolder::kOutput}) {
+    const FolderControls& controls = Folder(folder);
+    client->Stretch(controls.label->parentWidget(), {.top = 1, .width = 1});
+    client->Stretch(controls.label, {.width = 1});
+    client->Stretch(controls.open, {.left = 1});
+    client->Stretch(controls.browse, {.left = 1});
+  }
+  client->Stretch(home_page_box_->parentWidget(), {.top = 1, .width = 1});
+  for (QWidget* field : {static_cast<QWidget*>(home_page_box_), static_cast<QWidget*>(naming_box_),
+                         static_cast<QWidget*>(snippet_box_)})
+    client->Stretch(field, {.width = 1});
+  for (QWidget* control : {static_cast<QWidget*>(start_button_), static_cast<QWidget*>(exit_button_),
+                           static_cast<QWidget*>(run_progress_), static_cast<QWidget*>(cancel_button_)})
+    client->Stretch(control, {.left = 1, .top = 1});
 }
 
 void MainWindow::CreateFolderFrame(ProjectFolder folder, QWidget* parent) {
@@ -223,10 +267,12 @@ void MainWindow::FillOptionLists() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   StopRun();
-  if (ConfirmSaveChanges())
-    event->accept();
-  else
+  if (!ConfirmSaveChanges()) {
     event->ignore();
+    return;
+  }
+  RememberPlacement(this, kPlacementKey);
+  event->accept();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -240,13 +286,20 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (centred_) return;
-  centred_ = true;
-  if (const QScreen* screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  if (placed_) return;
+  placed_ = true;
+  // The designed size, or the size and place it was last closed at; on
+  // the screen whole, however small the screen.
+  PlaceWindow(this, kPlacementKey,
+              QSize(client_->design().width(),
+                    client_->design().height() + menuBar()->sizeHint().height()));
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Another program may have added or removed templates meanwhile.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !run_)
+    session_.RefreshTemplates();
 }
 
 void MainWindow::Tell(const QString& text, const QString& title, MessageIcon icon) {

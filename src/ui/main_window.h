@@ -35,6 +35,7 @@ class BusyCursor;
 class CheckBox;
 class ColorButton;
 class ComboBox;
+class ElasticClient;
 class TemplatePane;
 class TextBox;
 
@@ -69,6 +70,7 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   struct FolderControls {
@@ -80,6 +82,8 @@ class MainWindow : public QMainWindow {
   // Building the window (main_window.cc).
   void CreateControls();
   void CreateFolderFrame(ProjectFolder folder, QWidget* parent);
+  /// Says which controls take the room the client has beyond its design.
+  void StretchControls(ElasticClient* client);
   void CreateMenus();
   void FillOptionLists();
 
@@ -111,6 +115,8 @@ class MainWindow : public QMainWindow {
   /// True when `error` is none; otherwise says why `path` was not written.
   bool ReportSave(const std::optional<ProjectSaveError>& error, const std::string& path);
   void OpenRecentProject(std::string path);
+  /// Says which templates an opened project names that are gone.
+  void ReportMissingTemplates(const TemplateNames& missing);
 
   // Template library (main_window_templates.cc).
   void NewTemplate(TemplateKind kind);
@@ -149,7 +155,8 @@ class MainWindow : public QMainWindow {
   WindowSystem& window_system_;
   /// The project file last chosen in the Save or Open dialog, proposed again by both.
   QString last_project_file_;
-  bool centred_ = false;
+  bool placed_ = false;
+  ElasticClient* client_ = nullptr;
   /// True while the window shows the session in its controls.
   bool showing_ = false;
 

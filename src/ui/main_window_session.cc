@@ -182,7 +182,11 @@ void MainWindow::ShowRecentProjects() {
 void MainWindow::BrowseForFolder(ProjectFolder folder) {
   const QString title =
       folder == ProjectFolder::kInput ? "Select Input Directory..." : "Select Output Directory...";
-  if (const std::optional<QString> chosen = window_system_.BrowseForFolder(this, title);
+  // The dialog starts at the current folder, or the nearest one above it
+  // that is there.
+  const QString start = FromLocalPath(
+      NearestExistingFolder(session_.workspace().fs(), session_.folder(folder)));
+  if (const std::optional<QString> chosen = window_system_.BrowseForFolder(this, title, start);
       chosen && !chosen->isEmpty()) {
     session_.SetFolder(folder, ToLocalPath(*chosen));
   }

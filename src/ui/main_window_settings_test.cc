@@ -199,18 +199,22 @@ TEST_F(SettingsControlsTest, BrowsingForFolders) {
     EXPECT_EQ(label->text(), QString::fromUtf8("/srv/sites/caf\u00e9 & <b>bar</b>"));
     EXPECT_TRUE(Session().changed());
     EXPECT_EQ(ws_.folderTitles, (QStringList{c.title, c.title}));
+    // Browse starts at the folder shown, as spelt on disk.
+    const QString real = QString::fromStdString(dir_ / (c.label == std::string("lblInput") ? "Input" : "Output"));
+    EXPECT_EQ(ws_.folderStarts, (QStringList{real, real}));
+    ws_.folderStarts.clear();
   }
   const ProjectSettings s = Shown();
   EXPECT_EQ(s.outputFolder, "/srv/sites/caf\xc3\xa9 & <b>bar</b>");  // a path keeps its own bytes
-  EXPECT_EQ(s.inputFolder, workspace_.app_folder() + "input");
+  EXPECT_EQ(s.inputFolder, workspace_.app_folder() + "Input");
 }
 
 TEST_F(SettingsControlsTest, OpeningAFolderInTheFileBrowser) {
   Open();
   Find<QToolButton>("cmdOpenInput")->click();
   Find<QToolButton>("cmdOpenOutput")->click();
-  // The labels say "input" and "output"; the folders on disk are "Input"
-  // and "Output", and those are what the file browser is asked to show.
+  // The folders on disk are "Input" and "Output": the labels say so, and
+  // those are what the file browser is asked to show.
   EXPECT_EQ(ws_.openedFolders, (QStringList{FromLocalPath(workspace_.app_folder() + "Input"),
                                             FromLocalPath(workspace_.app_folder() + "Output")}));
   EXPECT_TRUE(ws_.messages.empty());
@@ -221,7 +225,7 @@ TEST_F(SettingsControlsTest, OpeningAFolderInTheFileBrowser) {
   ASSERT_EQ(ws_.messages.size(), 1u);
   EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_TRUE(ws_.messages[0].text.contains("no file browser is installed"));
-  EXPECT_TRUE(ws_.messages[0].text.contains(FromLocalPath(workspace_.app_folder() + "output")))
+  EXPECT_TRUE(ws_.messages[0].text.contains(FromLocalPath(workspace_.app_folder() + "Output")))
       << "the message names the folder as the label does";
   EXPECT_FALSE(Session().changed());
 }
@@ -281,7 +285,7 @@ TEST_F(SettingsControlsTest, FileNewKeepsTheSnippetLengthAndResetsTheRest) {
   Action("mnuNew")->trigger();
   ASSERT_EQ(ws_.messages.size(), 1u);
   EXPECT_EQ(ws_.messages[0].title, "Save Changes?");
-  EXPECT_EQ(Shown(), NewProjectSettings(workspace_.app_folder(), 2, 0, 3));
+  EXPECT_EQ(Shown(), NewProject(2, 0, 3));
   EXPECT_EQ(Find<ComboBox>("cmbSnippet")->text(), "300 Characters");
   EXPECT_FALSE(Action("mnuAlphabetize")->isChecked());
   EXPECT_EQ(Session().path(), "New Project");

@@ -98,13 +98,11 @@ TEST_F(MainWindowViewTest, EveryControlStandsWhereTheLayoutPutsIt) {
   }
 
   // The client area holds every frame with a margin below the lowest one;
-  // the border is fixed and there is no maximise box.
+  // the window opens at that size and may be made larger.
   const QWidget* client = Find<QWidget>("client");
   EXPECT_EQ(client->width(), 632);
   EXPECT_GE(client->height(), (5160 + 1815 + 120) / 15);
-  EXPECT_EQ(window.minimumSize(), window.maximumSize());
-  EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_LT(window.minimumSize().height(), window.maximumSize().height());
   // The lists are sorted lists; the snippet box offers its rows only.
   EXPECT_FALSE(Find<ComboBox>("cmbSnippet")->isEditable());
   EXPECT_TRUE(Find<ComboBox>("cmbExtension")->isEditable());
@@ -249,8 +247,9 @@ TEST_F(MainWindowViewTest, FirstStartShowsANewUnchangedProject) {
   EXPECT_EQ(extension->count(), 4);
   EXPECT_EQ(extension->itemText(3), "php");
 
-  EXPECT_EQ(Find<QLabel>("lblInput")->text(), FromLocalPath(workspace_.app_folder() + "input"));
-  EXPECT_EQ(Find<QLabel>("lblOutput")->text(), FromLocalPath(workspace_.app_folder() + "output"));
+  // The working folders as spelt on disk, as they are shown, opened and stored.
+  EXPECT_EQ(Find<QLabel>("lblInput")->text(), FromLocalPath(workspace_.app_folder() + "Input"));
+  EXPECT_EQ(Find<QLabel>("lblOutput")->text(), FromLocalPath(workspace_.app_folder() + "Output"));
   EXPECT_TRUE(Action("mnuNoSpace")->isChecked());
   EXPECT_FALSE(Action("mnuSingleSpaced")->isChecked());
   EXPECT_FALSE(Find<CheckBox>("chkAlphabeticIndex")->isChecked());
@@ -258,7 +257,7 @@ TEST_F(MainWindowViewTest, FirstStartShowsANewUnchangedProject) {
   EXPECT_EQ(Find<ColorButton>("cbColor")->color(), 16777215);
   EXPECT_EQ(Find<QLineEdit>("txtHomePage")->text(), "http://");
 
-  EXPECT_EQ(Shown(), NewProjectSettings(workspace_.app_folder(), 2, 1, 0));
+  EXPECT_EQ(Shown(), NewProject(2, 1, 0));
 }
 
 TEST_F(MainWindowViewTest, FirstStartWithoutTemplatesSelectsNothing) {
@@ -269,7 +268,7 @@ TEST_F(MainWindowViewTest, FirstStartWithoutTemplatesSelectsNothing) {
     EXPECT_FALSE(Button(Info(kind).edit_button)->isEnabled());
     EXPECT_FALSE(Button(Info(kind).delete_button)->isEnabled());
   }
-  EXPECT_EQ(Shown(), NewProjectSettings(workspace_.app_folder(), 0, 0, 0));
+  EXPECT_EQ(Shown(), NewProject(0, 0, 0));
 }
 
 TEST_F(MainWindowViewTest, CaptionNamesTheProjectFileAndMarksChanges) {
@@ -395,7 +394,7 @@ TEST_F(MainWindowViewTest, EditsThroughTheWindowChangeTheSession) {
   ws_.AnswerColor(65280);
   Find<ColorButton>("cbColor")->click();
 
-  ProjectSettings expected = NewProjectSettings(workspace_.app_folder(), 2, 0, 0);
+  ProjectSettings expected = NewProject(2, 0, 0);
   expected.articleTemplate = 1;
   expected.alphabetize = 1;
   expected.singleSpaced = true;

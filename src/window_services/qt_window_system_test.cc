@@ -155,14 +155,17 @@ TEST(QtWindowSystemTest, FolderBrowseOffersFoldersOnly) {
     EXPECT_EQ(dialog->windowTitle(), "Select Input Directory...");
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
     EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
-    EXPECT_EQ(dialog->directory().absolutePath(), QDir::rootPath()) << "no starting folder";
-    dialog->setDirectory(folder);
+    EXPECT_EQ(dialog->directory().absolutePath(), folder) << "starts where it was asked to";
     static_cast<QDialog*>(dialog)->accept();
   });
-  EXPECT_EQ(window_system.BrowseForFolder(nullptr, "Select Input Directory..."), folder);
+  EXPECT_EQ(window_system.BrowseForFolder(nullptr, "Select Input Directory...", folder), folder);
 
-  WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
-  EXPECT_EQ(window_system.BrowseForFolder(nullptr, "Select Output Directory..."), std::nullopt);
+  WhenShown<QFileDialog>([](QFileDialog* dialog) {
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir::rootPath()) << "no start: the top";
+    dialog->reject();
+  });
+  EXPECT_EQ(window_system.BrowseForFolder(nullptr, "Select Output Directory...", {}),
+            std::nullopt);
 }
 
 // ---------------------------------------------------------------- colour
