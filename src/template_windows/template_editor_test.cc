@@ -75,9 +75,10 @@ TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
        {"&Undo", "Re&do", "-", "Cu&t", "&Copy", "&Paste", "-", "Select &All", "-", "&Find...",
         "Find &Next", "&Replace..."}},
       {"mnuInsert", {"&General Variable", "&Index Variable", "&Article Variable"}},
-      {"mnuGeneral", {"Home Page &URL", "Background &Color"}},
+      {"mnuGeneral", {"Home Page &URL", "Background &Color", "&Feed URL"}},
       {"mnuIV", {"&Index Contents"}},
-      {"mnuAV", {"Article &Title", "&Article Text", "Article &Keyword", "&Index File Name"}},
+      {"mnuAV",
+       {"Article &Title", "&Article Text", "Article &Keyword", "&Index File Name", "Article &Date"}},
   };
   for (const auto& m : menus) {
     QMenu* menu = editor->findChild<QMenu*>(m.menu);
