@@ -333,7 +333,7 @@ TEST(ExampleSiteTest, EveryLinkNamesAWrittenFile) {
           std::string html = dir.Read("Output/" + name);
           // The templates name the article's date and the feed, which this
           // run leaves as written.
-          for (const std::string unfilled : {"%ARTICLEDATE%", "\"%FEEDURL%\""}) {
+          for (const std::string_view unfilled : {"%ARTICLEDATE%", "\"%FEEDURL%\""}) {
             for (std::size_t at; (at = html.find(unfilled)) != std::string::npos;)
               html.erase(at, unfilled.size());
           }
