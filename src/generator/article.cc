@@ -90,8 +90,9 @@ MadePage MakePage(const ArticleStyle& style, const ArticleText& article) {
   const std::string body = ReplaceAll(
       ForPage(style.utf8_article_page, article.body, &converted_body), kCrLf, "<br>\r\n");
   const std::string keyword = LowerText(title);
-  const auto pairs = Paired(kArticlePagePlaceholders,
-                            {title, body, keyword, style.url, style.color, style.index_name});
+  const auto pairs =
+      Paired(kArticlePagePlaceholders, {style.date, style.feed_url, title, body, keyword, style.url,
+                                        style.color, style.index_name});
   made.page = FillPlaceholders(style.article_template, pairs);
   made.page += kCrLf;
   if (style.cut_length > 0) {

@@ -42,6 +42,8 @@ struct ArticleStyle {
   std::string_view url;
   std::string_view color;
   std::string_view index_name;
+  std::string_view date;      // "%ARTICLEDATE%": the article's date, YYYY-MM-DD
+  std::string_view feed_url;  // "%FEEDURL%": the feed's address, empty without a feed
   int cut_length = 0;      // 0: no snippets
   bool utf8_article_page = false;
   bool utf8_index_page = false;

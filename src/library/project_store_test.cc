@@ -25,7 +25,9 @@ TEST_F(ProjectStoreTest, SavedProjectsLoadWithTheirTemplates) {
   settings.articleTemplate = 1;
   settings.homePageUrl = "http://example.com/";
   ASSERT_EQ(SaveProject(workspace_, "/app/Projects/site.bkx", settings), std::nullopt);
-  EXPECT_EQ(fs_.Contents("/app/Projects/site.bkx"), FormatProjectFile(settings) + "\r\n\r\n");
+  // A new project's options follow the (empty) template names.
+  EXPECT_EQ(fs_.Contents("/app/Projects/site.bkx"),
+            FormatProjectFile(settings) + "\r\n\r\nFeedAndSitemap=True\r\n");
 
   const auto loaded = LoadProject(workspace_, "/app/projects/SITE.bkx");
   ASSERT_TRUE(std::holds_alternative<LoadedProject>(loaded));
@@ -49,7 +51,8 @@ TEST_F(ProjectStoreTest, TemplatesNamedOnLines13And14WinOverPositions) {
   ASSERT_EQ(SaveProject(workspace_, "/app/Projects/site.bkx", settings, {"b.html", "index.html"}),
             std::nullopt);
   const std::string twelve = FormatProjectFile(settings);
-  EXPECT_EQ(fs_.Contents("/app/Projects/site.bkx"), twelve + "b.html\r\nindex.html\r\n");
+  EXPECT_EQ(fs_.Contents("/app/Projects/site.bkx"),
+            twelve + "b.html\r\nindex.html\r\nFeedAndSitemap=True\r\n");
 
   // Two templates added before the chosen ones.
   fs_.AddFile("/app/ArticleTemplates/0.html", "");

@@ -142,7 +142,22 @@ void ProjectSession::SetAlphabetize(bool on) {
 
 void ProjectSession::ToggleAlphabetize() {
   ::bm::ToggleAlphabetize(settings_);
-  Changed({ProjectPart::kAlphabetize});
+  Changed({ProjectPart::kAlphabetize, ProjectPart::kNewestFirst});
+}
+
+void ProjectSession::ToggleNewestFirst() {
+  ::bm::ToggleNewestFirst(settings_);
+  Changed({ProjectPart::kNewestFirst, ProjectPart::kAlphabetize});
+}
+
+void ProjectSession::ToggleFeedAndSitemap() {
+  settings_.feedAndSitemap = !settings_.feedAndSitemap;
+  Changed({ProjectPart::kFeedAndSitemap});
+}
+
+void ProjectSession::ToggleKeepStalePages() {
+  settings_.keepStalePages = !settings_.keepStalePages;
+  Changed({ProjectPart::kKeepStalePages});
 }
 
 void ProjectSession::ChooseSingleSpaced() {
@@ -232,6 +247,7 @@ std::optional<ProjectFileError> ProjectSession::Open(const std::string& path,
   for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex})
     templates_[Index(kind)] = ListTemplateNames(workspace_, kind);
   settings_ = std::move(std::get<LoadedProject>(loaded).settings);
+  if (settings_.newestFirst) settings_.alphabetize = 0;
   path_ = path;
   changed_ = false;
   Remember(path);

@@ -128,6 +128,12 @@ TEST_F(ProjectSessionTest, WhatMarksTheProjectChanged) {
        true, true, [](const ProjectSettings& p) { return p.snippetLength == 3; }},
       {"a snippet row beyond the list", [](ProjectSession& s) { s.ChooseSnippetLength(10); },
        Part::kSnippetLength, true, true, [](const ProjectSettings& p) { return p.snippetLength == 0; }},
+      {"newest first toggled", [](ProjectSession& s) { s.ToggleNewestFirst(); }, Part::kNewestFirst,
+       true, true, [](const ProjectSettings& p) { return p.newestFirst && p.alphabetize == 0; }},
+      {"feed and sitemap toggled off", [](ProjectSession& s) { s.ToggleFeedAndSitemap(); },
+       Part::kFeedAndSitemap, true, true, [](const ProjectSettings& p) { return !p.feedAndSitemap; }},
+      {"keep stale pages toggled", [](ProjectSession& s) { s.ToggleKeepStalePages(); },
+       Part::kKeepStalePages, true, true, [](const ProjectSettings& p) { return p.keepStalePages; }},
       {"marked changed", [](ProjectSession& s) { s.MarkChanged(); }, Part::kProjectFile, true, true,
        [](const ProjectSettings&) { return true; }},
   };
@@ -146,6 +152,75 @@ TEST_F(ProjectSessionTest, WhatMarksTheProjectChanged) {
     EXPECT_TRUE(heard_[0].has(c.part));
     EXPECT_EQ(heard_[0].has(Part::kProjectFile), c.heard) << "the flag heard of";
   }
+}
+
+// Alphabetize and Newest First exclude each other however they are
+// reached, and a window showing one hears of the other.
+TEST_F(ProjectSessionTest, AlphabetizeAndNewestFirstExcludeEachOther) {
+  ProjectSession& session = Start();
+  session.SetAlphabetize(true);
+  heard_.clear();
+  session.ToggleNewestFirst();
+  EXPECT_TRUE(session.settings().newestFirst);
+  EXPECT_EQ(session.settings().alphabetize, 0);
+  ASSERT_EQ(heard_.size(), 1u);
+  EXPECT_TRUE(heard_[0].has(Part::kAlphabetize));
+
+  heard_.clear();
+  session.SetAlphabetize(true);  // the check box
+  EXPECT_EQ(session.settings().alphabetize, 1);
+  EXPECT_FALSE(session.settings().newestFirst);
+  ASSERT_EQ(heard_.size(), 1u);
+  EXPECT_TRUE(heard_[0].has(Part::kNewestFirst));
+
+  // Off again is the listing order: the other stays off.
+  session.ToggleAlphabetize();
+  EXPECT_EQ(session.settings().alphabetize, 0);
+  EXPECT_FALSE(session.settings().newestFirst);
+  session.SetAlphabetize(false);
+  EXPECT_FALSE(session.settings().newestFirst);
+}
+
+// A new project has a feed and a sitemap and its file says so; a project
+// file without the line opens without them, so its output stays as it was.
+TEST_F(ProjectSessionTest, NewProjectsHaveAFeedOldFilesKeepTheirOutput) {
+  fs_.AddFile("/app/Projects/old.bkx",
+              " 0 \r\n 0 \r\n/in\r\n/out\r\n 1 \r\nhtml\r\n 0 \r\nhttp://x.org/\r\n"
+              "False\r\nTrue\r\n");
+  fs_.AddFile("/app/Projects/both.bkx",
+              " 0 \r\n 0 \r\n/in\r\n/out\r\n 1 \r\nhtml\r\n 0 \r\nhttp://x.org/\r\n"
+              "False\r\nTrue\r\nJoined (samplekeyword.html)\r\nNo Snippets\r\n\r\n\r\n"
+              "NewestFirst=True\r\n");
+  ProjectSession& session = Start();
+  EXPECT_TRUE(session.settings().feedAndSitemap);
+
+  ASSERT_EQ(session.Open("/app/Projects/old.bkx"), std::nullopt);
+  EXPECT_FALSE(session.settings().feedAndSitemap);
+  EXPECT_EQ(session.settings().alphabetize, 1);
+  EXPECT_FALSE(session.settings().newestFirst);
+
+  session.New();
+  EXPECT_TRUE(session.settings().feedAndSitemap);
+  EXPECT_FALSE(session.changed());
+  ASSERT_EQ(session.SaveNew("/app/Projects/new.bkx"), std::nullopt);
+  EXPECT_TRUE(fs_.Contents("/app/Projects/new.bkx").value_or("").ends_with(
+      "\r\nFeedAndSitemap=True\r\n"));
+
+  // Every option comes back as saved, off as well as on.
+  session.ToggleFeedAndSitemap();
+  session.ToggleNewestFirst();
+  session.ToggleKeepStalePages();
+  const ProjectSettings saved = session.settings();
+  ASSERT_EQ(session.Save(), std::nullopt);
+  session.New();
+  ASSERT_EQ(session.Open("/app/Projects/new.bkx"), std::nullopt);
+  EXPECT_EQ(session.settings(), saved);
+
+  // Both orders asked for: newest first, and the project is unchanged.
+  ASSERT_EQ(session.Open("/app/Projects/both.bkx"), std::nullopt);
+  EXPECT_TRUE(session.settings().newestFirst);
+  EXPECT_EQ(session.settings().alphabetize, 0);
+  EXPECT_FALSE(session.changed());
 }
 
 // Files added or removed by another program: the lists are read again and
@@ -207,7 +282,8 @@ TEST_F(ProjectSessionTest, SavedProjectsOpenAgainWithEverySetting) {
   EXPECT_EQ(session.path(), "/app/Projects/site.bkx");
   EXPECT_FALSE(session.changed());
   const std::string file = fs_.Contents("/app/Projects/site.bkx").value_or("");
-  EXPECT_TRUE(file.ends_with("\r\nb.html\r\nindex.html\r\n")) << "the templates by name";
+  EXPECT_TRUE(file.ends_with("\r\nb.html\r\nindex.html\r\nFeedAndSitemap=True\r\n"))
+      << "the templates by name, then the options";
 
   session.New();
   ASSERT_EQ(session.Open("/app/Projects/site.bkx"), std::nullopt);

@@ -158,11 +158,13 @@ struct InsertItem {
 constexpr InsertItem kInsertItems[] = {
     {"mnuGeneral", "mnuHomePage", "Home Page &URL", Qt::Key_F2, kUrlPlaceholder},
     {"mnuGeneral", "mnuBGColor", "Background &Color", Qt::Key_F3, kBgColorPlaceholder},
+    {"mnuGeneral", "mnuFeedUrl", "&Feed URL", Qt::Key_F12, kFeedUrlPlaceholder},
     {"mnuIV", "mnuIndexContents", "&Index Contents", Qt::Key_F5, kIndexContentsPlaceholder},
     {"mnuAV", "mnuArticleTitle", "Article &Title", Qt::Key_F6, kArticleTitlePlaceholder},
     {"mnuAV", "mnuArticleText", "&Article Text", Qt::Key_F7, kArticleTextPlaceholder},
     {"mnuAV", "mnuInsertKeyword", "Article &Keyword", Qt::Key_F8, kArticleKeywordPlaceholder},
     {"mnuAV", "mnuIndexName", "&Index File Name", Qt::Key_F9, kIndexFileNamePlaceholder},
+    {"mnuAV", "mnuArticleDate", "Article &Date", Qt::Key_F11, kArticleDatePlaceholder},
 };
 
 }  // namespace

@@ -73,11 +73,15 @@ TEST_F(EditorToolsTest, EveryMenuShortcutStillDoesWhatItDid) {
       {TemplateKind::kArticle, Qt::Key_F7, "%ARTICLETEXT%"},
       {TemplateKind::kArticle, Qt::Key_F8, "%ARTICLEKEYWORD%"},
       {TemplateKind::kArticle, Qt::Key_F9, "%INDEXFILENAME%"},
+      {TemplateKind::kArticle, Qt::Key_F11, "%ARTICLEDATE%"},
+      {TemplateKind::kArticle, Qt::Key_F12, "%FEEDURL%"},
       {TemplateKind::kIndex, Qt::Key_F2, "%URL%"},
       {TemplateKind::kIndex, Qt::Key_F3, "%BGCOLOR%"},
       {TemplateKind::kIndex, Qt::Key_F5, "%INDEXCONTENTS%"},
       {TemplateKind::kIndex, Qt::Key_F6, ""},
       {TemplateKind::kIndex, Qt::Key_F9, ""},
+      {TemplateKind::kIndex, Qt::Key_F11, ""},
+      {TemplateKind::kIndex, Qt::Key_F12, "%FEEDURL%"},
   };
   enum class Focus { kText, kFindField, kReplaceField };
   for (Focus focus : {Focus::kText, Focus::kFindField, Focus::kReplaceField}) {

@@ -252,6 +252,14 @@ void MainWindow::CreateMenus() {
   no_spaces_action_->setCheckable(true);
   single_spaced_action_->setCheckable(true);
   single_spaced_action_->setChecked(true);  // loading moves the mark to No Spaces
+  // Beside Alphabetize, the order it excludes.
+  newest_first_action_ = MakeAction("mnuNewestFirst", "&Newest First", output);
+  output->insertAction(spacing->menuAction(), newest_first_action_);
+  output->addSeparator();
+  feed_action_ = MakeAction("mnuFeedAndSitemap", "&Feed and Sitemap", output);
+  keep_stale_action_ = MakeAction("mnuKeepStalePages", "&Keep Stale Pages", output);
+  for (QAction* option : {newest_first_action_, feed_action_, keep_stale_action_})
+    option->setCheckable(true);
   output->addSeparator();
   view_site_action_ = MakeAction("mnuViewSite", "&View Site", output, QKeySequence(Qt::CTRL | Qt::Key_B));
 }

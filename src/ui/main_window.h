@@ -181,6 +181,9 @@ class MainWindow : public QMainWindow {
   QAction* alphabetize_action_ = nullptr;
   QAction* no_spaces_action_ = nullptr;
   QAction* single_spaced_action_ = nullptr;
+  QAction* newest_first_action_ = nullptr;
+  QAction* feed_action_ = nullptr;
+  QAction* keep_stale_action_ = nullptr;
   QAction* view_site_action_ = nullptr;
 
   // The run that goes on, if any.

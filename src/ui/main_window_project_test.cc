@@ -97,7 +97,9 @@ TEST_F(ProjectFileWindowTest, TheProjectShownAfterLoadingIsWrittenLineByLine) {
                 "No Snippets\r\n"
                 // The chosen templates by name, after the twelve lines.
                 "a.html\r\n"
-                "x.html\r\n");
+                "x.html\r\n"
+                // A new project has its feed and sitemap.
+                "FeedAndSitemap=True\r\n");
 }
 
 // A project keeps its templates by name: adding a template that sorts

@@ -193,6 +193,9 @@ TEST_F(MainWindowViewTest, MenusCarryTheirCaptionsAndShortcuts) {
       {"mnuSaveAs", "Save &As...", QKeySequence("Ctrl+Shift+S")},
       {"mnuRecent", "&Recent Projects", {}},
       {"mnuViewSite", "&View Site", QKeySequence("Ctrl+B")},
+      {"mnuNewestFirst", "&Newest First", {}},
+      {"mnuFeedAndSitemap", "&Feed and Sitemap", {}},
+      {"mnuKeepStalePages", "&Keep Stale Pages", {}},
   };
   Open();
   for (const auto& c : cases) {
@@ -254,6 +257,9 @@ TEST_F(MainWindowViewTest, FirstStartShowsANewUnchangedProject) {
   EXPECT_FALSE(Action("mnuSingleSpaced")->isChecked());
   EXPECT_FALSE(Find<CheckBox>("chkAlphabeticIndex")->isChecked());
   EXPECT_FALSE(Action("mnuAlphabetize")->isChecked());
+  EXPECT_FALSE(Action("mnuNewestFirst")->isChecked());
+  EXPECT_TRUE(Action("mnuFeedAndSitemap")->isChecked());
+  EXPECT_FALSE(Action("mnuKeepStalePages")->isChecked());
   EXPECT_EQ(Find<ColorButton>("cbColor")->color(), 16777215);
   EXPECT_EQ(Find<QLineEdit>("txtHomePage")->text(), "http://");
 
@@ -351,6 +357,14 @@ TEST_F(MainWindowViewTest, AChangeToTheSessionShowsAtOnce) {
       {"alphabetize", [&] { Session().ToggleAlphabetize(); },
        [&] { return Find<CheckBox>("chkAlphabeticIndex")->isChecked() &&
                     Action("mnuAlphabetize")->isChecked(); }},
+      {"newest first", [&] { Session().ToggleNewestFirst(); },
+       [&] { return Action("mnuNewestFirst")->isChecked() &&
+                    !Find<CheckBox>("chkAlphabeticIndex")->isChecked() &&
+                    !Action("mnuAlphabetize")->isChecked(); }},
+      {"feed and sitemap", [&] { Session().ToggleFeedAndSitemap(); },
+       [&] { return !Action("mnuFeedAndSitemap")->isChecked(); }},
+      {"keep stale pages", [&] { Session().ToggleKeepStalePages(); },
+       [&] { return Action("mnuKeepStalePages")->isChecked(); }},
       {"home page", [&] { Session().SetHomePage("http://z/"); },
        [&] { return Find<QLineEdit>("txtHomePage")->text() == "http://z/"; }},
       {"naming row", [&] { Session().PickOutputNaming(2); },
