@@ -82,7 +82,7 @@ ArticleTitle TitleOf(const ArticleStyle& style, std::string_view raw_title) {
   return title;
 }
 
-MadePage MakePage(const ArticleStyle& style, const ArticleText& article) {
+MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::string_view date) {
   MadePage made;
   // The page in its template's encoding, the index entry in the index's.
   std::string converted_title, converted_body;
@@ -91,7 +91,7 @@ MadePage MakePage(const ArticleStyle& style, const ArticleText& article) {
       ForPage(style.utf8_article_page, article.body, &converted_body), kCrLf, "<br>\r\n");
   const std::string keyword = LowerText(title);
   const auto pairs =
-      Paired(kArticlePagePlaceholders, {style.date, style.feed_url, title, body, keyword, style.url,
+      Paired(kArticlePagePlaceholders, {date, style.feed_url, title, body, keyword, style.url,
                                         style.color, style.index_name});
   made.page = FillPlaceholders(style.article_template, pairs);
   made.page += kCrLf;

@@ -42,7 +42,6 @@ struct ArticleStyle {
   std::string_view url;
   std::string_view color;
   std::string_view index_name;
-  std::string_view date;      // "%ARTICLEDATE%": the article's date, YYYY-MM-DD
   std::string_view feed_url;  // "%FEEDURL%": the feed's address, empty without a feed
   int cut_length = 0;      // 0: no snippets
   bool utf8_article_page = false;
@@ -62,7 +61,8 @@ struct MadePage {
   std::string page;  // the filled template and CR LF
   std::optional<std::string> snippet;
 };
-MadePage MakePage(const ArticleStyle& style, const ArticleText& article);
+/// `date` is the article's date as "%ARTICLEDATE%" shows it (YYYY-MM-DD).
+MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::string_view date);
 
 }  // namespace bm
 

@@ -10,12 +10,14 @@
 #include <unordered_set>
 
 #include "generator/article.h"
+#include "generator/article_date.h"
 #include "generator/build_record.h"
 #include "generator/index_list.h"
 #include "generator/ordered_work.h"
 #include "generator/page_claims.h"
 #include "generator/page_encoding.h"
 #include "generator/page_naming.h"
+#include "generator/site_address.h"
 #include "library/template_library.h"
 #include "workspace/file_helpers.h"
 #include "workspace/path.h"
@@ -82,6 +84,7 @@ std::uint64_t Fingerprint(const ProjectSettings& s, const ArticleStyle& style) {
   add(s.fileExtension);
   add(style.color);
   add(style.url);
+  add(style.feed_url);
   add(std::to_string(s.outputNaming.position));
   add(s.outputNaming.text);
   add(std::to_string(style.cut_length));
@@ -217,10 +220,14 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   }
   for (std::string& path : not_files) note(-1, {NoteKind::kNotAFile, std::move(path)});
 
+  // The feed's address, where there is a feed.
+  const std::string feed_url =
+      settings.feedAndSitemap ? FeedUrl(settings.homePageUrl).value_or("") : std::string();
   const ArticleStyle style{article_template,
                            settings.homePageUrl,
                            color,
                            index_name,
+                           feed_url,
                            SnippetCutLength(settings.snippetLength),
                            IsUtf8Template(article_template),
                            IsUtf8Template(index_template),
@@ -393,7 +400,9 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
             page.skipped = NoteKind::kChangedWhileRead;
             return page;
           }
-          page.made = MakePage(style, text);
+          const std::string date = DateText(
+              ArticleDate(a.now.file, page.identity.mtimeNs / 1'000'000'000));
+          page.made = MakePage(style, text, date);
           return page;
         });
     std::size_t next_due = 0;
@@ -447,7 +456,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   next.fingerprint = fingerprint;
   {
     const IndexPage page(index_template, index, settings.alphabetize != 0, settings.homePageUrl,
-                         color);
+                         color, feed_url);
     FileWrite done;
     if (!ReplaceFile(fs, index_path, page.pieces(), ReplacePolicy::kSitePage, &done, &error))
       return stop(RunStatus::kIndexWriteFailed, std::move(error));

@@ -101,9 +101,8 @@ TEST(PlaceholderOrderTest, DateAndFeedComeBeforeTheArticlesOwnText) {
   style.url = "http://x.org/";
   style.color = "#FFFFFF";
   style.index_name = "index.html";
-  style.date = "2026-12-13";
   style.feed_url = "http://x.org/feed.xml";
-  EXPECT_EQ(MakePage(style, article).page,
+  EXPECT_EQ(MakePage(style, article, "2026-12-13").page,
             "<d>2026-12-13</d><f>http://x.org/feed.xml</f>"
             "<t>On %ARTICLEDATE% at %FEEDURL%</t>"
             "<b>See http://x.org/<br>\r\nand %ARTICLEDATE%.</b>"
@@ -120,7 +119,7 @@ TEST(PlaceholderOrderTest, DateAndFeedComeBeforeTheArticlesOwnText) {
                                      style.url, style.color, style.index_name};
   std::vector<Placeholder> pairs;
   for (std::size_t i = 0; i < std::size(older); ++i) pairs.push_back({older[i], values[i]});
-  EXPECT_EQ(MakePage(style, article).page,
+  EXPECT_EQ(MakePage(style, article, "2026-12-13").page,
             FillPlaceholders(style.article_template, pairs) + "\r\n");
 }
 
