@@ -254,6 +254,14 @@ void MainWindow::CreateMenus() {
   single_spaced_action_->setChecked(true);  // loading moves the mark to No Spaces
   output->addSeparator();
   view_site_action_ = MakeAction("mnuViewSite", "&View Site", output, QKeySequence(Qt::CTRL | Qt::Key_B));
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  help->setObjectName("mnuHelp");
+  help->menuAction()->setObjectName("mnuHelp");
+  connect(MakeAction("mnuUserGuide", "&User Guide", help, QKeySequence(Qt::Key_F1)),
+          &QAction::triggered, this, &MainWindow::ShowUserGuide);
+  connect(MakeAction("mnuAbout", "&About Brindlemark", help), &QAction::triggered, this,
+          &MainWindow::ShowAbout);
 }
 
 void MainWindow::FillOptionLists() {
