@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyleOptionComboBox>
 #include <QTimer>
@@ -317,9 +318,14 @@ void MainWindow::showEvent(QShowEvent* event) {
   placed_ = true;
   // The designed size, or the size and place it was last closed at; on
   // the screen whole, however small the screen.
-  PlaceWindow(this, kPlacementKey,
-              QSize(client_->design().width(),
-                    client_->design().height() + menuBar()->sizeHint().height()));
+  QSize preferred(client_->design().width(),
+                  client_->design().height() + menuBar()->sizeHint().height());
+  // Where the screen is too low for it, the client scrolls up and down:
+  // the window is wider by the scroll bar, so that nothing scrolls across.
+  if (const QScreen* screen = this->screen();
+      screen && preferred.height() > screen->availableGeometry().height())
+    preferred.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 2;
+  PlaceWindow(this, kPlacementKey, preferred);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
