@@ -24,7 +24,7 @@
 #include "workspace/app_location.h"
 #include "workspace/arguments.h"
 #include "workspace/file_helpers.h"
-#include "workspace/version.h"
+#include "workspace/program_help.h"
 #include "workspace/workspace.h"
 
 namespace bm {
@@ -36,48 +36,12 @@ constexpr int kRunFailed = 1;
 constexpr int kUsageError = 2;
 constexpr int kInterrupted = 130;  // as a shell reports a command ended by SIGINT
 
-constexpr const char* kUsage =
-    "Usage: brindlemark-build [--quiet] [--full] [--keep-stale] [--app-folder DIR] PROJECT_FILE\n";
-
-constexpr const char* kHelp =
-    "\n"
-    "Builds the site of a Brindlemark project file (*.bkx) without windows: one\n"
-    "page per article of the project's input folder and the index page, written\n"
-    "into the project's output folder.\n"
-    "\n"
-    "Options:\n"
-    "  --app-folder DIR  the application folder, whose ArticleTemplates and\n"
-    "                    IndexTemplates folders hold the templates that the\n"
-    "                    project's templates are found in (default: the\n"
-    "                    folder that holds this program; for an installed\n"
-    "                    copy, $XDG_DATA_HOME/brindlemark, by default\n"
-    "                    ~/.local/share/brindlemark)\n"
-    "  -q, --quiet       show no progress line (it is shown on a terminal only)\n"
-    "  --full            build every page, trusting nothing of the last run\n"
-    "                    (pages whose bytes do not change are still left alone)\n"
-    "  --keep-stale      keep the pages of articles that are gone (as the\n"
-    "                    project option KeepStalePages=True does)\n"
-    "  -h, --help        show this help and exit\n"
-    "  --version         show the version and exit\n"
-    "\n"
-    "Ctrl+C stops the run after the page in progress; the index page is then\n"
-    "not updated.\n"
-    "\n"
-    "Exit status: 0 when the site was built, 1 when the run stopped with a\n"
-    "message, 2 when the command line or the project file is wrong, 130 when\n"
-    "Ctrl+C stopped the run.\n"
-    "\n"
-    "A run reads and writes only what changed since the last run of the same\n"
-    "input and output folders, as its record in $XDG_CACHE_HOME/brindlemark (by\n"
-    "default ~/.cache/brindlemark) tells; the pages it wrote for articles that\n"
-    "are gone are removed, unless changed since.\n";
-
 void Print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 int UsageError(const std::string& problem) {
-  Print(stderr, std::string(kProgram) + ": " + problem + "\n" + kUsage +
+  Print(stderr, std::string(kProgram) + ": " + problem + "\n" + UsageLine(BuildCommandHelp()) +
                     "Try 'brindlemark-build --help' for more information.\n");
   return kUsageError;
 }
@@ -157,26 +121,19 @@ class ProgressLine : public RunObserver {
   bool drawn_ = false;
 };
 
-constexpr OptionSpec kOptions[] = {
-    {.name = "--help", .shortName = "-h"},
-    {.name = "--version"},
-    {.name = "--quiet", .shortName = "-q"},
-    {.name = "--full"},
-    {.name = "--keep-stale"},
-    {.name = "--app-folder", .value = "a folder"},
-};
-
 int Main(int argc, char** argv) {
-  const Arguments args = ParseArguments(argc, argv, kOptions, UnknownOptions::kRefuse);
+  const ProgramHelp& help = BuildCommandHelp();
+  const Arguments args =
+      ParseArguments(argc, argv, OptionSpecs(help), UnknownOptions::kRefuse);
   // Help and the version are shown as soon as they are asked for, even
   // when something after them is wrong.
   for (const GivenOption& option : args.options) {
     if (option.name == "--help") {
-      Print(stdout, std::string(kUsage) + kHelp);
+      Print(stdout, HelpText(help));
       return kBuilt;
     }
     if (option.name == "--version") {
-      Print(stdout, std::string(kProgram) + " " + std::string(kVersionText) + "\n");
+      Print(stdout, VersionText(help));
       return kBuilt;
     }
   }

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <string>
 
 #include "project/project_session.h"
 #include "template_windows/new_template_dialog.h"
@@ -12,12 +13,22 @@
 #include "ui/recent_projects_settings.h"
 #include "window_services/qt_window_system.h"
 #include "workspace/app_location.h"
+#include "workspace/arguments.h"
+#include "workspace/program_help.h"
 #include "workspace/startup.h"
 #include "workspace/workspace.h"
 
 namespace bm {
 
 int Main(int argc, char** argv) {
+  // --help and --version are answered without a window (or a display).
+  const ProgramHelp& help = WindowProgramHelp();
+  const Arguments args = ParseArguments(argc, argv, OptionSpecs(help), UnknownOptions::kPassOver);
+  for (const GivenOption& option : args.options) {
+    const std::string text = option.name == "--help" ? HelpText(help) : VersionText(help);
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   QGuiApplication::setDesktopFileName("org.brindlemark.Brindlemark");
   const AppLocationInputs location = ProcessAppLocationInputs();

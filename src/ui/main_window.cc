@@ -9,9 +9,12 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "ui/background_run.h"
 #include "ui/elastic_client.h"
@@ -120,9 +123,9 @@ void MainWindow::CreateControls() {
   snippet_box_->setObjectName("cmbSnippet");
   snippet_box_->setGeometry(Twips(1680, 1320, 5415, 315));
 
-  start_button_ = MakePictureButton("cmdStart", "Create Articles && Index", QStyle::SP_MediaPlay,
+  start_button_ = MakePictureButton("cmdStart", "Create Articles && Index", Picture::kStart,
                                 Twips(7440, 3825, 1935, 855), client);
-  exit_button_ = MakePictureButton("cmdExit", "E&xit Program", QStyle::SP_DialogCloseButton,
+  exit_button_ = MakePictureButton("cmdExit", "E&xit Program", Picture::kExit,
                                Twips(7440, 4920, 1935, 855), client);
 
   // Shown while a run goes on: articles done out of articles found.
@@ -150,6 +153,23 @@ void MainWindow::CreateControls() {
   // Captions stand on their fields' baselines, and the first row of the
   // options, four controls and a colour button, is spread out so that no
   // caption runs into the next control.
+  // The extension box is as wide as its longest choice needs.
+  int longest = 0;
+  for (std::string_view extension : kExtensionChoices) {
+    longest = std::max(longest,
+                       extension_box_->fontMetrics().horizontalAdvance(FromAscii(extension)));
+  }
+  QStyleOptionComboBox box_option;
+  box_option.initFrom(extension_box_);
+  box_option.editable = true;
+  box_option.rect = QRect(QPoint(0, 0), extension_box_->size());
+  const int field = extension_box_->style()
+                        ->subControlRect(QStyle::CC_ComboBox, &box_option,
+                                         QStyle::SC_ComboBoxEditField, extension_box_)
+                        .width();
+  // The text field's own margins are 2 pixels a side.
+  const int needed = longest + 6 + extension_box_->width() - field;
+  extension_box_->resize(std::max(extension_box_->width(), needed), extension_box_->height());
   AlignWithField(alphabetize_box_, extension_box_);
   AlignWithField(extension_label, extension_box_);
   AlignWithField(color_label, extension_box_);
@@ -216,10 +236,10 @@ void MainWindow::CreateFolderFrame(ProjectFolder folder, QWidget* parent) {
   label->setGeometry(Twips(240, 270, 4695, 495));
 
   QToolButton* open = MakePictureButton(input ? "cmdOpenInput" : "cmdOpenOutput", "Open",
-                                        QStyle::SP_DirOpenIcon, Twips(5040, 165, 975, 735), frame);
+                                        Picture::kOpenFolder, Twips(5040, 165, 975, 735), frame);
   QToolButton* browse =
       MakePictureButton(input ? "cmdBroweInput" : "cmdBrowseOutput", "Browse",
-                        QStyle::SP_FileDialogContentsView, Twips(6120, 165, 975, 735), frame);
+                        Picture::kBrowse, Twips(6120, 165, 975, 735), frame);
   folders_[static_cast<size_t>(folder)] = {label, open, browse};
 }
 
@@ -262,6 +282,14 @@ void MainWindow::CreateMenus() {
     option->setCheckable(true);
   output->addSeparator();
   view_site_action_ = MakeAction("mnuViewSite", "&View Site", output, QKeySequence(Qt::CTRL | Qt::Key_B));
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  help->setObjectName("mnuHelp");
+  help->menuAction()->setObjectName("mnuHelp");
+  connect(MakeAction("mnuUserGuide", "&User Guide", help, QKeySequence(Qt::Key_F1)),
+          &QAction::triggered, this, &MainWindow::ShowUserGuide);
+  connect(MakeAction("mnuAbout", "&About Brindlemark", help), &QAction::triggered, this,
+          &MainWindow::ShowAbout);
 }
 
 void MainWindow::FillOptionLists() {
@@ -298,9 +326,14 @@ void MainWindow::showEvent(QShowEvent* event) {
   placed_ = true;
   // The designed size, or the size and place it was last closed at; on
   // the screen whole, however small the screen.
-  PlaceWindow(this, kPlacementKey,
-              QSize(client_->design().width(),
-                    client_->design().height() + menuBar()->sizeHint().height()));
+  QSize preferred(client_->design().width(),
+                  client_->design().height() + menuBar()->sizeHint().height());
+  // Where the screen is too low for it, the client scrolls up and down:
+  // the window is wider by the scroll bar, so that nothing scrolls across.
+  if (const QScreen* screen = this->screen();
+      screen && preferred.height() > screen->availableGeometry().height())
+    preferred.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 2;
+  PlaceWindow(this, kPlacementKey, preferred);
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -30,6 +30,12 @@ class QToolButton;
 
 namespace bm {
 
+/// The README's user guide section as an HTML page.
+QString UserGuideHtml(const QString& readme);
+/// Writes the user guide page into the user's cache folder: its path, or
+/// nothing with *error saying why.
+std::optional<QString> WriteUserGuide(QString* error);
+
 class BackgroundRun;
 class BusyCursor;
 class CheckBox;
@@ -141,6 +147,11 @@ class MainWindow : public QMainWindow {
   /// Output > View Site is enabled while the output folder holds the index page.
   void UpdateViewSite();
   void ViewSite();
+
+  // Help (main_window_help.cc).
+  /// Help > User Guide (F1): the README's guide as a page in the browser.
+  void ShowUserGuide();
+  void ShowAbout();
 
   /// A message box with OK alone.
   void Tell(const QString& text, const QString& title, MessageIcon icon);
