@@ -248,8 +248,7 @@ TEST_F(CommandTest, HelpVersionAndUsage) {
   for (const char* help : {"--help", "-h"}) {
     const Result r = RunCommand(dir_, {help});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out.rfind("Usage: brindlemark-build [--quiet] [--full] [--keep-stale] [--app-folder DIR] "
-                          "PROJECT_FILE\n", 0),
+    EXPECT_EQ(r.out.rfind("Usage: brindlemark-build [OPTION]... PROJECT_FILE\n", 0),
               0u);
     EXPECT_EQ(r.err, "");
   }

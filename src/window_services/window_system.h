@@ -49,7 +49,7 @@ struct FileDialogRequest {
   bool confirmOverwrite = false;  // Save: ask before replacing an existing file
   bool mustExist = false;         // Open: accept only a file that exists
   /// Save: added, after a ".", to a name typed without an extension ("bkx").
-  QString defaultSuffix;
+  QString defaultSuffix = {};
 };
 
 class WindowSystem {

@@ -41,7 +41,7 @@ constexpr OptionHelp kWindowOptions[] = {kHelpOption, kVersionOption};
 
 const ProgramHelp kBuildHelp = {
     "brindlemark-build",
-    "[--quiet] [--full] [--keep-stale] [--app-folder DIR] PROJECT_FILE",
+    "[OPTION]... PROJECT_FILE",
     "Builds the site of a Brindlemark project file (*.bkx) without windows: one page per "
     "article of the project's input folder and the index page, written into the project's "
     "output folder.",

@@ -14,7 +14,8 @@ TEST(ProgramHelpTest, HelpAndManualPageListEveryOption) {
     const ProgramHelp* help;
     std::vector<std::string> names;
   } cases[] = {
-      {&BuildCommandHelp(), {"--app-folder DIR", "-q, --quiet", "-h, --help", "--version"}},
+      {&BuildCommandHelp(),
+       {"--app-folder DIR", "-q, --quiet", "--full", "--keep-stale", "-h, --help", "--version"}},
       {&WindowProgramHelp(), {"-h, --help", "--version"}},
   };
   for (const auto& c : cases) {
