@@ -6,6 +6,7 @@
 #include "generator/placeholders.h"
 #include "workspace/file_helpers.h"
 #include "workspace/text.h"
+#include "workspace/version.h"
 
 namespace bm {
 namespace {
@@ -104,6 +105,26 @@ MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::st
         style.cut_length);
   }
   return made;
+}
+
+std::uint64_t StyleFingerprint(const ProjectSettings& s, const ArticleStyle& style) {
+  std::string key;
+  const auto add = [&key](std::string_view part) {
+    key += std::to_string(part.size());
+    key += ':';
+    key += part;
+  };
+  add(kVersionText);
+  add(s.fileExtension);
+  add(style.color);
+  add(style.url);
+  add(style.feed_url);
+  add(std::to_string(s.outputNaming.position));
+  add(s.outputNaming.text);
+  add(std::to_string(style.cut_length));
+  add(style.utf8_article_page ? "utf-8 page" : "page");
+  add(style.utf8_index_page ? "utf-8 index" : "index");
+  return ContentHash(style.article_template, ContentHash(key));
 }
 
 }  // namespace bm

@@ -3,6 +3,7 @@
 #ifndef BRINDLEMARK_GENERATOR_ARTICLE_H_
 #define BRINDLEMARK_GENERATOR_ARTICLE_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "generator/build_record.h"
 #include "generator/generator.h"
 #include "workspace/file_system.h"
+#include "workspace/project_settings.h"
 
 namespace bm {
 
@@ -48,6 +50,12 @@ struct ArticleStyle {
   bool utf8_index_page = false;
   bool names_from_title = false;
 };
+
+/// Everything an article's page, name and index entry depend on besides the
+/// article itself (the program's version, the settings that shape a page,
+/// the article template's bytes), hashed: pages made under another
+/// fingerprint are made again.
+std::uint64_t StyleFingerprint(const ProjectSettings& settings, const ArticleStyle& style);
 
 /// What the index and the page name take from an article's title.
 struct ArticleTitle {

@@ -22,7 +22,6 @@
 #include "workspace/file_helpers.h"
 #include "workspace/path.h"
 #include "workspace/replace_file.h"
-#include "workspace/version.h"
 
 namespace bm {
 namespace {
@@ -69,28 +68,6 @@ int ThreadsFor(int asked, int articles) {
   if (articles < 64) return 1;
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(cores, 1, 4);
-}
-
-// Everything an article's page, name and index entry depend on besides the
-// article itself. Pages made under another fingerprint are made again.
-std::uint64_t Fingerprint(const ProjectSettings& s, const ArticleStyle& style) {
-  std::string key;
-  const auto add = [&key](std::string_view part) {
-    key += std::to_string(part.size());
-    key += ':';
-    key += part;
-  };
-  add(kVersionText);
-  add(s.fileExtension);
-  add(style.color);
-  add(style.url);
-  add(style.feed_url);
-  add(std::to_string(s.outputNaming.position));
-  add(s.outputNaming.text);
-  add(std::to_string(style.cut_length));
-  add(style.utf8_article_page ? "utf-8 page" : "page");
-  add(style.utf8_index_page ? "utf-8 index" : "index");
-  return ContentHash(style.article_template, ContentHash(key));
 }
 
 FileStamp StampOf(const FileInfo& info) { return {info.size, info.mtimeNs}; }
@@ -232,7 +209,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
                            IsUtf8Template(article_template),
                            IsUtf8Template(index_template),
                            NamesFromTitle(settings.outputNaming)};
-  const std::uint64_t fingerprint = Fingerprint(settings, style);
+  const std::uint64_t fingerprint = StyleFingerprint(settings, style);
 
   // What the last run of these folders made: the pages it wrote, and, when
   // its fingerprint is this run's, what each unchanged article gave.
