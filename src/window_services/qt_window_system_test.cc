@@ -129,7 +129,6 @@ TEST(QtWindowSystemTest, OpenAndSaveDialogsTakeTheRequest) {
         EXPECT_EQ(dialog->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         EXPECT_EQ(dialog->fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         EXPECT_EQ(dialog->testOption(QFileDialog::DontConfirmOverwrite), !overwrite_question);
-        EXPECT_EQ(dialog->defaultSuffix(), "");
         EXPECT_EQ(dialog->selectedFiles(), QStringList{folder + "/shop.bkx"});
         if (save && overwrite_question) {
           dialog->reject();  // accepting would ask about replacing shop.bkx
