@@ -332,7 +332,7 @@ void MainWindow::showEvent(QShowEvent* event) {
   // the window is wider by the scroll bar, so that nothing scrolls across.
   if (const QScreen* screen = this->screen();
       screen && preferred.height() > screen->availableGeometry().height())
-    preferred.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 2;
+    preferred.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   PlaceWindow(this, kPlacementKey, preferred);
 }
 
