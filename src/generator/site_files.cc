@@ -17,23 +17,21 @@ void ReadEntryTexts(FileSystem& fs, const ArticleStyle& style, const SitePage& p
                     SiteEntry* entry) {
   ArticleBytes read;
   std::string reason;
-  std::optional<ArticleText> text;
-  if (!ReadArticle(fs, std::string(page.path), &read, &reason)) {
-    text = SplitArticle(read.bytes);
-    if (text->skipped) text.reset();
-  }
-  if (!text) {
+  const bool readable = !ReadArticle(fs, std::string(page.path), &read, &reason);
+  // The views of an ArticleText point into it: it stays where it is made.
+  const ArticleText text = SplitArticle(readable ? std::string_view(read.bytes) : "");
+  if (!readable || text.skipped) {
     entry->title = page.title;
     entry->cp1252 = !IsValidUtf8(entry->title);
     return;
   }
-  entry->title = text->title;
-  entry->cp1252 = !IsValidUtf8(text->text);
-  const std::string body = ReplaceAll(text->body, kCrLf, "<br>\r\n");
-  const std::string keyword = LowerText(text->title);
+  entry->title = text.title;
+  entry->cp1252 = !IsValidUtf8(text.text);
+  const std::string body = ReplaceAll(text.body, kCrLf, "<br>\r\n");
+  const std::string keyword = LowerText(text.title);
   const std::string date = DateText(page.date);
   const auto pairs =
-      Paired(kArticlePagePlaceholders, {date, style.feed_url, text->title, body, keyword,
+      Paired(kArticlePagePlaceholders, {date, style.feed_url, text.title, body, keyword,
                                         style.url, style.color, style.index_name});
   entry->body = FillPlaceholders(kArticleTextPlaceholder, pairs);
   if (style.cut_length > 0) entry->snippet = MakeSnippet(body, style.cut_length);
