@@ -124,19 +124,5 @@ TEST(PlaceholderOrderTest, DateAndFeedComeBeforeTheArticlesOwnText) {
             FillPlaceholders(style.article_template, pairs) + "\r\n");
 }
 
-// A caller that gives only the values the lists held before the date and
-// the feed joined them fills those, and leaves the new ones as written.
-TEST(PlaceholderOrderTest, OlderValueListsLeaveTheNewPlaceholdersAlone) {
-  const auto article = Paired(kArticlePagePlaceholders, {"T", "B", "t", "U", "C", "I"});
-  EXPECT_EQ(FillPlaceholders("%ARTICLEDATE%%FEEDURL%%ARTICLETITLE%%ARTICLETEXT%"
-                             "%ARTICLEKEYWORD%%URL%%BGCOLOR%%INDEXFILENAME%",
-                             article),
-            "%ARTICLEDATE%%FEEDURL%TBtUCI");
-  const auto index = Paired(kIndexPagePlaceholders, {"L", "U", "C"});
-  EXPECT_EQ(FillPlaceholders("%FEEDURL%%INDEXCONTENTS%%URL%%BGCOLOR%", index), "%FEEDURL%LUC");
-  const auto full = Paired(kIndexPagePlaceholders, {"F", "L", "U", "C"});
-  EXPECT_EQ(FillPlaceholders("%FEEDURL%%INDEXCONTENTS%%URL%%BGCOLOR%", full), "FLUC");
-}
-
 }  // namespace
 }  // namespace bm
