@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "generator/article.h"
+#include "generator/article_kinds.h"
 #include "generator/article_date.h"
 #include "generator/build_record.h"
 #include "generator/index_list.h"
@@ -26,7 +27,6 @@
 namespace bm {
 namespace {
 
-constexpr std::string_view kArticlePattern = "*.txt";
 // The bytes of articles the first pass keeps for the second, so a run of
 // a few changed articles reads each once; beyond it, the second pass reads
 // again.
@@ -86,6 +86,7 @@ struct ArticleHead {
   std::string reason;  // kUnreadable: the system's reason
   FileIdentity identity;
   ArticleTitle title;
+  bool windows1252 = false;  // a Markdown article that was not UTF-8
   std::optional<std::string> bytes;  // kept for the second pass, within kKeptBytes
 };
 
@@ -144,8 +145,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
 
   FileError list_error;
   std::vector<std::string> not_files;
-  std::vector<std::string> paths =
-      FindFiles(fs, input_folder, kArticlePattern, &list_error, &not_files);
+  std::vector<std::string> paths = ListArticleFiles(fs, input_folder, &list_error, &not_files);
   if (paths.empty() && !list_error.reason.empty())
     return Stopped(RunStatus::kInputFolderUnreadable, {}, std::move(list_error));
   if (paths.empty()) return Stopped(RunStatus::kNoArticles);
@@ -209,7 +209,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
                            IsUtf8Template(article_template),
                            IsUtf8Template(index_template),
                            NamesFromTitle(settings.outputNaming)};
-  const std::uint64_t fingerprint = StyleFingerprint(settings, style);
+  const std::uint64_t fingerprint = WithMarkdownRenderer(StyleFingerprint(settings, style));
 
   // What the last run of these folders made: the pages it wrote, and, when
   // its fingerprint is this run's, what each unchanged article gave.
@@ -270,10 +270,15 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           head.skipped = ReadArticle(fs, a.path, &read, &head.reason);
           head.identity = read.identity;
           if (head.skipped) return head;
-          const ArticleText text = SplitArticle(read.bytes);
-          head.skipped = text.skipped;
-          if (head.skipped) return head;
-          head.title = TitleOf(style, text.title);
+          if (IsMarkdownFileName(a.now.file)) {
+            head.skipped = MarkdownHead(style, read.bytes, &head.title, &head.windows1252);
+            if (head.skipped) return head;
+          } else {
+            const ArticleText text = SplitArticle(read.bytes);
+            head.skipped = text.skipped;
+            if (head.skipped) return head;
+            head.title = TitleOf(style, text.title);
+          }
           if (kept.fetch_add(read.bytes.size()) + read.bytes.size() <= kKeptBytes)
             head.bytes = std::move(read.bytes);
           return head;
@@ -293,6 +298,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       a.now.title = std::move(head.title.title);
       a.now.nameTitle = std::move(head.title.nameTitle);
       if (a.now.nameTitle == a.now.title) a.now.nameTitle.clear();
+      a.now.windows1252 = head.windows1252;
       a.bytes = std::move(head.bytes);
     }
   }
@@ -310,6 +316,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         note(i, {static_cast<NoteKind>(now.skipKind), a.path, {}, {}, a.reason});
         continue;
       }
+      if (now.windows1252 && IsMarkdownFileName(now.file))
+        note(i, {NoteKind::kMarkdownNotUtf8, a.path});
       const std::string recorded_page = now.outcome == RecordedArticle::Outcome::kPage && !a.read
                                             ? now.page
                                             : std::string();
@@ -370,6 +378,12 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
             if (page.skipped) return page;
           }
           page.identity = read.identity;
+          const std::string date = DateText(
+              ArticleDate(a.now.file, page.identity.mtimeNs / 1'000'000'000));
+          if (IsMarkdownFileName(a.now.file)) {
+            page.skipped = MarkdownPage(style, read.bytes, a.now.title, date, &page.made);
+            return page;
+          }
           const ArticleText text = SplitArticle(read.bytes);
           // Changed since the first pass read it: its name may be another.
           if (text.skipped || (read.identity != a.now.identity &&
@@ -377,8 +391,6 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
             page.skipped = NoteKind::kChangedWhileRead;
             return page;
           }
-          const std::string date = DateText(
-              ArticleDate(a.now.file, page.identity.mtimeNs / 1'000'000'000));
           page.made = MakePage(style, text, date);
           return page;
         });

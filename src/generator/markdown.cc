@@ -164,8 +164,10 @@ std::string MarkdownSnippet(std::string_view html, int cut_length) {
     if (end == html.size() || cut < shown.size()) break;
     part *= 2;
   }
+  // As for a text article, " . . ." follows only a cut that left text out.
+  const bool cut_short = cut < shown.size();
   shown.resize(cut);
-  shown += ". . .";
+  if (cut_short) shown += shown.empty() ? ". . ." : " . . .";
   return shown;
 }
 

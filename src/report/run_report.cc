@@ -111,6 +111,8 @@ std::string NoteText(const RunNote& note) {
     case NoteKind::kRecordNotKept:
       return "could not be written (" + note.reason +
              "), so the next run builds every page again";
+    case NoteKind::kMarkdownNotUtf8:
+      return "is not UTF-8, so it was read as Windows-1252 and converted to UTF-8";
     case NoteKind::kIndexLinkReplaced:
       return "was a symbolic link; the index page replaced the link, the file it points at is "
              "untouched";
