@@ -6,11 +6,11 @@
 // paragraphs (about 2.5 KB on average), CR LF line ends, ASCII only. With
 // "long", each body is about 9 KB, with more emphasis and some character
 // entities, and about one title in fifty repeats an earlier one, so its
-// page name collides. With "markdown", DIR/article-000001.md ... of the
-// long corpus's size and titles, in Markdown with LF line ends: a heading
-// title, paragraphs with emphasis, links and code spans, and now and then
-// a subheading, a list or a code block. The same COUNT and shape always
-// give the same bytes.
+// page name collides. With "markdown", DIR/article-000001.md ... of about
+// 9 KB, titles repeating as in "long", in Markdown with LF line ends: a
+// heading title, paragraphs with emphasis, links and code spans, and now
+// and then a subheading, a list or a code block. The same COUNT and shape
+// always give the same bytes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,10 +94,10 @@ std::string MarkdownSentence(Random& r) {
   return s;
 }
 
-// A Markdown body of about 9 KB, as the long text corpus's bodies are.
+// A Markdown body of about 9 KB.
 std::string MarkdownBody(Random& r) {
   std::string text;
-  const int paragraphs = 10 + r.Below(8);
+  const int paragraphs = 13 + r.Below(8);
   for (int p = 0; p < paragraphs; ++p) {
     text += "\n";
     switch (r.Below(8)) {

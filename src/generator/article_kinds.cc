@@ -2,6 +2,8 @@
 
 #include <cmark.h>
 
+#include <algorithm>
+
 #include "generator/build_record.h"
 #include "generator/placeholders.h"
 #include "workspace/file_helpers.h"
@@ -12,6 +14,20 @@ namespace bm {
 namespace {
 
 constexpr std::string_view kTextPattern = "*.txt";
+
+// LooksBinary of the text with its line ends made CR LF, without making
+// it: whether a NUL stands in the first kTextSniffSize bytes that text
+// would have (a lone CR or LF becomes two bytes there, CR LF stays two).
+bool LooksBinaryFile(std::string_view bytes) {
+  std::size_t made = 0;
+  for (std::size_t at = 0; at < bytes.size() && made < kTextSniffSize; ++at) {
+    const char c = bytes[at];
+    if (c == '\0') return true;
+    if (c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') continue;  // counted at LF
+    made += c == '\r' || c == '\n' ? 2 : 1;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -32,11 +48,23 @@ std::vector<std::string> ListArticleFiles(FileSystem& fs, const std::string& fol
   return paths;
 }
 
+bool MostlyMarkdown(const std::vector<std::string>& paths) {
+  // A path ends as its file's name does.
+  const auto markdown = std::count_if(paths.begin(), paths.end(),
+                                      [](const std::string& path) { return IsMarkdownFileName(path); });
+  return static_cast<std::size_t>(markdown) * 2 > paths.size();
+}
+
+int PageWorkers(int threads, bool markdown_run) {
+  if (threads <= 1) return 0;
+  return markdown_run ? threads : threads - 1;
+}
+
 MarkdownText SplitMarkdownFile(std::string_view bytes) {
   MarkdownText text;
   // The test of a text article: a NUL in its first bytes, line ends made
   // CR LF, is no text.
-  if (LooksBinary(NormalizeLineEnds(bytes.substr(0, kTextSniffSize)))) {
+  if (LooksBinaryFile(bytes)) {
     text.skipped = NoteKind::kNotText;
     return text;
   }

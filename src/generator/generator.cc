@@ -149,6 +149,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   if (paths.empty() && !list_error.reason.empty())
     return Stopped(RunStatus::kInputFolderUnreadable, {}, std::move(list_error));
   if (paths.empty()) return Stopped(RunStatus::kNoArticles);
+  const bool markdown_run = control.threads == 0 && MostlyMarkdown(paths);
 
   // Pages written into the input folder could land on an article of the
   // run, however the two folders are spelled.
@@ -272,13 +273,12 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           if (head.skipped) return head;
           if (IsMarkdownFileName(a.now.file)) {
             head.skipped = MarkdownHead(style, read.bytes, &head.title, &head.windows1252);
-            if (head.skipped) return head;
           } else {
             const ArticleText text = SplitArticle(read.bytes);
             head.skipped = text.skipped;
-            if (head.skipped) return head;
-            head.title = TitleOf(style, text.title);
+            if (!head.skipped) head.title = TitleOf(style, text.title);
           }
+          if (head.skipped) return head;
           if (kept.fetch_add(read.bytes.size()) + read.bytes.size() <= kKeptBytes)
             head.bytes = std::move(read.bytes);
           return head;
@@ -364,7 +364,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   };
   {
     OrderedWork<DuePage> pages(
-        static_cast<int>(due.size()), ThreadsFor(control.threads, static_cast<int>(due.size())) - 1,
+        static_cast<int>(due.size()),
+        PageWorkers(ThreadsFor(control.threads, static_cast<int>(due.size())), markdown_run),
         16, 64 * threads, [&](int d) {
           DuePage page;
           Article& a = articles[static_cast<std::size_t>(due[static_cast<std::size_t>(d)])];
