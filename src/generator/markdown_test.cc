@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "workspace/text.h"
 
@@ -81,6 +82,30 @@ TEST(MarkdownTest, ArticlesGiveTitleBodyAndSnippet) {
     EXPECT_EQ(html, c.html);
     EXPECT_EQ(MarkdownSnippet(html, 97), c.snippet);
   }
+}
+
+// Bodies far larger than the renderer's blocks, one after another and on
+// two threads at once, render whole; a short one after them too.
+TEST(MarkdownTest, LongBodiesRenderWhole) {
+  std::string paragraphs, paragraphs_html;
+  for (int i = 0; i < 20000; ++i) {
+    paragraphs += "Paragraph *" + std::to_string(i) + "*\n\n";
+    paragraphs_html += "<p>Paragraph <em>" + std::to_string(i) + "</em></p>\r\n";
+  }
+  paragraphs_html.resize(paragraphs_html.size() - 2);
+  const std::string line(600 * 1024, 'a');  // one buffer that keeps growing
+  const std::string code = "    " + line + "\n";
+  const std::string code_html = "<pre><code>" + line + "\r\n</code></pre>";
+  const auto render_all = [&] {
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(RenderMarkdown(paragraphs), paragraphs_html);
+      EXPECT_EQ(RenderMarkdown(code), code_html);
+      EXPECT_EQ(RenderMarkdown("x"), "<p>x</p>");
+    }
+  };
+  std::thread other(render_all);
+  render_all();
+  other.join();
 }
 
 TEST(MarkdownTest, OneLineIsNoArticle) {
