@@ -125,7 +125,7 @@ class Arena {
  private:
   static constexpr std::size_t kAlign = alignof(std::max_align_t);
   static constexpr std::size_t kHeader = kAlign;  // holds the size, for realloc
-  static constexpr std::size_t kBlock = 256 * 1024;
+  static constexpr std::size_t kBlock = 1024 * 1024;  // a body of 100 KB or so
 
   struct Block {
     std::unique_ptr<std::byte[]> bytes;
@@ -146,7 +146,7 @@ class Arena {
     const std::size_t need = kHeader + (size + kAlign - 1) / kAlign * kAlign;
     if (blocks_.empty() || used_ + need > blocks_.back().size) {
       const std::size_t block = std::max(kBlock, need);
-      blocks_.push_back({std::make_unique<std::byte[]>(block), block});
+      blocks_.push_back({std::make_unique_for_overwrite<std::byte[]>(block), block});
       used_ = 0;
     }
     std::byte* at = blocks_.back().bytes.get() + used_;
@@ -195,15 +195,16 @@ class Arena {
 std::string WithCrLf(std::string_view html) {
   std::string text;
   text.reserve(html.size() + html.size() / 16);
+  std::size_t line = 0;
   for (std::size_t at = 0; at < html.size(); ++at) {
     const char c = html[at];
-    if (c != '\r' && c != '\n') {
-      text.push_back(c);
-      continue;
-    }
+    if (c != '\r' && c != '\n') continue;
+    text.append(html.substr(line, at - line));
     if (c == '\r' && at + 1 < html.size() && html[at + 1] == '\n') ++at;
     if (at + 1 < html.size()) text.append(kCrLf);
+    line = at + 1;
   }
+  text.append(html.substr(line));
   return text;
 }
 
