@@ -242,7 +242,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     a.path = std::move(paths[static_cast<std::size_t>(i)]);
     a.now.file = FileNameOf(a.path);
     if (const auto it = recorded.find(a.now.file); it != recorded.end()) {
-      const FileInfo info = fs.Stat(a.path);
+      const FileInfo info = fs.Identify(a.path);
       if (FileIdentity{info.size, info.mtimeNs, info.inode} == it->second.identity) {
         a.now = std::move(it->second);
         continue;
@@ -259,11 +259,12 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   const int threads = ThreadsFor(control.threads, static_cast<int>(to_read.size()));
 
   // The first pass reads as far as the title: the names decide which
-  // article wins a page before any page is written.
+  // article wins a page before any page is written. The run's own thread
+  // only takes what it learns, so every thread of the run reads.
   {
     std::atomic<std::size_t> kept = 0;
     OrderedWork<ArticleHead> heads(
-        static_cast<int>(to_read.size()), threads - 1, 16, 64 * threads, [&](int r) {
+        static_cast<int>(to_read.size()), threads > 1 ? threads : 0, 16, 64 * threads, [&](int r) {
           ArticleHead head;
           ArticleBytes read;
           const Article& a = articles[static_cast<std::size_t>(to_read[static_cast<std::size_t>(r)])];
@@ -335,7 +336,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       // A page stands when it is where the last run put it, as it left it.
       a.due = a.read || now.page != recorded_page;
       if (!a.due) {
-        const FileInfo page = fs.Stat(JoinPath(output_folder, now.page), false);
+        const FileInfo page = fs.Identify(JoinPath(output_folder, now.page), false);
         a.due = page.kind != FileKind::kFile || StampOf(page) != now.pageStamp;
       }
     }
@@ -411,7 +412,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
         if (done == FileWrite::kReplacedLink)
           note(i, {NoteKind::kLinkReplaced, a.path, now.page});
-        now.pageStamp = StampOf(fs.Stat(page_path, false));
+        now.pageStamp = StampOf(fs.Identify(page_path, false));
         now.snippet = std::move(page.made.snippet);
       }
       if (now.outcome == RecordedArticle::Outcome::kPage) {
@@ -439,7 +440,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       return stop(RunStatus::kIndexWriteFailed, std::move(error));
     if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
     if (done == FileWrite::kReplacedLink) note(count, {NoteKind::kIndexLinkReplaced, index_path});
-    next.outputs.push_back({index_name, StampOf(fs.Stat(index_path, false))});
+    next.outputs.push_back({index_name, StampOf(fs.Identify(index_path, false))});
   }
 
   // Pages the last run wrote for articles that are gone (or now give
@@ -450,7 +451,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   for (auto& [name, stamp] : old_pages) {
     if (pages_now.contains(name) || name.starts_with("index.")) continue;
     const std::string path = JoinPath(output_folder, name);
-    const FileInfo info = fs.Stat(path, false);
+    const FileInfo info = fs.Identify(path, false);
     if (info.kind != FileKind::kFile || StampOf(info) != stamp) continue;
     if (settings.keepStalePages) {
       // Still the program's own: removed once stale pages are no longer kept.
