@@ -237,16 +237,25 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   const int count = static_cast<int>(paths.size());
   std::vector<Article> articles(paths.size());
   std::vector<int> to_read;
+  std::vector<FileIdentity> seen(recorded.empty() ? 0 : paths.size());
   for (int i = 0; i < count; ++i) {
     Article& a = articles[static_cast<std::size_t>(i)];
     a.path = std::move(paths[static_cast<std::size_t>(i)]);
     a.now.file = FileNameOf(a.path);
-    if (const auto it = recorded.find(a.now.file); it != recorded.end()) {
-      const FileInfo info = fs.Identify(a.path);
-      if (FileIdentity{info.size, info.mtimeNs, info.inode} == it->second.identity) {
-        a.now = std::move(it->second);
-        continue;
-      }
+  }
+  // The files the record knows are looked at on every thread, a look-up each.
+  ParallelFor(static_cast<int>(seen.size()), ThreadsFor(control.threads, count), [&](int i) {
+    const Article& a = articles[static_cast<std::size_t>(i)];
+    if (!recorded.contains(a.now.file)) return;
+    const FileInfo info = fs.Identify(a.path);
+    seen[static_cast<std::size_t>(i)] = {info.size, info.mtimeNs, info.inode};
+  });
+  for (int i = 0; i < count; ++i) {
+    Article& a = articles[static_cast<std::size_t>(i)];
+    const auto it = recorded.find(a.now.file);
+    if (it != recorded.end() && seen[static_cast<std::size_t>(i)] == it->second.identity) {
+      a.now = std::move(it->second);
+      continue;
     }
     a.read = true;
     to_read.push_back(i);
@@ -301,6 +310,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
 
   // Names, in the order of the list: the last article to give a name wins
   // its page; the ones before it give none.
+  std::vector<int> standing;  // pages that may stand as the last run left them
   {
     PageClaims claims;
     int named = 0;
@@ -335,13 +345,16 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       now.outcome = RecordedArticle::Outcome::kPage;
       // A page stands when it is where the last run put it, as it left it.
       a.due = a.read || now.page != recorded_page;
-      if (!a.due) {
-        const FileInfo page = fs.Identify(JoinPath(output_folder, now.page), false);
-        a.due = page.kind != FileKind::kFile || StampOf(page) != now.pageStamp;
-      }
+      if (!a.due) standing.push_back(i);
     }
   }
   article_names = {};
+  ParallelFor(static_cast<int>(standing.size()), ThreadsFor(control.threads, count), [&](int s) {
+    Article& a = articles[static_cast<std::size_t>(standing[static_cast<std::size_t>(s)])];
+    if (a.now.outcome != RecordedArticle::Outcome::kPage) return;  // lost to a later one
+    const FileInfo page = fs.Identify(JoinPath(output_folder, a.now.page), false);
+    a.due = page.kind != FileKind::kFile || StampOf(page) != a.now.pageStamp;
+  });
 
   // The second pass makes and writes the pages that are due, in the order
   // of the list, and lists every page in the index.
