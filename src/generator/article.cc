@@ -49,9 +49,10 @@ bool ReadOnce(ReadableFile& file, ArticleBytes* read, FileError* error) {
          bytes.size() == before.size;
 }
 
-// `body` with "<br>" before each of its CR LF line ends.
-std::string WithLineBreaks(std::string_view body) {
-  std::string marked;
+// `body` with "<br>" before each of its CR LF line ends, into *marked.
+void PutLineBreaks(std::string_view body, std::string* out) {
+  std::string& marked = *out;
+  marked.clear();
   marked.reserve(body.size() + body.size() / 8 + 16);
   const char* at = body.data();
   const char* const end = at + body.size();
@@ -65,6 +66,11 @@ std::string WithLineBreaks(std::string_view body) {
     at = line_end + 1;
   }
   marked.append(at, end);
+}
+
+std::string WithLineBreaks(std::string_view body) {
+  std::string marked;
+  PutLineBreaks(body, &marked);
   return marked;
 }
 
@@ -122,8 +128,11 @@ MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::st
   // The page in its template's encoding, the index entry in the index's.
   std::string converted_title, converted_body;
   const std::string_view title = ForPage(style.utf8_article_page, article.title, &converted_title);
-  const std::string body =
-      WithLineBreaks(ForPage(style.utf8_article_page, article.body, &converted_body));
+  // The body is made in a buffer each thread keeps, so the pages of a run
+  // do not each allocate (and free on another thread) one more large block.
+  thread_local std::string body_buffer;
+  PutLineBreaks(ForPage(style.utf8_article_page, article.body, &converted_body), &body_buffer);
+  const std::string_view body = body_buffer;
   const std::string keyword = LowerText(title);
   const auto pairs =
       Paired(kArticlePagePlaceholders, {date, style.feed_url, title, body, keyword, style.url,

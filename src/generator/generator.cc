@@ -275,7 +275,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     OrderedWork<ArticleHead> heads(
         static_cast<int>(to_read.size()), threads > 1 ? threads : 0, 16, 64 * threads, [&](int r) {
           ArticleHead head;
-          ArticleBytes read;
+          thread_local ArticleBytes read;  // its room kept from article to article
           const Article& a = articles[static_cast<std::size_t>(to_read[static_cast<std::size_t>(r)])];
           head.skipped = ReadArticle(fs, a.path, &read, &head.reason);
           head.identity = read.identity;
@@ -374,7 +374,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         16, 64 * threads, [&](int d) {
           DuePage page;
           Article& a = articles[static_cast<std::size_t>(due[static_cast<std::size_t>(d)])];
-          ArticleBytes read;
+          thread_local ArticleBytes read;
           read.identity = a.now.identity;
           if (a.bytes) {
             read.bytes = std::move(*a.bytes);
