@@ -1,6 +1,7 @@
 // The text functions of a run, each held to what it promises: snippets,
 // tag stripping, text-between, page names and their cleaning, the colour
-// text, placeholder filling, and the byte-text helpers they stand on.
+// text, placeholder filling, an article's page, and the byte-text helpers
+// they stand on.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "generator/article.h"
+#include "generator/page_encoding.h"
 #include "generator/index_list.h"
 #include "generator/page_naming.h"
 #include "generator/placeholders.h"
@@ -267,6 +270,68 @@ void CheckTextHelpers(std::string_view a, std::string_view b) {
     FUZZ_CHECK(at + 1 < lines.size() && lines[at + 1] == '\n');
 }
 
+// The line-end rule a byte at a time: CR LF, a lone CR and a lone LF each
+// become CR LF, and the line end closing the text is dropped.
+std::string PlainLineEnds(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' && bytes[i] != '\n') {
+      text += bytes[i];
+      continue;
+    }
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    if (i + 1 < bytes.size()) text += "\r\n";
+  }
+  return text;
+}
+
+// An article's split and its page against the plain steps: the title up to
+// the first line end, the body with "<br>" before each line end, then each
+// placeholder replaced in its turn over the whole page.
+void CheckArticlePage(FuzzInput& in, std::string_view bytes, std::string_view page_template) {
+  const std::string lines = PlainLineEnds(bytes);
+  FUZZ_CHECK(bm::NormalizeLineEnds(bytes) == lines);
+  std::string storage;
+  FUZZ_CHECK(bm::NormalizedLineEnds(bytes, &storage) == lines);
+  const bm::ArticleText article = bm::SplitArticle(bytes);
+  if (article.skipped) return;
+  std::string_view text = lines;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const std::size_t title_end = text.find("\r\n");
+  FUZZ_CHECK(title_end != std::string_view::npos);
+  FUZZ_CHECK(article.title == text.substr(0, title_end));
+  FUZZ_CHECK(article.body == text.substr(title_end + 2));
+
+  const std::string url = in.Text(), color = in.Text(), feed = in.Text();
+  bm::ArticleStyle style;
+  style.article_template = page_template;
+  style.url = url;
+  style.color = color;
+  style.index_name = "index.html";
+  style.feed_url = feed;
+  style.cut_length = in.Pick(0, 40);
+  style.utf8_article_page = in.Bool();
+  style.utf8_index_page = in.Bool();
+  const bm::MadePage made = bm::MakePage(style, article, "2026-12-13");
+
+  std::string converted;
+  const std::string title(bm::ForPage(style.utf8_article_page, article.title, &converted));
+  const std::string body = PlainReplaceAll(
+      bm::ForPage(style.utf8_article_page, article.body, &converted), "\r\n", "<br>\r\n");
+  const std::string values[] = {"2026-12-13", feed, title, body, bm::LowerText(title),
+                                url, color, "index.html"};
+  std::string page(page_template);
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    page = PlainReplaceAll(page, bm::kArticlePagePlaceholders[i], values[i]);
+  FUZZ_CHECK(made.page == page + "\r\n");
+  FUZZ_CHECK(made.snippet.has_value() == (style.cut_length > 0));
+  if (made.snippet) {
+    const std::string index_body = PlainReplaceAll(
+        bm::ForPage(style.utf8_index_page, article.body, &converted), "\r\n", "<br>\r\n");
+    FUZZ_CHECK(*made.snippet == bm::MakeSnippet(index_body, style.cut_length));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -286,5 +351,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckColorText(color);
   CheckTextHelpers(a, b);
   CheckPlaceholders(in, a);
+  CheckArticlePage(in, a, b);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "generator/article.h"
 
+#include <cstring>
+
 #include "generator/index_list.h"
 #include "generator/page_encoding.h"
 #include "generator/page_naming.h"
@@ -15,22 +17,61 @@ FileIdentity IdentityOf(const FileInfo& info) {
   return {info.size, info.mtimeNs, info.inode};
 }
 
-// One read of the open file; false when it changed on the way.
+// One read of the open file; false when it changed on the way. The bytes
+// go straight into their string, and a file read to the size it had when
+// opened needs no further read to find its end: a file that grew since
+// has another size now, which the check after the read finds.
 bool ReadOnce(ReadableFile& file, ArticleBytes* read, FileError* error) {
   const FileInfo before = file.Info();
-  read->bytes.clear();
-  read->bytes.reserve(before.size);
-  char buffer[64 * 1024];
-  for (;;) {
+  std::string& bytes = read->bytes;
+  bytes.resize(static_cast<std::size_t>(before.size));
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
     std::size_t count = 0;
-    if (!file.Read(buffer, sizeof buffer, &count, error)) return false;
+    if (!file.Read(bytes.data() + filled, bytes.size() - filled, &count, error)) return false;
     if (count == 0) break;
-    read->bytes.append(buffer, count);
+    filled += count;
+  }
+  bytes.resize(filled);
+  if (before.size == 0) {
+    // A size of 0 may be a file the system cannot size: read it to its end.
+    char buffer[64 * 1024];
+    for (;;) {
+      std::size_t count = 0;
+      if (!file.Read(buffer, sizeof buffer, &count, error)) return false;
+      if (count == 0) break;
+      bytes.append(buffer, count);
+    }
   }
   read->identity = IdentityOf(before);
   const FileInfo after = file.Info();
   return after.size == before.size && after.mtimeNs == before.mtimeNs &&
-         read->bytes.size() == before.size;
+         bytes.size() == before.size;
+}
+
+// `body` with "<br>" before each of its CR LF line ends, into *marked.
+void PutLineBreaks(std::string_view body, std::string* out) {
+  std::string& marked = *out;
+  marked.clear();
+  marked.reserve(body.size() + body.size() / 8 + 16);
+  const char* at = body.data();
+  const char* const end = at + body.size();
+  while (at < end) {
+    const void* cr = std::memchr(at, '\r', static_cast<std::size_t>(end - at));
+    if (!cr) break;
+    const char* const line_end = static_cast<const char*>(cr);
+    marked.append(at, line_end);
+    if (line_end + 1 < end && line_end[1] == '\n') marked += "<br>";
+    marked += '\r';
+    at = line_end + 1;
+  }
+  marked.append(at, end);
+}
+
+std::string WithLineBreaks(std::string_view body) {
+  std::string marked;
+  PutLineBreaks(body, &marked);
+  return marked;
 }
 
 }  // namespace
@@ -54,12 +95,11 @@ std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, Art
 
 ArticleText SplitArticle(std::string_view bytes) {
   ArticleText article;
-  article.text = NormalizeLineEnds(bytes);
-  if (LooksBinary(article.text)) {
+  std::string_view text = NormalizedLineEnds(bytes, &article.text);
+  if (LooksBinary(text)) {
     article.skipped = NoteKind::kNotText;
     return article;
   }
-  std::string_view text = article.text;
   // A byte-order mark is no part of the title.
   if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   const std::size_t title_end = text.find(kCrLf);
@@ -88,20 +128,22 @@ MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::st
   // The page in its template's encoding, the index entry in the index's.
   std::string converted_title, converted_body;
   const std::string_view title = ForPage(style.utf8_article_page, article.title, &converted_title);
-  const std::string body = ReplaceAll(
-      ForPage(style.utf8_article_page, article.body, &converted_body), kCrLf, "<br>\r\n");
+  // The body is made in a buffer each thread keeps, so the pages of a run
+  // do not each allocate (and free on another thread) one more large block.
+  thread_local std::string body_buffer;
+  PutLineBreaks(ForPage(style.utf8_article_page, article.body, &converted_body), &body_buffer);
+  const std::string_view body = body_buffer;
   const std::string keyword = LowerText(title);
   const auto pairs =
       Paired(kArticlePagePlaceholders, {date, style.feed_url, title, body, keyword, style.url,
                                         style.color, style.index_name});
-  made.page = FillPlaceholders(style.article_template, pairs);
+  AppendFilledPlaceholders(style.article_template, pairs, &made.page, kCrLf.size());
   made.page += kCrLf;
   if (style.cut_length > 0) {
     made.snippet = MakeSnippet(
         style.utf8_index_page == style.utf8_article_page
             ? body
-            : ReplaceAll(ForPage(style.utf8_index_page, article.body, &converted_body), kCrLf,
-                         "<br>\r\n"),
+            : WithLineBreaks(ForPage(style.utf8_index_page, article.body, &converted_body)),
         style.cut_length);
   }
   return made;

@@ -32,10 +32,13 @@ std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, Art
 /// What an article's first line and body are, or why it is no article.
 struct ArticleText {
   std::optional<NoteKind> skipped;  // kNotText or kOneLine
-  std::string text;                 // the whole text, every line end CR LF
-  std::string_view title;           // into text
-  std::string_view body;            // into text, lines ended by CR LF
+  std::string text;                 // the whole text, when its line ends had to change
+  std::string_view title;           // into text, or into the bytes split
+  std::string_view body;            // as title; lines ended by CR LF
 };
+/// Splits an article file's bytes, every line end read as CR LF and the one
+/// closing the file dropped. Where the bytes' line ends are CR LF already,
+/// title and body point into `bytes`, which must then outlive them.
 ArticleText SplitArticle(std::string_view bytes);
 
 /// How a run fills and names its articles: the same for every article.

@@ -23,7 +23,9 @@ class Writer {
  public:
   void U8(std::uint8_t value) { out_.push_back(static_cast<char>(value)); }
   void U64(std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) out_.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    char bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    out_.append(bytes, 8);
   }
   void I64(std::int64_t value) { U64(static_cast<std::uint64_t>(value)); }
   void Bytes(std::string_view bytes) {
@@ -96,9 +98,48 @@ FileStamp ReadStamp(Reader& r) {
   return stamp;
 }
 
-// The smallest an article's fields can take, and an output's.
-constexpr std::size_t kMinArticle = 8 * 11 + 4;
+// The smallest an article's fields can take (eleven numbers and five
+// bytes), and an output's.
+constexpr std::size_t kMinArticle = 8 * 11 + 5;
 constexpr std::size_t kMinOutput = 8 * 3;
+
+// The check over a record's bytes: 32 bytes a step in four independent
+// lanes, so a record of tens of megabytes is checked at about the speed
+// of memory (a byte at a time, as ContentHash goes, is ten times slower).
+std::uint64_t CheckHash(std::string_view bytes) {
+  constexpr std::uint64_t kPrime = 0x9e3779b97f4a7c15ULL;
+  const auto mix = [](std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * 0xff51afd7ed558ccdULL;
+    return h ^ (h >> 29);
+  };
+  std::uint64_t lane[4] = {kPrime, kPrime + 1, kPrime + 2, kPrime + 3};
+  const char* at = bytes.data();
+  std::size_t left = bytes.size();
+  const auto word = [](const char* p) {
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(p[i]);
+    return value;
+  };
+  for (; left >= 32; at += 32, left -= 32)
+    for (int l = 0; l < 4; ++l) lane[l] = mix(lane[l], word(at + 8 * l));
+  char tail[32] = {};
+  if (left > 0) std::memcpy(tail, at, left);
+  for (int l = 0; l < 4; ++l) lane[l] = mix(lane[l], word(tail + 8 * l));
+  std::uint64_t hash = bytes.size();
+  for (const std::uint64_t value : lane) hash = mix(hash, value);
+  return hash;
+}
+
+// The bytes SerializeBuildRecord writes for `record`, counted first so the
+// record is written into one block of the right size.
+std::size_t SerializedSize(const BuildRecord& record) {
+  std::size_t size = kMagic.size() + 8 * 6 + record.inputFolder.size() + record.outputFolder.size();
+  for (const RecordedArticle& a : record.articles)
+    size += kMinArticle + a.file.size() + a.page.size() + a.title.size() + a.nameTitle.size() +
+            (a.snippet ? a.snippet->size() : 0);
+  for (const RecordedOutput& o : record.outputs) size += kMinOutput + o.name.size();
+  return size;
+}
 
 }  // namespace
 
@@ -113,6 +154,7 @@ std::uint64_t ContentHash(std::string_view bytes, std::uint64_t seed) {
 
 std::string SerializeBuildRecord(const BuildRecord& record) {
   Writer w;
+  w.out().reserve(SerializedSize(record));
   w.out().append(kMagic);
   w.Bytes(record.inputFolder);
   w.Bytes(record.outputFolder);
@@ -140,7 +182,7 @@ std::string SerializeBuildRecord(const BuildRecord& record) {
     w.Bytes(o.name);
     WriteStamp(w, o.stamp);
   }
-  w.U64(ContentHash(w.out()));
+  w.U64(CheckHash(w.out()));
   return std::move(w.out());
 }
 
@@ -148,7 +190,7 @@ std::optional<BuildRecord> ParseBuildRecord(std::string_view bytes) {
   if (!bytes.starts_with(kMagic) || bytes.size() < kMagic.size() + 8) return std::nullopt;
   const std::string_view body = bytes.substr(0, bytes.size() - 8);
   Reader check(bytes.substr(body.size()));
-  if (check.U64() != ContentHash(body)) return std::nullopt;
+  if (check.U64() != CheckHash(body)) return std::nullopt;
 
   Reader r(body.substr(kMagic.size()));
   BuildRecord record;

@@ -178,16 +178,25 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   const int count = static_cast<int>(paths.size());
   std::vector<Article> articles(paths.size());
   std::vector<int> to_read;
+  std::vector<FileIdentity> seen(recorded.empty() ? 0 : paths.size());
   for (int i = 0; i < count; ++i) {
     Article& a = articles[static_cast<std::size_t>(i)];
     a.path = std::move(paths[static_cast<std::size_t>(i)]);
     a.now.file = FileNameOf(a.path);
-    if (const auto it = recorded.find(a.now.file); it != recorded.end()) {
-      const FileInfo info = fs.Stat(a.path);
-      if (FileIdentity{info.size, info.mtimeNs, info.inode} == it->second.identity) {
-        a.now = std::move(it->second);
-        continue;
-      }
+  }
+  // The files the record knows are looked at on every thread, a look-up each.
+  ParallelFor(static_cast<int>(seen.size()), ThreadsFor(control.threads, count), [&](int i) {
+    const Article& a = articles[static_cast<std::size_t>(i)];
+    if (!recorded.contains(a.now.file)) return;
+    const FileInfo info = fs.Identify(a.path);
+    seen[static_cast<std::size_t>(i)] = {info.size, info.mtimeNs, info.inode};
+  });
+  for (int i = 0; i < count; ++i) {
+    Article& a = articles[static_cast<std::size_t>(i)];
+    const auto it = recorded.find(a.now.file);
+    if (it != recorded.end() && seen[static_cast<std::size_t>(i)] == it->second.identity) {
+      a.now = std::move(it->second);
+      continue;
     }
     a.read = true;
     to_read.push_back(i);
@@ -200,13 +209,14 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   const int threads = ThreadsFor(control.threads, static_cast<int>(to_read.size()));
 
   // The first pass reads as far as the title: the names decide which
-  // article wins a page before any page is written.
+  // article wins a page before any page is written. The run's own thread
+  // only takes what it learns, so every thread of the run reads.
   {
     std::atomic<std::size_t> kept = 0;
     OrderedWork<ArticleHead> heads(
-        static_cast<int>(to_read.size()), threads - 1, 16, 64 * threads, [&](int r) {
+        static_cast<int>(to_read.size()), threads > 1 ? threads : 0, 16, 64 * threads, [&](int r) {
           ArticleHead head;
-          ArticleBytes read;
+          thread_local ArticleBytes read;  // its room kept from article to article
           const Article& a = articles[static_cast<std::size_t>(to_read[static_cast<std::size_t>(r)])];
           head.skipped = ReadArticle(fs, a.path, &read, &head.reason);
           head.identity = read.identity;
@@ -246,6 +256,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
 
   // Names, in the order of the list: the last article to give a name wins
   // its page; the ones before it give none.
+  std::vector<int> standing;  // pages that may stand as the last run left them
   {
     PageClaims claims;
     int named = 0;
@@ -282,13 +293,16 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       now.outcome = RecordedArticle::Outcome::kPage;
       // A page stands when it is where the last run put it, as it left it.
       a.due = a.read || now.page != recorded_page;
-      if (!a.due) {
-        const FileInfo page = fs.Stat(JoinPath(output_folder, now.page), false);
-        a.due = page.kind != FileKind::kFile || StampOf(page) != now.pageStamp;
-      }
+      if (!a.due) standing.push_back(i);
     }
   }
   article_names = {};
+  ParallelFor(static_cast<int>(standing.size()), ThreadsFor(control.threads, count), [&](int s) {
+    Article& a = articles[static_cast<std::size_t>(standing[static_cast<std::size_t>(s)])];
+    if (a.now.outcome != RecordedArticle::Outcome::kPage) return;  // lost to a later one
+    const FileInfo page = fs.Identify(JoinPath(output_folder, a.now.page), false);
+    a.due = page.kind != FileKind::kFile || StampOf(page) != a.now.pageStamp;
+  });
 
   // The second pass makes and writes the pages that are due, in the order
   // of the list, and lists every page in the index.
@@ -310,7 +324,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         16, 64 * threads, [&](int d) {
           DuePage page;
           Article& a = articles[static_cast<std::size_t>(due[static_cast<std::size_t>(d)])];
-          ArticleBytes read;
+          thread_local ArticleBytes read;
           read.identity = a.now.identity;
           if (a.bytes) {
             read.bytes = std::move(*a.bytes);
@@ -363,7 +377,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
         if (done == FileWrite::kReplacedLink)
           note(i, {NoteKind::kLinkReplaced, a.path, now.page});
-        now.pageStamp = StampOf(fs.Stat(page_path, false));
+        now.pageStamp = StampOf(fs.Identify(page_path, false));
         now.snippet = std::move(page.made.snippet);
       }
       if (now.outcome == RecordedArticle::Outcome::kPage) {
@@ -407,7 +421,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       return stop(RunStatus::kIndexWriteFailed, std::move(error));
     if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
     if (done == FileWrite::kReplacedLink) note(count, {NoteKind::kIndexLinkReplaced, index_path});
-    next.outputs.push_back({index_name, StampOf(fs.Stat(index_path, false))});
+    next.outputs.push_back({index_name, StampOf(fs.Identify(index_path, false))});
 
     if (settings.feedAndSitemap && feed_url.empty()) {
       note(count, {NoteKind::kNoFeedAddress, JoinPath(output_folder, kFeedFileName), {}, {},
@@ -430,7 +444,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         if (!ReplaceFile(fs, path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done, &error))
           return stop(RunStatus::kPageWriteFailed, std::move(error));
         if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
-        next.outputs.push_back({std::move(file.name), StampOf(fs.Stat(path, false))});
+        next.outputs.push_back({std::move(file.name), StampOf(fs.Identify(path, false))});
       }
     }
   }
@@ -442,7 +456,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   for (auto& [name, stamp] : old_pages) {
     if (pages_now.contains(name) || name.starts_with("index.")) continue;
     const std::string path = JoinPath(output_folder, name);
-    const FileInfo info = fs.Stat(path, false);
+    const FileInfo info = fs.Identify(path, false);
     if (info.kind != FileKind::kFile || StampOf(info) != stamp) continue;
     if (IsSiteFileName(name)) {
       if (fs.RemoveFile(path, nullptr)) {

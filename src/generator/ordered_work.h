@@ -7,6 +7,7 @@
 #define BRINDLEMARK_GENERATOR_ORDERED_WORK_H_
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -96,6 +97,23 @@ class OrderedWork {
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };
+
+/// Calls work(i) for each i from 0 to count - 1, on `threads` threads (the
+/// calling one among them) in no particular order, and returns when all are
+/// done. For work that is mostly waiting on the system, as looking at files.
+template <typename Work>
+void ParallelFor(int count, int threads, const Work& work) {
+  constexpr int kChunk = 64;
+  std::atomic<int> next = 0;
+  const auto run = [&] {
+    for (int first; (first = next.fetch_add(kChunk)) < count;)
+      for (int i = first; i < std::min(first + kChunk, count); ++i) work(i);
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads && t * kChunk < count; ++t) helpers.emplace_back(run);
+  run();
+  for (std::thread& helper : helpers) helper.join();
+}
 
 }  // namespace bm
 

@@ -75,6 +75,10 @@ constexpr std::array<Placeholder, N> Paired(const std::array<std::string_view, N
 /// occurrence scanning from the start and does not search again what it
 /// inserted; later steps do search it. Values go in as they are.
 std::string FillPlaceholders(std::string_view text, std::span<const Placeholder> pairs);
+/// FillPlaceholders' text appended to *out, with room for `room` bytes more
+/// after it.
+void AppendFilledPlaceholders(std::string_view text, std::span<const Placeholder> pairs,
+                              std::string* out, std::size_t room = 0);
 
 }  // namespace bm
 

@@ -1,6 +1,7 @@
 #include "workspace/file_helpers.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "workspace/text.h"
 
@@ -27,23 +28,74 @@ bool DeleteFile(FileSystem& fs, const std::string& path, FileError* err) {
   return fs.RemoveFile(ResolvePath(fs, path), err);
 }
 
+namespace {
+
+// The line ends of a text, found one after another: each of CR and LF is
+// looked for once over the whole text (a byte at a time would be many
+// times slower), the nearer of the two next found taken first.
+class LineEnds {
+ public:
+  explicit LineEnds(std::string_view text) : end_(text.data() + text.size()) {}
+  // The first CR or LF at or after `from`, or the end of the text.
+  const char* Next(const char* from) {
+    if (!cr_ || cr_ < from) cr_ = Find(from, '\r');
+    if (!lf_ || lf_ < from) lf_ = Find(from, '\n');
+    return std::min(cr_, lf_);
+  }
+
+ private:
+  const char* Find(const char* from, char c) const {
+    const void* hit = std::memchr(from, c, static_cast<std::size_t>(end_ - from));
+    return hit ? static_cast<const char*>(hit) : end_;
+  }
+  const char* end_;
+  const char* cr_ = nullptr;
+  const char* lf_ = nullptr;
+};
+
+// Whether every line end of `bytes` is CR LF already.
+bool OnlyCrLf(std::string_view bytes) {
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at < end) {
+    const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    const char* line_end = lf ? static_cast<const char*>(lf) : end;
+    // The line's one CR, if any, is the one just before its LF.
+    const void* cr = std::memchr(at, '\r', static_cast<std::size_t>(line_end - at));
+    if (!lf) return cr == nullptr;
+    if (cr != line_end - 1) return false;
+    at = line_end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string NormalizeLineEnds(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size() + bytes.size() / 16);
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const size_t end = bytes.find_first_of("\r\n", i);
-    if (end == std::string_view::npos) {
-      text.append(bytes.substr(i));
-      break;
-    }
-    text.append(bytes.substr(i, end - i));
-    i = end + 1;
-    if (bytes[end] == '\r' && i < bytes.size() && bytes[i] == '\n') ++i;
+  LineEnds line_ends(bytes);
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at < end) {
+    const char* line_end = line_ends.Next(at);
+    text.append(at, line_end);
+    if (line_end == end) break;
+    at = line_end + 1;
+    if (*line_end == '\r' && at < end && *at == '\n') ++at;
     // The line end that closes the file is not kept.
-    if (i < bytes.size()) text.append(kCrLf);
+    if (at < end) text.append(kCrLf);
   }
   return text;
+}
+
+std::string_view NormalizedLineEnds(std::string_view bytes, std::string* storage) {
+  if (!OnlyCrLf(bytes)) {
+    *storage = NormalizeLineEnds(bytes);
+    return *storage;
+  }
+  if (bytes.ends_with(kCrLf)) bytes.remove_suffix(kCrLf.size());
+  return bytes;
 }
 
 bool ReadTextFile(FileSystem& fs, const std::string& path, std::string* text, FileError* err) {

@@ -34,6 +34,10 @@ bool ReadTextFile(FileSystem& fs, const std::string& path, std::string* text, Fi
 bool ReadFileBytes(FileSystem& fs, const std::string& path, std::string* bytes, FileError* err);
 /// The line-end rule of ReadTextFile applied to a file's bytes.
 std::string NormalizeLineEnds(std::string_view bytes);
+/// NormalizeLineEnds' text without a copy where it can: a view into `bytes`
+/// when their line ends are all CR LF already, otherwise into *storage,
+/// which then holds the text.
+std::string_view NormalizedLineEnds(std::string_view bytes, std::string* storage);
 
 /// `path` with its folder found without regard to case and its last name
 /// kept exactly: where a file of that name is to be created or replaced.

@@ -48,6 +48,8 @@ bool FileSystem::ReadFile(const std::string& path, std::string* contents, FileEr
   const std::unique_ptr<ReadableFile> file = OpenFile(path, true, err);
   if (!file) return false;
   contents->clear();
+  // Room for the whole file at once: a large file is not copied as it grows.
+  contents->reserve(static_cast<std::size_t>(file->Info().size));
   char buffer[64 * 1024];
   for (;;) {
     std::size_t count = 0;
@@ -167,6 +169,12 @@ class PosixFileSystem : public FileSystem {
     }
     if (info.kind == FileKind::kFile) info.writable = ::access(path.c_str(), W_OK) == 0;
     return info;
+  }
+
+  FileInfo Identify(const std::string& path, bool follow_links) override {
+    struct stat st;
+    if ((follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return {};
+    return InfoOf(st);
   }
 
   bool ListDir(const std::string& dir, std::vector<DirEntry>* entries, FileError* err) override {

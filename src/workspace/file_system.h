@@ -107,6 +107,11 @@ class FileSystem {
   /// What is at `path`, following links unless `follow_links` is false;
   /// kind kMissing when nothing is there or it cannot be examined.
   virtual FileInfo Stat(const std::string& path, bool follow_links = true) = 0;
+  /// Stat without `writable` (left false), which can cost a second look at
+  /// the path: enough for a file's identity or stamp.
+  virtual FileInfo Identify(const std::string& path, bool follow_links = true) {
+    return Stat(path, follow_links);
+  }
   /// The entries of `dir` without "." and "..", in no particular order.
   virtual bool ListDir(const std::string& dir, std::vector<DirEntry>* entries,
                        FileError* err) = 0;

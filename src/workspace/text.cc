@@ -76,8 +76,20 @@ std::string_view TrimSpaces(std::string_view text) {
 }
 
 bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // Whole blocks at a time, without a branch per byte: a block's bytes are
+  // OR-ed together, which the compiler does many at once.
+  constexpr std::size_t kBlock = 64;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::size_t at = 0;
+  for (; at + kBlock <= size; at += kBlock) {
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) any |= bytes[at + i];
+    if (any & 0x80) return false;
+  }
+  unsigned char any = 0;
+  for (; at < size; ++at) any |= bytes[at];
+  return (any & 0x80) == 0;
 }
 
 namespace {
