@@ -1,6 +1,7 @@
 // brindlemark-build: builds the site of a project file without windows.
 //
 //   brindlemark-build [--quiet] [--app-folder DIR] PROJECT_FILE
+//   brindlemark-build --serve [--port N] | --watch  [...] PROJECT_FILE
 //
 // Exit status: 0 when the site was built, 1 when the run stopped with a
 // message, 2 when the command line or the project file is wrong, 130 when
@@ -16,8 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/serve.h"
 #include "generator/generator.h"
 #include "library/project_store.h"
+#include "live_preview/preview_server.h"
 #include "project/project_session.h"
 #include "report/run_report.h"
 #include "workspace/app_location.h"
@@ -30,13 +33,16 @@ namespace bm {
 namespace {
 
 constexpr const char* kProgram = "brindlemark-build";
+static_assert(kDefaultPreviewPort == 8642, "the help names the default port");
 constexpr int kBuilt = 0;
 constexpr int kRunFailed = 1;
 constexpr int kUsageError = 2;
 constexpr int kInterrupted = 130;  // as a shell reports a command ended by SIGINT
 
 constexpr const char* kUsage =
-    "Usage: brindlemark-build [--quiet] [--app-folder DIR] PROJECT_FILE\n";
+    "Usage: brindlemark-build [--quiet] [--app-folder DIR] PROJECT_FILE\n"
+    "       brindlemark-build --serve [--port N] [--app-folder DIR] PROJECT_FILE\n"
+    "       brindlemark-build --watch [--app-folder DIR] PROJECT_FILE\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -52,15 +58,24 @@ constexpr const char* kHelp =
     "                    copy, $XDG_DATA_HOME/brindlemark, by default\n"
     "                    ~/.local/share/brindlemark)\n"
     "  -q, --quiet       show no progress line (it is shown on a terminal only)\n"
+    "  --serve           after building, serve the site on 127.0.0.1 (this\n"
+    "                    machine only), print its address, and build it again\n"
+    "                    whenever an article, a template or the project file\n"
+    "                    changes; open pages reload by themselves. Runs until\n"
+    "                    Ctrl+C\n"
+    "  --port N          the port to serve on; when it is taken, the command\n"
+    "                    stops (default: 8642, or the next free port)\n"
+    "  --watch           build again on changes, as --serve does, without serving\n"
     "  -h, --help        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
     "Ctrl+C stops the run after the page in progress; the index page is then\n"
-    "not updated.\n"
+    "not updated. With --serve or --watch, Ctrl+C after the first build ends\n"
+    "the command with status 0.\n"
     "\n"
     "Exit status: 0 when the site was built, 1 when the run stopped with a\n"
-    "message, 2 when the command line or the project file is wrong, 130 when\n"
-    "Ctrl+C stopped the run.\n";
+    "message, 2 when the command line or the project file is wrong (or the\n"
+    "port given with --port is taken), 130 when Ctrl+C stopped the run.\n";
 
 void Print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -124,7 +139,22 @@ constexpr OptionSpec kOptions[] = {
     {.name = "--version"},
     {.name = "--quiet", .shortName = "-q"},
     {.name = "--app-folder", .value = "a folder"},
+    {.name = "--serve"},
+    {.name = "--watch"},
+    {.name = "--port", .value = "a port number"},
 };
+
+// The port of `--port`: a number from 1 to 65535, or nothing with *error.
+std::optional<int> ParsePort(const std::string& text, std::string* error) {
+  const bool digits = !text.empty() && text.size() <= 5 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  const int port = digits ? std::stoi(text) : 0;
+  if (port < 1 || port > 65535) {
+    *error = "the port must be a number from 1 to 65535, not '" + text + "'";
+    return std::nullopt;
+  }
+  return port;
+}
 
 int Main(int argc, char** argv) {
   const Arguments args = ParseArguments(argc, argv, kOptions, UnknownOptions::kRefuse);
@@ -149,6 +179,14 @@ int Main(int argc, char** argv) {
     return UsageError("one project file only, not " + std::to_string(files.size()));
   if (app_folder && app_folder->empty()) return UsageError("the application folder is empty");
   const std::string& project = files.front();
+  const bool live = args.Has("--serve") || args.Has("--watch");
+  ServeRequest serve{.serve = args.Has("--serve"), .port = std::nullopt, .project = project};
+  if (const std::optional<std::string> port = args.Value("--port")) {
+    if (!serve.serve) return UsageError("--port needs --serve");
+    std::string problem;
+    serve.port = ParsePort(*port, &problem);
+    if (!serve.port) return UsageError(problem);
+  }
 
   FileSystem& fs = RealFileSystem();
   std::string folder;
@@ -184,6 +222,11 @@ int Main(int argc, char** argv) {
   for (const RunNote& note : outcome.notes)
     Print(stderr, std::string(kProgram) + ": " + note.path + ": " + NoteText(note) + "\n");
   const std::string message = OutcomeText(outcome) + "\n";
+  if (live && outcome.status != RunStatus::kCancelled && !interrupted) {
+    Print(outcome.completed() ? stdout : stderr, message);
+    std::fflush(stdout);
+    return ServeProject(workspace, session, serve, outcome, kProgram);
+  }
   if (!outcome.completed()) {
     Print(stderr, message);
     return ExitCodeOf(outcome);

@@ -1,0 +1,47 @@
+// A build of the site for the live preview: the generation run, and
+// whether it changed any file of the output folder, so a build that left
+// every page as it was sends the browser no reload.
+//
+// Whether the site changed is seen from outside the run: each file of the
+// output folder is stamped (its inode, size and modification time) before
+// and after. A page the run replaced has a new inode; a page it left alone
+// (the same bytes) keeps its stamp.
+#ifndef BRINDLEMARK_PROJECT_SITE_BUILD_H_
+#define BRINDLEMARK_PROJECT_SITE_BUILD_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "generator/generator.h"
+#include "project/project_session.h"
+#include "workspace/project_settings.h"
+#include "workspace/workspace.h"
+
+namespace bm {
+
+struct SiteBuild {
+  RunOutcome outcome;
+  /// A file of the output folder was written, replaced or removed.
+  bool changed = false;
+  /// The run's message when it stopped (OutcomeText), empty when it completed.
+  std::string error;
+};
+
+/// Runs CreateArticlesAndIndex and says whether it changed the site.
+SiteBuild BuildSite(const Workspace& workspace, const ProjectSettings& settings,
+                    const std::optional<std::string>& article_template,
+                    const std::optional<std::string>& index_template,
+                    const RunControl& control = {});
+
+/// The folders a build of the session's project reads, as they are spelt
+/// on the disk: the input folder, both template folders and the project
+/// file's folder (none for a new project).
+std::vector<std::string> SiteSourceFolders(const ProjectSession& session);
+
+/// The output folder, as it is spelt on the disk.
+std::string SiteOutputFolder(const ProjectSession& session);
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_PROJECT_SITE_BUILD_H_
