@@ -4,6 +4,7 @@
 # clang and runs each one for FUZZ_SECONDS (default 60): `make fuzz FUZZ_SECONDS=300`.
 
 PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libicu-dev libmicrohttpd-dev \
+            chromium python3-websocket \
             dpkg-dev file desktop-file-utils appstream lintian shared-mime-info
 RELEASE_DIR := build
 TEST_DIR := build-test

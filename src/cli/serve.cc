@@ -37,20 +37,6 @@ FileStamp StampOf(FileSystem& fs, const std::string& path) {
   return {info.inode, info.size, info.mtimeNs};
 }
 
-// The folders a preview is started on; a project file read again that
-// changes them starts the preview again.
-struct Places {
-  std::vector<std::string> sources;
-  std::string output;
-  std::string extension;
-  bool operator==(const Places&) const = default;
-};
-
-Places PlacesOf(const ProjectSession& session) {
-  return {SiteSourceFolders(session), SiteOutputFolder(session),
-          session.settings().fileExtension};
-}
-
 class CommandPreview {
  public:
   CommandPreview(const Workspace& workspace, ProjectSession& session, const ServeRequest& request,
@@ -60,7 +46,7 @@ class CommandPreview {
         request_(request),
         program_(program),
         project_stamp_(StampOf(workspace.fs(), request.project)),
-        places_(PlacesOf(session)),
+        places_(SitePlacesOf(session)),
         last_{false, first_build.completed() ? std::string() : OutcomeText(first_build)} {}
 
   // Starts the preview on the places of the project as it stands; false
@@ -125,8 +111,8 @@ class CommandPreview {
         Say(stderr, problem);
         return Remember({false, problem});
       }
-      if (!(PlacesOf(session_) == places_)) {
-        places_ = PlacesOf(session_);
+      if (!(SitePlacesOf(session_) == places_)) {
+        places_ = SitePlacesOf(session_);
         restart_ = true;
       }
     }
@@ -161,7 +147,7 @@ class CommandPreview {
   const ServeRequest& request_;
   const char* program_;
   FileStamp project_stamp_;
-  Places places_;
+  SitePlaces places_;
   int port_ = 0;  // kept over a restart, so open pages find the site again
   RebuildResult last_;  // the last build's, told to a preview started again
   std::atomic<bool> stopping_{false};

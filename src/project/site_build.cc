@@ -46,18 +46,17 @@ SiteBuild BuildSite(const Workspace& workspace, const ProjectSettings& settings,
   return build;
 }
 
-std::vector<std::string> SiteSourceFolders(const ProjectSession& session) {
+SitePlaces SitePlacesOf(const ProjectSession& session) {
   const Workspace& workspace = session.workspace();
   FileSystem& fs = workspace.fs();
-  std::vector<std::string> folders = {ResolvePath(fs, session.settings().inputFolder)};
+  SitePlaces places;
+  places.sources.push_back(ResolvePath(fs, session.settings().inputFolder));
   for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex})
-    folders.push_back(ResolvePath(fs, TemplateFolderPath(workspace, kind)));
-  if (!session.isNew()) folders.push_back(ResolvePath(fs, FolderOf(session.path())));
-  return folders;
-}
-
-std::string SiteOutputFolder(const ProjectSession& session) {
-  return ResolvePath(session.workspace().fs(), session.settings().outputFolder);
+    places.sources.push_back(ResolvePath(fs, TemplateFolderPath(workspace, kind)));
+  if (!session.isNew()) places.sources.push_back(ResolvePath(fs, FolderOf(session.path())));
+  places.output = ResolvePath(fs, session.settings().outputFolder);
+  places.extension = session.settings().fileExtension;
+  return places;
 }
 
 }  // namespace bm

@@ -34,13 +34,22 @@ SiteBuild BuildSite(const Workspace& workspace, const ProjectSettings& settings,
                     const std::optional<std::string>& index_template,
                     const RunControl& control = {});
 
-/// The folders a build of the session's project reads, as they are spelt
-/// on the disk: the input folder, both template folders and the project
-/// file's folder (none for a new project).
-std::vector<std::string> SiteSourceFolders(const ProjectSession& session);
+/// Where the live preview of a project works; when one of these changes,
+/// the preview starts again on the new ones.
+struct SitePlaces {
+  /// The folders a build reads, as they are spelt on the disk: the input
+  /// folder, both template folders and the project file's folder (none for
+  /// a new project).
+  std::vector<std::string> sources;
+  /// The output folder, as it is spelt on the disk.
+  std::string output;
+  /// The extension of the site's pages.
+  std::string extension;
 
-/// The output folder, as it is spelt on the disk.
-std::string SiteOutputFolder(const ProjectSession& session);
+  bool operator==(const SitePlaces&) const = default;
+};
+
+SitePlaces SitePlacesOf(const ProjectSession& session);
 
 }  // namespace bm
 

@@ -40,6 +40,7 @@ MainWindow::MainWindow(ProjectSession& session, WindowSystem& window_system, QWi
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   CreateControls();
   CreateMenus();
+  CreateLivePreview();
   FillOptionLists();
   ConnectControls();
   // Fixed border: the window takes exactly the menu bar and the client area.
@@ -49,6 +50,7 @@ MainWindow::MainWindow(ProjectSession& session, WindowSystem& window_system, QWi
 }
 
 MainWindow::~MainWindow() {
+  StopLivePreview();
   session_.StopListening(listener_);
   StopRun();
 }
@@ -223,10 +225,12 @@ void MainWindow::FillOptionLists() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   StopRun();
-  if (ConfirmSaveChanges())
+  if (ConfirmSaveChanges()) {
+    StopLivePreview();
     event->accept();
-  else
+  } else {
     event->ignore();
+  }
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

@@ -12,6 +12,7 @@ namespace bm {
 
 void MainWindow::NewProject() {
   if (!ConfirmSaveChanges()) return;
+  StopLivePreview();
   session_.New();
 }
 
@@ -91,7 +92,10 @@ void MainWindow::OpenProject() {
 
 bool MainWindow::OpenProjectFile(const std::string& path) {
   const std::optional<ProjectFileError> error = session_.Open(path);
-  if (!error) return true;
+  if (!error) {
+    StopLivePreview();  // another project: its site is not the one shown
+    return true;
+  }
   const QString shown = FromLocalPath(path);
   if (error->line == kProjectFileUnreadable) {
     Tell(QString("The project file \"%1\" could not be read:\n%2")
