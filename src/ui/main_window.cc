@@ -16,6 +16,7 @@
 #include "ui/background_run.h"
 #include "ui/template_pane.h"
 #include "ui/widget_factory.h"
+#include "ui/window_live_preview.h"
 #include "window_services/color_button.h"
 #include "window_services/controls.h"
 #include "window_services/text_codec.h"

@@ -9,10 +9,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <atomic>
+#include <QTimer>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 
 #include "live_preview/live_preview.h"
@@ -20,67 +18,13 @@
 #include "report/run_report.h"
 #include "ui/main_window.h"
 #include "ui/run_message.h"
+#include "ui/window_live_preview.h"
 #include "ui/widget_factory.h"
 #include "window_services/text_codec.h"
 #include "window_services/window_units.h"
 #include "workspace/file_helpers.h"
 
 namespace bm {
-
-// The live preview while it is on, with the copy of the project its builds take.
-class WindowLivePreview {
- public:
-  explicit WindowLivePreview(const Workspace& workspace) : workspace_(workspace) {}
-  ~WindowLivePreview() { Stop(); }
-
-  // Takes what the next build needs from `session` (on the window's thread).
-  void Take(const ProjectSession& session) {
-    std::lock_guard lock(mutex_);
-    settings_ = session.settings();
-    article_ = session.chosenTemplateName(TemplateKind::kArticle);
-    index_ = session.chosenTemplateName(TemplateKind::kIndex);
-  }
-
-  // Builds the site from the last copy taken (on any thread).
-  SiteBuild Build() {
-    ProjectSettings settings;
-    std::optional<std::string> article, index;
-    {
-      std::lock_guard lock(mutex_);
-      settings = settings_;
-      article = article_;
-      index = index_;
-    }
-    RunControl control;
-    control.cancel = &stopping_;
-    return BuildSite(workspace_, settings, article, index, control);
-  }
-
-  // Stops serving and watching after a build in progress, which is cancelled.
-  void Stop() {
-    stopping_ = true;
-    preview.reset();
-    stopping_ = false;
-  }
-
-  std::unique_ptr<LivePreview> preview;
-  SitePlaces places;
-  ProjectSession::ListenerId listener = 0;
-  /// The port served on; a preview started again takes it again if it can,
-  /// so the open pages find the site where it was.
-  int port = kDefaultPreviewPort;
-  /// The browser is to be opened on the index page after the next build.
-  bool open_browser = false;
-  /// A change of the session is waiting to be dealt with.
-  bool change_pending = false;
-
- private:
-  Workspace workspace_;
-  std::mutex mutex_;
-  ProjectSettings settings_;
-  std::optional<std::string> article_, index_;
-  std::atomic<bool> stopping_{false};
-};
 
 void MainWindow::CreateLivePreview() {
   live_preview_action_ =
@@ -154,18 +98,20 @@ void MainWindow::StartLivePreview(bool open_browser) {
     return refuse(message);
   }
   preview->port = preview->preview->server()->port();
+  // A change is dealt with once it is complete (an opened project stops
+  // the preview first), by a timer: it runs even while the window's events
+  // are being waited for.
+  preview->change_timer.setSingleShot(true);
+  preview->change_timer.setInterval(0);
+  connect(&preview->change_timer, &QTimer::timeout, this, [this] { LivePreviewProjectChanged(); });
   preview->listener = session_.Listen([this](ProjectParts parts) {
-    if (!live_preview_ || live_preview_->change_pending) return;
+    if (!live_preview_) return;
     // A save changes no page; a change of a setting does.
     constexpr ProjectParts kSaving = {ProjectPart::kProjectFile, ProjectPart::kRecentProjects};
     ProjectParts touched = kSaving;
     touched |= parts;
     if (touched == kSaving) return;
-    // Dealt with once the change is complete (an opened project stops the
-    // preview first).
-    live_preview_->change_pending = true;
-    QMetaObject::invokeMethod(this, [this] { LivePreviewProjectChanged(); },
-                              Qt::QueuedConnection);
+    live_preview_->change_timer.start();
   });
   live_preview_ = std::move(preview);
 
@@ -189,8 +135,7 @@ void MainWindow::StopLivePreview() {
 }
 
 void MainWindow::LivePreviewProjectChanged() {
-  if (!live_preview_ || !live_preview_->change_pending) return;
-  live_preview_->change_pending = false;
+  if (!live_preview_) return;
   live_preview_->Take(session_);
   // Other folders, or pages of another extension: served and watched anew.
   if (!(SitePlacesOf(session_) == live_preview_->places)) return StartLivePreview(false);

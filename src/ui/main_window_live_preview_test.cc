@@ -42,8 +42,8 @@ class LivePreviewWindowTest : public testing::MainWindowTest {
     Action("mnuLivePreview")->trigger();
     if (!QTest::qWaitFor([&] { return ws_.openedAddresses.size() > opened; }, 20000)) return 0;
     const QString address = ws_.openedAddresses.back();
-    EXPECT_TRUE(address.startsWith("http://127.0.0.1:")) << address;
-    EXPECT_TRUE(address.endsWith("/")) << address;
+    EXPECT_TRUE(address.startsWith("http://127.0.0.1:")) << address.toStdString();
+    EXPECT_TRUE(address.endsWith("/")) << address.toStdString();
     return address.mid(17).chopped(1).toInt();
   }
 
@@ -59,11 +59,14 @@ class LivePreviewWindowTest : public testing::MainWindowTest {
            events.ReadUntil("event: reload") != "" && events.ReadUntil("\n\n") != "";
   }
 
-  // Waits, with the window's events going on, for a reload message.
+  // Waits, with the window's events going on, for a reload message. Bytes
+  // already read (the end of a chunk) are dropped first, so the socket is
+  // read only when something new came.
   static bool ReloadArrives(HttpConnection& events) {
     std::string received;
     return QTest::qWaitFor(
         [&] {
+          events.buffer().clear();
           if (events.Readable(0ms)) received += events.ReadUntil("\n\n");
           return received.find("event: reload") != std::string::npos;
         },
@@ -77,7 +80,7 @@ TEST_F(LivePreviewWindowTest, ASettingChangedInTheWindowRebuildsAndReloads) {
   EXPECT_TRUE(Action("mnuLivePreview")->isChecked());
   QLabel* label = Find<QLabel>("lblLivePreview");
   EXPECT_TRUE(label->isVisible());
-  EXPECT_TRUE(label->text().contains(ws_.openedAddresses.back())) << label->text();
+  EXPECT_TRUE(label->text().contains(ws_.openedAddresses.back())) << label->text().toStdString();
   EXPECT_NE(Page(port).find("first-post.html"), std::string::npos) << Page(port);
   EXPECT_NE(Page(port, "/first-post.html").find("Hello."), std::string::npos);
 
