@@ -1,11 +1,13 @@
 // brindlemark-build: builds the site of a project file without windows.
 //
 //   brindlemark-build [--quiet] [--app-folder DIR] PROJECT_FILE
-//   brindlemark-build --serve [--port N] | --watch  [...] PROJECT_FILE
+//   brindlemark-build --serve [--port N] [--app-folder DIR] PROJECT_FILE
+//   brindlemark-build --watch [--app-folder DIR] PROJECT_FILE
 //
-// Exit status: 0 when the site was built, 1 when the run stopped with a
-// message, 2 when the command line or the project file is wrong, 130 when
-// Ctrl+C stopped the run.
+// Exit status: 0 when the site was built (or the live preview of --serve
+// and --watch was stopped by Ctrl+C), 1 when the run stopped with a
+// message, 2 when the command line or the project file is wrong or the
+// port given with --port is taken, 130 when Ctrl+C stopped the run.
 #include <unistd.h>
 
 #include <atomic>
