@@ -191,12 +191,15 @@ TEST_F(ServeTest, WrongPortsAreUsageErrors) {
 
 TEST_F(ServeTest, WatchBuildsAgainOnASaveAndOnAChangedProjectFile) {
   RunningCommand command(dir_, {"--watch", "--app-folder", dir_ / "app", dir_ / "p.bkx"});
-  ASSERT_TRUE(WaitFor([&] { return command.out().find("watching for changes") != std::string::npos; }))
+  const auto has = [](const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  };
+  ASSERT_TRUE(WaitFor([&] { return has(command.out(), "watching for changes"); }))
       << command.out() << command.err();
-  EXPECT_EQ(command.out().find("serving"), std::string::npos);
+  EXPECT_FALSE(has(command.out(), "serving"));
 
   RenameSave("in/one.txt", "First Page\r\nsaved text");
-  EXPECT_TRUE(WaitFor([&] { return dir_.Read("out/first-page.html").find("saved text") != std::string::npos; }))
+  EXPECT_TRUE(WaitFor([&] { return has(dir_.Read("out/first-page.html"), "saved text"); }))
       << dir_.Read("out/first-page.html");
 
   // The project file read again: pages named another way.
@@ -205,10 +208,10 @@ TEST_F(ServeTest, WatchBuildsAgainOnASaveAndOnAChangedProjectFile) {
 
   // A project file that does not fit is said, and the last one kept.
   RenameSave("p.bkx", "not a project\r\n");
-  EXPECT_TRUE(WaitFor([&] { return command.err().find("p.bkx: line") != std::string::npos; }))
+  EXPECT_TRUE(WaitFor([&] { return has(command.err(), "p.bkx: line"); }))
       << command.err();
   RenameSave("in/one.txt", "First Page\r\nlast text");
-  EXPECT_TRUE(WaitFor([&] { return dir_.Read("out/firstpage.html").find("last text") != std::string::npos; }));
+  EXPECT_TRUE(WaitFor([&] { return has(dir_.Read("out/firstpage.html"), "last text"); }));
 
   EXPECT_EQ(command.Interrupt(), 0) << command.err();
 }

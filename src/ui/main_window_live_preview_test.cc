@@ -28,7 +28,8 @@ class LivePreviewWindowTest : public testing::MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    WriteTemplate(TemplateKind::kArticle, "article.html", "<html><body>%ARTICLETEXT%</body></html>");
+    WriteTemplate(TemplateKind::kArticle, "article.html",
+                  "<html><body>%ARTICLETEXT%</body></html>");
     WriteTemplate(TemplateKind::kIndex, "index.html",
                   "<html><body><a href=\"%URL%\">home</a>%INDEXCONTENTS%</body></html>");
     dir_.Write("Input/first.txt", "First Post\r\nHello.\r\n");
@@ -108,7 +109,8 @@ TEST_F(LivePreviewWindowTest, ATemplateSavedInTheEditorReloads) {
   Button(Info(TemplateKind::kArticle).edit_button)->click();
   TemplateEditor* editor = OnlyEditor();
   ASSERT_NE(editor, nullptr);
-  editor->findChild<QPlainTextEdit*>()->setPlainText("<html><body><em>%ARTICLETEXT%</em></body></html>");
+  editor->findChild<QPlainTextEdit*>()->setPlainText(
+      "<html><body><em>%ARTICLETEXT%</em></body></html>");
   ASSERT_TRUE(editor->Save());
   EXPECT_TRUE(ReloadArrives(events));
   EXPECT_NE(Page(port, "/first-post.html").find("<em>Hello."), std::string::npos);
