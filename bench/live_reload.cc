@@ -7,10 +7,14 @@
 // APP_FOLDER holds the example templates (classic.html, classic-index.html);
 // INPUT_FOLDER a corpus of bench_make_corpus; OUTPUT_FOLDER an empty folder.
 // TABS pages listen for reloads (default 1), ROUNDS saves are timed
-// (default 10). For each round it prints the time to the first and to the
-// last listener's reload message and the time the build took; then the
-// median and the best of each. The preview's quiet time (150 ms, its
-// default) is part of the first two and is printed apart.
+// (default 10). The builds keep their record beside the output folder
+// (OUTPUT_FOLDER.records), so a save rebuilds what it changed, as in the
+// program. For each round it prints the time from the save to the first
+// and to the last listener's reload message; the wait before the build
+// started (the watcher's quiet time, 150 ms by default, and the event's
+// way to it); the build; and the time from the build's start to the last
+// listener's reload message, which is what the preview costs once the
+// quiet time is over. Then the median and the best of each.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -56,7 +60,7 @@ int main(int argc, char** argv) {
   }
   const int tabs = argc > 4 ? std::stoi(argv[4]) : 1;
   const int rounds = argc > 5 ? std::stoi(argv[5]) : 10;
-  const bm::Workspace workspace(bm::RealFileSystem(), argv[1]);
+  const bm::Workspace workspace(bm::RealFileSystem(), argv[1], std::string(argv[3]) + ".records");
   bm::ProjectSettings settings;
   settings.inputFolder = argv[2];
   settings.outputFolder = argv[3];
@@ -75,6 +79,7 @@ int main(int argc, char** argv) {
               Ms(Clock::now() - first_start));
 
   std::atomic<double> build_ms{0};
+  std::atomic<Clock::rep> build_start{0};
   bm::LivePreviewOptions options;
   options.server.folder = settings.outputFolder;
   options.server.port = 0;
@@ -86,6 +91,7 @@ int main(int argc, char** argv) {
       options,
       [&] {
         const auto start = Clock::now();
+        build_start = start.time_since_epoch().count();
         const bm::SiteBuild result = build();
         build_ms = Ms(Clock::now() - start);
         return bm::RebuildResult{result.changed, result.error};
@@ -114,10 +120,10 @@ int main(int argc, char** argv) {
     std::ifstream in(article, std::ios::binary);
     original.assign(std::istreambuf_iterator<char>(in), {});
   }
-  std::vector<double> firsts, lasts, builds;
+  std::vector<double> firsts, lasts, waits, builds, afters;
   std::printf("%d tabs listening; quiet time %lld ms\n", tabs,
               static_cast<long long>(options.watch.quiet_time.count()));
-  std::printf("round  first reload ms  last reload ms  build ms\n");
+  std::printf("round  first reload ms  last reload ms  wait ms  build ms  build to last ms\n");
   for (int round = 0; round < rounds; ++round) {
     {
       std::ofstream out(article + ".tmp", std::ios::binary);
@@ -136,14 +142,21 @@ int main(int argc, char** argv) {
       if (i == 0) first_ms = ms;
       last_ms = ms;
     }
+    const double wait_ms = Ms(Clock::time_point(Clock::duration(build_start.load())) - saved);
     firsts.push_back(first_ms);
     lasts.push_back(last_ms);
+    waits.push_back(wait_ms);
     builds.push_back(build_ms);
-    std::printf("%5d  %15.1f  %14.1f  %8.1f\n", round + 1, first_ms, last_ms, builds.back());
+    afters.push_back(last_ms - wait_ms);
+    std::printf("%5d  %15.1f  %14.1f  %7.1f  %8.1f  %16.1f\n", round + 1, first_ms, last_ms,
+                wait_ms, builds.back(), afters.back());
   }
-  std::printf("median %15.1f  %14.1f  %8.1f\n", Median(firsts), Median(lasts), Median(builds));
-  std::printf("best   %15.1f  %14.1f  %8.1f\n", *std::min_element(firsts.begin(), firsts.end()),
-              *std::min_element(lasts.begin(), lasts.end()),
-              *std::min_element(builds.begin(), builds.end()));
+  const auto best = [](const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+  };
+  std::printf("median %15.1f  %14.1f  %7.1f  %8.1f  %16.1f\n", Median(firsts), Median(lasts),
+              Median(waits), Median(builds), Median(afters));
+  std::printf("best   %15.1f  %14.1f  %7.1f  %8.1f  %16.1f\n", best(firsts), best(lasts),
+              best(waits), best(builds), best(afters));
   return 0;
 }

@@ -51,17 +51,28 @@ endforeach()
 # folders, and are installed compressed, as Debian asks.
 set(CPACK_PACKAGE_CONTACT "The Brindlemark developers <brindlemark@example.org>")
 set(generated ${CMAKE_BINARY_DIR}/packaging)
-configure_file(${packaging}/brindlemark-build.1.in ${generated}/brindlemark-build.1 @ONLY)
+# The manual pages' OPTIONS sections are written from the programs' --help
+# text (src/workspace/program_help.cc), so the two cannot drift apart.
+foreach(program brindlemark brindlemark-build)
+  configure_file(${packaging}/${program}.1.in ${generated}/${program}.1.template @ONLY)
+  add_custom_command(OUTPUT ${generated}/${program}.1
+    COMMAND brindlemark-man-page ${program} ${generated}/${program}.1.template
+            ${generated}/${program}.1
+    DEPENDS brindlemark-man-page ${generated}/${program}.1.template
+    VERBATIM)
+endforeach()
 configure_file(${packaging}/changelog.in ${generated}/changelog @ONLY)
-foreach(file brindlemark-build.1 changelog)
+foreach(file brindlemark.1 brindlemark-build.1 changelog)
   add_custom_command(OUTPUT ${generated}/${file}.gz
     COMMAND gzip -9 -n -c ${generated}/${file} > ${generated}/${file}.gz
     DEPENDS ${generated}/${file}
     VERBATIM)
 endforeach()
 add_custom_target(brindlemark_compressed_docs ALL
-  DEPENDS ${generated}/brindlemark-build.1.gz ${generated}/changelog.gz)
-install(FILES ${generated}/brindlemark-build.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  DEPENDS ${generated}/brindlemark.1.gz ${generated}/brindlemark-build.1.gz
+          ${generated}/changelog.gz)
+install(FILES ${generated}/brindlemark.1.gz ${generated}/brindlemark-build.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${generated}/changelog.gz ${packaging}/copyright
         DESTINATION ${BRINDLEMARK_DOC_DESTINATION})
 

@@ -112,6 +112,17 @@ class MainWindowTest : public ::testing::Test {
 
   // Saves the project as "t.bkx" in the projects folder: the caption then
   // names it and shows no change.
+  // A new project's settings over the working folders, which are spelt
+  // "Input" and "Output" on disk.
+  ProjectSettings NewProject(int article_templates, int index_templates, int snippet_length) const {
+    ProjectSettings settings =
+        NewProjectSettings(workspace_.app_folder(), article_templates, index_templates,
+                           static_cast<std::int16_t>(snippet_length));
+    settings.inputFolder = workspace_.app_folder() + "Input";
+    settings.outputFolder = workspace_.app_folder() + "Output";
+    return settings;
+  }
+
   void SaveUnchanged() {
     ASSERT_EQ(Session().SaveAs(workspace_.Folder("Projects/t.bkx")), std::nullopt);
   }

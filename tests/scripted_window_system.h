@@ -36,6 +36,7 @@ class ScriptedWindowSystem : public WindowSystem {
   std::vector<MessageRequest> messages;
   std::vector<FileDialogCall> fileDialogs;
   QStringList folderTitles;
+  QStringList folderStarts;
   std::vector<std::int32_t> colorStarts;
   int templateNameQuestions = 0;
   QStringList openedFolders;
@@ -67,8 +68,10 @@ class ScriptedWindowSystem : public WindowSystem {
     fileDialogs.push_back({FileDialogKind::kSave, request});
     return NextFileAnswer(request);
   }
-  std::optional<QString> BrowseForFolder(QWidget*, const QString& title) override {
+  std::optional<QString> BrowseForFolder(QWidget*, const QString& title,
+                                         const QString& start) override {
     folderTitles.push_back(title);
+    folderStarts.push_back(start);
     if (folder_answers_.empty()) {
       ADD_FAILURE() << "unexpected folder dialog: " << title.toStdString();
       return std::nullopt;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "live_preview/preview_server.h"
 #include "tests/temp_dir.h"
 
 extern char** environ;
@@ -40,9 +41,16 @@ Result RunCommand(const TempDir& dir, std::vector<std::string> args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // Build records go to the test's own folder, not the user's cache.
+  std::vector<std::string> variables = {"XDG_CACHE_HOME=" + (dir / "cache")};
+  for (char** v = environ; *v; ++v)
+    if (!std::string_view(*v).starts_with("XDG_CACHE_HOME=")) variables.emplace_back(*v);
+  std::vector<char*> env;
+  for (std::string& v : variables) env.push_back(v.data());
+  env.push_back(nullptr);
   pid_t pid = 0;
   Result result;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) == 0) {
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
       result.exit_code = WEXITSTATUS(status);
@@ -105,12 +113,42 @@ TEST_F(CommandTest, BuildsTheSite) {
   EXPECT_EQ(dir_.Read("out/Page1.html"), "<h1>First Page</h1>body\r\n");
 }
 
+// A second run writes nothing; a gone article's page goes, unless kept.
+TEST_F(CommandTest, RunsAgainDoOnlyWhatChanged) {
+  const std::vector<std::string> build = {"--app-folder", dir_ / "app", dir_ / "p.bkx"};
+  ASSERT_EQ(RunCommand(dir_, build).exit_code, 0);
+  const auto page_time = [&] {
+    return std::filesystem::last_write_time(dir_ / "out/first-page.html");
+  };
+  const auto first = page_time();
+  EXPECT_EQ(RunCommand(dir_, build).exit_code, 0);
+  std::vector<std::string> full = build;
+  full.insert(full.begin(), "--full");
+  EXPECT_EQ(RunCommand(dir_, full).exit_code, 0);
+  EXPECT_EQ(page_time(), first);
+
+  dir_.Write("in/two.txt", "Second\r\nbody");
+  ASSERT_EQ(RunCommand(dir_, build).exit_code, 0);
+  std::filesystem::remove(dir_ / "in/two.txt");
+  std::vector<std::string> keep = build;
+  keep.insert(keep.begin(), "--keep-stale");
+  EXPECT_EQ(RunCommand(dir_, keep).err, "");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "out/second.html"));
+  const Result removed = RunCommand(dir_, build);
+  EXPECT_EQ(removed.err, "brindlemark-build: " + (dir_ / "out/second.html") +
+                             ": was the page of an article that is gone; it was removed\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out/second.html"));
+  EXPECT_EQ(dir_.Read("out/keep.txt"), "keep");
+  // The record is kept in the cache folder, never in the output folder.
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "cache/brindlemark"));
+}
+
 TEST_F(CommandTest, SkippedFilesAndCollisionsAreNamedOnStderr) {
   dir_.Write("in/title-only.txt", "Just a title\n");
   dir_.Write("in/two.txt", "FIRST PAGE\r\nagain");
   const Result r = RunCommand(dir_, {"--app-folder", dir_ / "app", dir_ / "p.bkx"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "2 article pages and 1 index page created!\n");
+  EXPECT_EQ(r.out, "1 article pages and 1 index page created!\n");
   EXPECT_EQ(r.err, "brindlemark-build: " + (dir_ / "in/title-only.txt") +
                        ": holds one line only, so it is no article\n"
                        "brindlemark-build: " + (dir_ / "in/two.txt") +
@@ -211,8 +249,11 @@ TEST_F(CommandTest, HelpVersionAndUsage) {
   for (const char* help : {"--help", "-h"}) {
     const Result r = RunCommand(dir_, {help});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out.rfind("Usage: brindlemark-build [--quiet] [--app-folder DIR] PROJECT_FILE\n", 0),
+    EXPECT_EQ(r.out.rfind("Usage: brindlemark-build [OPTION]... PROJECT_FILE\n", 0),
               0u);
+    EXPECT_NE(r.out.find("(default: " + std::to_string(kDefaultPreviewPort) + ","),
+              std::string::npos)
+        << "the live preview's default port";
     EXPECT_EQ(r.err, "");
   }
 
@@ -276,16 +317,18 @@ TEST_F(CommandTest, ProjectFileProblemsWriteNothing) {
 TEST_F(CommandTest, RunFailuresPrintTheirMessage) {
   dir_.Write("no-template.bkx", ProjectFile(dir_ / "in", dir_ / "out", "-1"));
   dir_.Write("no-output.bkx", ProjectFile(dir_ / "in", dir_ / "gone"));
+  dir_.Write("no-input.bkx", ProjectFile(dir_ / "nothing", dir_ / "out"));
   dir_.Write("no-articles.bkx", ProjectFile(dir_ / "app", dir_ / "out"));
   const auto before = Snapshot(dir_, "out");
   const struct {
     const char* project;
-    const char* err;
+    std::string err;
   } cases[] = {
       {"no-template.bkx", "Please choose an article template to continue!\n"},
       {"no-output.bkx",
-       "The selected output directory doesn't appear to exist anymore, please choose a valid "
-       "output folder to continue!\n"},
+       "brindlemark-build: " + (dir_ / "gone") + ": the output folder does not exist\n"},
+      {"no-input.bkx",
+       "brindlemark-build: " + (dir_ / "nothing") + ": the input folder does not exist\n"},
       {"no-articles.bkx", "No text files were found in the input directory, process cancelled!\n"},
   };
   for (const auto& c : cases) {
@@ -303,6 +346,38 @@ TEST_F(CommandTest, RunFailuresPrintTheirMessage) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("could not be written (Is a directory)"), std::string::npos) << r.err;
   EXPECT_FALSE(dir_.Exists("out/index.html"));
+}
+
+// A project naming a template that is gone stops with that name, also when
+// its position line is outside the list, and builds nothing with another.
+TEST_F(CommandTest, ATemplateTheProjectNamesThatIsGoneStopsTheRun) {
+  dir_.Write("app/ArticleTemplates/b.html", "other look");
+  dir_.Write("gone.bkx", ProjectFile(dir_ / "in", dir_ / "out") + "classic.html\r\ni.html\r\n");
+  dir_.Write("far.bkx",
+             ProjectFile(dir_ / "in", dir_ / "out", " 9 ") + "classic.html\r\nplain.html\r\n");
+  const auto before = Snapshot(dir_, "out");
+  const std::string article = "brindlemark-build: %s: the article template \"classic.html\" is "
+                              "missing from " + (dir_ / "app/ArticleTemplates") + "\n";
+  const std::string index = "brindlemark-build: %s: the index template \"plain.html\" is "
+                            "missing from " + (dir_ / "app/IndexTemplates") + "\n";
+  auto with_project = [](std::string text, const std::string& project) {
+    return text.replace(text.find("%s"), 2, project);
+  };
+  const struct {
+    std::string project;
+    std::string err;
+  } cases[] = {
+      {dir_ / "gone.bkx", with_project(article, dir_ / "gone.bkx")},
+      {dir_ / "far.bkx",
+       with_project(article, dir_ / "far.bkx") + with_project(index, dir_ / "far.bkx")},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunCommand(dir_, {"--app-folder", dir_ / "app", c.project});
+    EXPECT_EQ(r.exit_code, 1) << c.project;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(Snapshot(dir_, "out"), before);
+  }
 }
 
 TEST(ExampleSiteTest, EveryLinkNamesAWrittenFile) {
@@ -330,7 +405,13 @@ TEST(ExampleSiteTest, EveryLinkNamesAWrittenFile) {
         int links = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir / "Output")) {
           const std::string name = entry.path().filename().string();
-          const std::string html = dir.Read("Output/" + name);
+          std::string html = dir.Read("Output/" + name);
+          // The templates name the article's date and the feed, which this
+          // run leaves as written.
+          for (const std::string_view unfilled : {"%ARTICLEDATE%", "\"%FEEDURL%\""}) {
+            for (std::size_t at; (at = html.find(unfilled)) != std::string::npos;)
+              html.erase(at, unfilled.size());
+          }
           EXPECT_EQ(html.find('%'), std::string::npos) << name << ": a placeholder was left";
           static const std::regex href("href=\"([^\"]*)\"");
           for (auto it = std::sregex_iterator(html.begin(), html.end(), href);

@@ -1,8 +1,10 @@
 // brindlemark-build: builds the site of a project file without windows.
 //
-//   brindlemark-build [--quiet] [--app-folder DIR] PROJECT_FILE
-//   brindlemark-build --serve [--port N] [--app-folder DIR] PROJECT_FILE
-//   brindlemark-build --watch [--app-folder DIR] PROJECT_FILE
+//   brindlemark-build [OPTION]... PROJECT_FILE
+//
+// The options (--quiet, --full, --keep-stale, --app-folder DIR, and the
+// live preview's --serve [--port N] and --watch) and their help are those
+// of BuildCommandHelp (workspace/program_help.cc).
 //
 // Exit status: 0 when the site was built (or the live preview of --serve
 // and --watch was stopped by Ctrl+C), 1 when the run stopped with a
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "cli/serve.h"
@@ -28,7 +31,7 @@
 #include "workspace/app_location.h"
 #include "workspace/arguments.h"
 #include "workspace/file_helpers.h"
-#include "workspace/version.h"
+#include "workspace/program_help.h"
 #include "workspace/workspace.h"
 
 namespace bm {
@@ -41,50 +44,12 @@ constexpr int kRunFailed = 1;
 constexpr int kUsageError = 2;
 constexpr int kInterrupted = 130;  // as a shell reports a command ended by SIGINT
 
-constexpr const char* kUsage =
-    "Usage: brindlemark-build [--quiet] [--app-folder DIR] PROJECT_FILE\n"
-    "       brindlemark-build --serve [--port N] [--app-folder DIR] PROJECT_FILE\n"
-    "       brindlemark-build --watch [--app-folder DIR] PROJECT_FILE\n";
-
-constexpr const char* kHelp =
-    "\n"
-    "Builds the site of a Brindlemark project file (*.bkx) without windows: one\n"
-    "page per article of the project's input folder and the index page, written\n"
-    "into the project's output folder.\n"
-    "\n"
-    "Options:\n"
-    "  --app-folder DIR  the application folder, whose ArticleTemplates and\n"
-    "                    IndexTemplates folders hold the templates that the\n"
-    "                    project's templates are found in (default: the\n"
-    "                    folder that holds this program; for an installed\n"
-    "                    copy, $XDG_DATA_HOME/brindlemark, by default\n"
-    "                    ~/.local/share/brindlemark)\n"
-    "  -q, --quiet       show no progress line (it is shown on a terminal only)\n"
-    "  --serve           after building, serve the site on 127.0.0.1 (this\n"
-    "                    machine only), print its address, and build it again\n"
-    "                    whenever an article, a template or the project file\n"
-    "                    changes; open pages reload by themselves. Runs until\n"
-    "                    Ctrl+C\n"
-    "  --port N          the port to serve on; when it is taken, the command\n"
-    "                    stops (default: 8642, or the next free port)\n"
-    "  --watch           build again on changes, as --serve does, without serving\n"
-    "  -h, --help        show this help and exit\n"
-    "  --version         show the version and exit\n"
-    "\n"
-    "Ctrl+C stops the run after the page in progress; the index page is then\n"
-    "not updated. With --serve or --watch, Ctrl+C after the first build ends\n"
-    "the command with status 0.\n"
-    "\n"
-    "Exit status: 0 when the site was built, 1 when the run stopped with a\n"
-    "message, 2 when the command line or the project file is wrong (or the\n"
-    "port given with --port is taken), 130 when Ctrl+C stopped the run.\n";
-
 void Print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 int UsageError(const std::string& problem) {
-  Print(stderr, std::string(kProgram) + ": " + problem + "\n" + kUsage +
+  Print(stderr, std::string(kProgram) + ": " + problem + "\n" + UsageLine(BuildCommandHelp()) +
                     "Try 'brindlemark-build --help' for more information.\n");
   return kUsageError;
 }
@@ -92,6 +57,34 @@ int UsageError(const std::string& problem) {
 int ProjectError(const std::string& path, const std::string& problem) {
   Print(stderr, std::string(kProgram) + ": " + path + ": " + problem + "\n");
   return kUsageError;
+}
+
+// Names each template of `missing` with the folder it is missing from: 1
+// when there is one, 0 when both templates are there.
+int MissingTemplates(const Workspace& workspace, const std::string& project,
+                     const TemplateNames& missing) {
+  int code = 0;
+  for (const auto& [name, kind, folder] :
+       {std::tuple(&missing.article, "article", TemplateFolderName(TemplateKind::kArticle)),
+        std::tuple(&missing.index, "index", TemplateFolderName(TemplateKind::kIndex))}) {
+    if (name->empty()) continue;
+    Print(stderr, std::string(kProgram) + ": " + project + ": the " + kind + " template \"" +
+                      *name + "\" is missing from " +
+                      ResolvePath(workspace.fs(), workspace.Folder(folder)) + "\n");
+    code = kRunFailed;
+  }
+  return code;
+}
+
+// The run's message in the command's own words where it names a folder:
+// the program, the path, and what is wrong with it.
+std::string CommandOutcomeText(const RunOutcome& outcome, const ProjectSettings& settings) {
+  if (outcome.status == RunStatus::kInputFolderMissing)
+    return std::string(kProgram) + ": " + settings.inputFolder + ": the input folder does not exist";
+  if (outcome.status == RunStatus::kOutputFolderMissing)
+    return std::string(kProgram) + ": " + settings.outputFolder +
+           ": the output folder does not exist";
+  return OutcomeText(outcome);
 }
 
 // The exit status of a run that got as far as running.
@@ -136,16 +129,6 @@ class ProgressLine : public RunObserver {
   bool drawn_ = false;
 };
 
-constexpr OptionSpec kOptions[] = {
-    {.name = "--help", .shortName = "-h"},
-    {.name = "--version"},
-    {.name = "--quiet", .shortName = "-q"},
-    {.name = "--app-folder", .value = "a folder"},
-    {.name = "--serve"},
-    {.name = "--watch"},
-    {.name = "--port", .value = "a port number"},
-};
-
 // The port of `--port`: a number from 1 to 65535, or nothing with *error.
 std::optional<int> ParsePort(const std::string& text, std::string* error) {
   const bool digits = !text.empty() && text.size() <= 5 &&
@@ -159,16 +142,18 @@ std::optional<int> ParsePort(const std::string& text, std::string* error) {
 }
 
 int Main(int argc, char** argv) {
-  const Arguments args = ParseArguments(argc, argv, kOptions, UnknownOptions::kRefuse);
+  const ProgramHelp& help = BuildCommandHelp();
+  const Arguments args =
+      ParseArguments(argc, argv, OptionSpecs(help), UnknownOptions::kRefuse);
   // Help and the version are shown as soon as they are asked for, even
   // when something after them is wrong.
   for (const GivenOption& option : args.options) {
     if (option.name == "--help") {
-      Print(stdout, std::string(kUsage) + kHelp);
+      Print(stdout, HelpText(help));
       return kBuilt;
     }
     if (option.name == "--version") {
-      Print(stdout, std::string(kProgram) + " " + std::string(kVersionText) + "\n");
+      Print(stdout, VersionText(help));
       return kBuilt;
     }
   }
@@ -182,7 +167,10 @@ int Main(int argc, char** argv) {
   if (app_folder && app_folder->empty()) return UsageError("the application folder is empty");
   const std::string& project = files.front();
   const bool live = args.Has("--serve") || args.Has("--watch");
-  ServeRequest serve{.serve = args.Has("--serve"), .port = std::nullopt, .project = project};
+  ServeRequest serve{.serve = args.Has("--serve"),
+                     .port = std::nullopt,
+                     .project = project,
+                     .keep_stale = args.Has("--keep-stale")};
   if (const std::optional<std::string> port = args.Value("--port")) {
     if (!serve.serve) return UsageError("--port needs --serve");
     std::string problem;
@@ -199,31 +187,44 @@ int Main(int argc, char** argv) {
   } else {
     // The program's own rule: an installed copy works in the user's data
     // folder, set up on first use as the program sets it up.
-    folder = PrepareAppFolder(fs, ProcessAppLocationInputs());
+    FileError not_made;
+    folder = PrepareAppFolder(fs, ProcessAppLocationInputs(), &not_made);
+    if (folder.empty() && !not_made.path.empty()) {
+      Print(stderr, std::string(kProgram) + ": the data folder \"" + not_made.path +
+                        "\" cannot be created: " + not_made.reason + "\n");
+      return kRunFailed;
+    }
     if (folder.empty())
       return UsageError("no application folder: set HOME or XDG_DATA_HOME, or give --app-folder");
   }
-  const Workspace workspace(fs, folder);
+  const Workspace workspace(fs, folder, RecordFolder(ProcessAppLocationInputs()));
 
   ProjectSession session(workspace);
-  if (const std::optional<ProjectFileError> bad = session.Open(project)) {
+  TemplateNames missing;
+  if (const std::optional<ProjectFileError> bad = session.Open(project, &missing)) {
     if (bad->line == kProjectFileUnreadable)
       return ProjectError(project, "cannot be read: " + bad->reason);
     return ProjectError(project, "line " + std::to_string(bad->line) + ": " + bad->reason);
   }
+  // A template the project names that is gone: building with another would
+  // give the site a look nobody chose.
+  if (const int code = MissingTemplates(workspace, project, missing)) return code;
 
   std::signal(SIGINT, OnInterrupt);
   RunControl control;
   control.cancel = &interrupted;
   std::optional<ProgressLine> progress;
   if (!quiet && ::isatty(STDERR_FILENO)) control.observer = &progress.emplace();
+  control.full = args.Has("--full");
+  ProjectSettings settings = session.settings();
+  if (args.Has("--keep-stale")) settings.keepStalePages = true;
   const RunOutcome outcome = CreateArticlesAndIndex(
-      workspace, session.settings(), session.chosenTemplateName(TemplateKind::kArticle),
+      workspace, settings, session.chosenTemplateName(TemplateKind::kArticle),
       session.chosenTemplateName(TemplateKind::kIndex), control);
   progress.reset();
   for (const RunNote& note : outcome.notes)
     Print(stderr, std::string(kProgram) + ": " + note.path + ": " + NoteText(note) + "\n");
-  const std::string message = OutcomeText(outcome) + "\n";
+  const std::string message = CommandOutcomeText(outcome, session.settings()) + "\n";
   if (live && outcome.status != RunStatus::kCancelled && !interrupted) {
     Print(outcome.completed() ? stdout : stderr, message);
     std::fflush(stdout);

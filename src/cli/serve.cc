@@ -119,7 +119,11 @@ class CommandPreview {
     }
     RunControl control;
     control.cancel = &stopping_;
-    const SiteBuild build = BuildSite(workspace_, session_.settings(),
+    ProjectSettings settings = session_.settings();
+    if (request_.keep_stale) settings.keepStalePages = true;
+    // Incremental, as every run is (`--full` is for the first build only):
+    // a save costs the pages it changed.
+    const SiteBuild build = BuildSite(workspace_, settings,
                                       session_.chosenTemplateName(TemplateKind::kArticle),
                                       session_.chosenTemplateName(TemplateKind::kIndex), control);
     for (const RunNote& note : build.outcome.notes) Say(stderr, note.path + ": " + NoteText(note));

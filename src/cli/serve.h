@@ -20,6 +20,8 @@ struct ServeRequest {
   std::optional<int> port;
   /// The project file as given; it is read again when it changes.
   std::string project;
+  /// `--keep-stale`: every build keeps the pages of articles that are gone.
+  bool keep_stale = false;
 };
 
 /// Runs the live preview of the project `session` has opened and built

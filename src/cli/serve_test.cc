@@ -1,5 +1,5 @@
 // The command's live preview: `--serve` serves the built site and reloads
-// it on a save, `--port` is used or refused, `--watch` builds again on a
+// it on a save (and only when a page changed), `--port` is used or refused, `--watch` builds again on a
 // save and when the project file changes; Ctrl+C ends each with status 0.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -56,7 +57,14 @@ class RunningCommand {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    // Build records go to the test's own folder, not the user's cache.
+    std::vector<std::string> variables = {"XDG_CACHE_HOME=" + (dir / "cache")};
+    for (char** v = environ; *v; ++v)
+      if (!std::string_view(*v).starts_with("XDG_CACHE_HOME=")) variables.emplace_back(*v);
+    std::vector<char*> env;
+    for (std::string& v : variables) env.push_back(v.data());
+    env.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
   ~RunningCommand() {
@@ -141,6 +149,19 @@ TEST_F(ServeTest, ServesTheSiteAndReloadsItOnASave) {
   ASSERT_TRUE(again.Send(Get("/first-page.html", port)));
   EXPECT_NE(again.Read().body.find("second text"), std::string::npos);
   EXPECT_NE(command.out().find("rebuilt: 1 article pages"), std::string::npos) << command.out();
+
+  // Saved again with the same text: built again (by the record, that one
+  // article), no page changed, so the open page is not reloaded.
+  ASSERT_NE(events.ReadUntil("\n\n"), "");
+  RenameSave("in/one.txt", "First Page\r\nsecond text");
+  EXPECT_TRUE(WaitFor([&] {
+    return command.out().find("rebuilt, no page changed") != std::string::npos;
+  })) << command.out();
+  std::string after;  // what comes in the next 300 ms (a chunk's end, nothing more)
+  for (const auto until = std::chrono::steady_clock::now() + 300ms;
+       std::chrono::steady_clock::now() < until;)
+    if (events.Readable(50ms)) after += events.ReadUntil("\n");
+  EXPECT_EQ(after.find("event: reload"), std::string::npos) << after;
 
   EXPECT_EQ(command.Interrupt(), 0) << command.err();
   EXPECT_FALSE(HttpConnection(port).connected()) << "the server stopped";

@@ -1,8 +1,14 @@
 #include "generator/build_record.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "workspace/app_location.h"
+#include "workspace/file_system.h"
+#include "workspace/path.h"
+#include "workspace/replace_file.h"
 
 namespace bm {
 namespace {
@@ -91,7 +97,7 @@ FileStamp ReadStamp(Reader& r) {
 }
 
 // The smallest an article's fields can take, and an output's.
-constexpr std::size_t kMinArticle = 8 * 10 + 4;
+constexpr std::size_t kMinArticle = 8 * 11 + 4;
 constexpr std::size_t kMinOutput = 8 * 3;
 
 }  // namespace
@@ -122,6 +128,7 @@ std::string SerializeBuildRecord(const BuildRecord& record) {
     w.Bytes(a.page);
     WriteStamp(w, a.pageStamp);
     w.Bytes(a.title);
+    w.Bytes(a.nameTitle);
     w.U8(a.snippet ? 1 : 0);
     w.Bytes(a.snippet.value_or(std::string()));
     w.I64(a.dateSeconds);
@@ -163,6 +170,7 @@ std::optional<BuildRecord> ParseBuildRecord(std::string_view bytes) {
     a.page = r.Bytes();
     a.pageStamp = ReadStamp(r);
     a.title = r.Bytes();
+    a.nameTitle = r.Bytes();
     const bool has_snippet = r.U8() != 0;
     std::string snippet = r.Bytes();
     if (has_snippet) a.snippet = std::move(snippet);
@@ -190,6 +198,28 @@ std::string BuildRecordName(std::string_view input_folder, std::string_view outp
   std::array<char, 17> hex{};
   std::snprintf(hex.data(), hex.size(), "%016llx", static_cast<unsigned long long>(hash));
   return std::string(hex.data()) + ".record";
+}
+
+std::optional<BuildRecord> LoadBuildRecord(FileSystem& fs, const std::string& path) {
+  std::string bytes;
+  if (!fs.ReadFile(path, &bytes, nullptr)) return std::nullopt;
+  return ParseBuildRecord(bytes);
+}
+
+bool SaveBuildRecord(FileSystem& fs, const std::string& path, const BuildRecord& record,
+                     FileError* err) {
+  if (!MakeFolders(fs, FolderOf(path))) {
+    if (err) *err = PosixError(FolderOf(path), EACCES);
+    // The folder's own failure says more, where there is one.
+    FileError made;
+    if (!fs.MakeDir(FolderOf(path), &made) && err && made.kind != FileErrorKind::kExists)
+      *err = made;
+    return false;
+  }
+  const std::string bytes = SerializeBuildRecord(record);
+  const std::string_view piece = bytes;
+  FileWrite done;
+  return ReplaceFile(fs, path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done, err);
 }
 
 }  // namespace bm

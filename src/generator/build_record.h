@@ -55,6 +55,7 @@ struct RecordedArticle {
   std::string page;  // the page name it gives (kPage, kLost)
   FileStamp pageStamp;  // kPage only
   std::string title;    // the title as the index entry shows it
+  std::string nameTitle;  // what the page is named from, when not the title
   std::optional<std::string> snippet;
   std::int64_t dateSeconds = 0;  // the article's date, seconds since 1970, UTC
   bool windows1252 = false;      // the title and body were not UTF-8
@@ -99,6 +100,17 @@ std::optional<BuildRecord> ParseBuildRecord(std::string_view bytes);
 /// them: two projects that share an output folder but read different input
 /// folders keep separate records.
 std::string BuildRecordName(std::string_view input_folder, std::string_view output_folder);
+
+class FileSystem;
+struct FileError;
+
+/// The record at `path`, or nothing when there is none that reads whole.
+std::optional<BuildRecord> LoadBuildRecord(FileSystem& fs, const std::string& path);
+
+/// Writes the record to `path` whole (a temporary file renamed over the old
+/// one), making its folder first. False with *err when it was not kept.
+bool SaveBuildRecord(FileSystem& fs, const std::string& path, const BuildRecord& record,
+                     FileError* err);
 
 }  // namespace bm
 

@@ -1,29 +1,36 @@
 #include "generator/generator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "generator/article.h"
+#include "generator/article_date.h"
+#include "generator/build_record.h"
 #include "generator/index_list.h"
 #include "generator/ordered_work.h"
 #include "generator/page_claims.h"
 #include "generator/page_encoding.h"
 #include "generator/page_naming.h"
-#include "generator/placeholders.h"
+#include "generator/site_address.h"
 #include "library/template_library.h"
 #include "workspace/file_helpers.h"
 #include "workspace/path.h"
 #include "workspace/replace_file.h"
-#include "workspace/text.h"
 
 namespace bm {
 namespace {
 
 constexpr std::string_view kArticlePattern = "*.txt";
+// The bytes of articles the first pass keeps for the second, so a run of
+// a few changed articles reads each once; beyond it, the second pass reads
+// again.
+constexpr std::size_t kKeptBytes = 16 << 20;
 
 RunOutcome Stopped(RunStatus status, std::string subject = {}, FileError error = {},
                    int pages = 0) {
@@ -53,77 +60,6 @@ bool ReadTemplate(const Workspace& workspace, TemplateKind kind, const std::stri
   return false;
 }
 
-// An article made ready for its page: all that does not depend on the
-// pages written before it.
-struct MadePage {
-  std::optional<NoteKind> skipped;  // why it was passed over
-  std::string reason;               // the system's reason it could not be read
-  std::string title;                // in the index page's encoding
-  std::optional<std::string> ascii_title;  // for naming, when the title is not ASCII
-  std::string page;  // the filled template and CR LF
-  std::optional<std::string> snippet;
-};
-
-struct PageMaker {
-  FileSystem& fs;
-  const std::string& article_template;
-  const std::string& url;
-  const std::string& color;
-  const std::string& index_name;
-  int cut_length;
-  bool utf8_article_page;
-  bool utf8_index_page;
-  bool names_from_title;
-
-  MadePage Make(const std::string& path) const {
-    MadePage made;
-    std::string text;
-    FileError error;
-    // An article that cannot be read counts as empty and is skipped.
-    if (!ReadTextFile(fs, path, &text, &error)) {
-      made.skipped = NoteKind::kUnreadable;
-      made.reason = std::move(error.reason);
-      return made;
-    }
-    if (LooksBinary(text)) {
-      made.skipped = NoteKind::kNotText;
-      return made;
-    }
-    std::string_view article = text;
-    // A byte-order mark is no part of the title.
-    if (article.starts_with(kUtf8Bom)) article.remove_prefix(kUtf8Bom.size());
-    const std::size_t title_end = article.find(kCrLf);
-    if (title_end == std::string::npos) {
-      made.skipped = NoteKind::kOneLine;
-      return made;
-    }
-    const std::string_view raw_title = article.substr(0, title_end);
-    const std::string_view raw_body = article.substr(title_end + kCrLf.size());
-    // The page in its template's encoding, the index entry in the index's.
-    std::string converted_title, converted_body;
-    const std::string_view title = ForPage(utf8_article_page, raw_title, &converted_title);
-    const std::string body =
-        ReplaceAll(ForPage(utf8_article_page, raw_body, &converted_body), kCrLf, "<br>\r\n");
-    const std::string keyword = LowerText(title);
-    const auto pairs =
-        Paired(kArticlePagePlaceholders, {title, body, keyword, url, color, index_name});
-    made.page = FillPlaceholders(article_template, pairs);
-    made.page += kCrLf;
-    std::string index_title;
-    made.title = ForPage(utf8_index_page, raw_title, &index_title);
-    // Transliterating is the slow part of naming, so it is done here, ahead.
-    if (names_from_title && !IsAscii(raw_title)) made.ascii_title = AsciiTitle(raw_title);
-    if (cut_length > 0) {
-      made.snippet = MakeSnippet(
-          utf8_index_page == utf8_article_page
-              ? body
-              : ReplaceAll(ForPage(utf8_index_page, raw_body, &converted_body), kCrLf, "<br>\r\n"),
-          cut_length);
-    }
-    return made;
-  }
-};
-
 // The threads a run of `articles` works on: one for a handful of articles,
 // otherwise as asked or as the machine has cores (a few at most: the work
 // is mostly the file system's).
@@ -134,25 +70,51 @@ int ThreadsFor(int asked, int articles) {
   return std::clamp(cores, 1, 4);
 }
 
-// Stands for every name when a folder cannot be listed.
-constexpr std::uint64_t kAnyName = ~std::uint64_t{0};
+FileStamp StampOf(const FileInfo& info) { return {info.size, info.mtimeNs}; }
 
+// Whether two spellings name one folder: the same file on the disk, or the
+// same path once "." and ".." are taken out.
+bool SameFolder(FileSystem& fs, const std::string& a, const std::string& b) {
+  if (LexicallyNormal(a) == LexicallyNormal(b)) return true;
+  const FileInfo x = fs.Stat(a), y = fs.Stat(b);
+  return x.inode != 0 && x.inode == y.inode && x.device == y.device;
+}
+
+// What the first pass learns of an article that is due.
+struct ArticleHead {
+  std::optional<NoteKind> skipped;
+  std::string reason;  // kUnreadable: the system's reason
+  FileIdentity identity;
+  ArticleTitle title;
+  std::optional<std::string> bytes;  // kept for the second pass, within kKeptBytes
+};
+
+// One article of the run, from the listing to the record.
+struct Article {
+  std::string path;
+  RecordedArticle now;  // what this run makes of it, or what the last run made
+  bool read = false;    // read by this run: not as the record has it
+  bool due = false;     // its page is made and written by this run
+  std::string reason;   // why it could not be read
+  std::optional<std::string> bytes;  // as the first pass read them, when kept
+};
+
+// What the second pass makes of an article whose page is due.
+struct DuePage {
+  std::optional<NoteKind> skipped;  // it changed since the first pass, or cannot be read now
+  std::string reason;
+  FileIdentity identity;
+  MadePage made;
+};
+
+// Hashes of the names in `folder`, sorted, so a page that is not there yet
+// is written without a look first; all names may be there when the folder
+// cannot be listed.
+constexpr std::uint64_t kAnyName = ~std::uint64_t{0};
 std::uint64_t NameHash(std::string_view name) {
   const std::uint64_t hash = std::hash<std::string_view>{}(name);
   return hash == kAnyName ? 0 : hash;
 }
-
-// Hashes of the names in `folder`, sorted.
-std::vector<std::uint64_t> NameHashes(FileSystem& fs, const std::string& folder) {
-  std::vector<DirEntry> entries;
-  if (!fs.ListDir(folder, &entries, nullptr)) return {kAnyName};
-  std::vector<std::uint64_t> hashes;
-  hashes.reserve(entries.size());
-  for (const DirEntry& entry : entries) hashes.push_back(NameHash(entry.name));
-  std::sort(hashes.begin(), hashes.end());
-  return hashes;
-}
-
 bool MayExist(const std::vector<std::uint64_t>& hashes, std::string_view name) {
   if (!hashes.empty() && hashes.back() == kAnyName) return true;
   return std::binary_search(hashes.begin(), hashes.end(), NameHash(name));
@@ -172,7 +134,6 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   const std::string& extension = settings.fileExtension;
   if (!IsSafeExtension(extension)) return Stopped(RunStatus::kBadExtension, extension);
 
-  IndexList index(settings.singleSpaced);
   const std::string color = HtmlColorText(settings.backgroundColor);
   const std::string index_name = "index." + extension;
 
@@ -183,11 +144,21 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
 
   FileError list_error;
   std::vector<std::string> not_files;
-  std::vector<std::string> articles =
+  std::vector<std::string> paths =
       FindFiles(fs, input_folder, kArticlePattern, &list_error, &not_files);
-  if (articles.empty() && !list_error.reason.empty())
+  if (paths.empty() && !list_error.reason.empty())
     return Stopped(RunStatus::kInputFolderUnreadable, {}, std::move(list_error));
-  if (articles.empty()) return Stopped(RunStatus::kNoArticles);
+  if (paths.empty()) return Stopped(RunStatus::kNoArticles);
+
+  // Pages written into the input folder could land on an article of the
+  // run, however the two folders are spelled.
+  std::unordered_set<std::string> article_names;
+  if (SameFolder(fs, input_folder, output_folder)) {
+    for (const std::string& path : paths) article_names.insert(FileNameOf(path));
+    // The index page would take an article's place: nothing is written.
+    if (article_names.contains(index_name))
+      return Stopped(RunStatus::kIndexWouldReplaceArticle, JoinPath(input_folder, index_name));
+  }
 
   // Both templates are read once, before anything is written.
   std::string article_template, index_template;
@@ -197,104 +168,317 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       !ReadTemplate(workspace, TemplateKind::kIndex, *indexTemplate, &index_template, &failure))
     return failure;
 
-  // Pages written into the input folder could land on an article of the run.
-  std::unordered_set<std::string_view> article_names;
-  if (LexicallyNormal(input_folder) == LexicallyNormal(output_folder)) {
-    for (const std::string& path : articles)
-      article_names.insert(std::string_view(path).substr(path.rfind('/') + 1));
+  // One run at a time writes into an output folder. A run that was killed
+  // left its temporary files behind, which this one clears away.
+  const std::unique_ptr<FolderLock> hold = fs.LockFolder(output_folder, nullptr);
+  RunOutcome outcome;
+  std::vector<int> note_order;  // the article each note is about; -1 before all
+  const auto note = [&](int article, RunNote n) {
+    outcome.notes.push_back(std::move(n));
+    note_order.push_back(article);
+  };
+  std::vector<std::uint64_t> existing;
+  {
+    std::vector<DirEntry> entries;
+    if (fs.ListDir(output_folder, &entries, nullptr)) {
+      for (const DirEntry& entry : entries) {
+        existing.push_back(NameHash(entry.name));
+        if (!IsTemporaryFileName(entry.name)) continue;
+        const std::string path = JoinPath(output_folder, entry.name);
+        if (fs.RemoveFile(path, nullptr)) {
+          note(-1, {NoteKind::kTemporaryRemoved, path});
+          ++outcome.filesChanged;
+        }
+      }
+      std::sort(existing.begin(), existing.end());
+    } else {
+      existing.push_back(kAnyName);
+    }
+  }
+  for (std::string& path : not_files) note(-1, {NoteKind::kNotAFile, std::move(path)});
+
+  // The feed's address, where there is a feed.
+  const std::string feed_url =
+      settings.feedAndSitemap ? FeedUrl(settings.homePageUrl).value_or("") : std::string();
+  const ArticleStyle style{article_template,
+                           settings.homePageUrl,
+                           color,
+                           index_name,
+                           feed_url,
+                           SnippetCutLength(settings.snippetLength),
+                           IsUtf8Template(article_template),
+                           IsUtf8Template(index_template),
+                           NamesFromTitle(settings.outputNaming)};
+  const std::uint64_t fingerprint = StyleFingerprint(settings, style);
+
+  // What the last run of these folders made: the pages it wrote, and, when
+  // its fingerprint is this run's, what each unchanged article gave.
+  const std::string record_path =
+      workspace.record_folder().empty()
+          ? std::string()
+          : JoinPath(workspace.record_folder(), BuildRecordName(input_folder, output_folder));
+  std::vector<std::pair<std::string, FileStamp>> old_pages;
+  std::unordered_map<std::string, RecordedArticle> recorded;
+  if (!record_path.empty()) {
+    std::optional<BuildRecord> record = LoadBuildRecord(fs, record_path);
+    if (record && record->inputFolder == input_folder && record->outputFolder == output_folder) {
+      const bool trusted = record->fingerprint == fingerprint && !control.full;
+      for (RecordedArticle& a : record->articles) {
+        if (a.outcome == RecordedArticle::Outcome::kPage) old_pages.emplace_back(a.page, a.pageStamp);
+        if (trusted) recorded.emplace(a.file, std::move(a));
+      }
+      // Pages kept when they went stale, and index pages of other extensions.
+      for (RecordedOutput& o : record->outputs) old_pages.emplace_back(std::move(o.name), o.stamp);
+    }
   }
 
-  // What the output folder holds, so a page that is not there yet is
-  // written without a look first (a false match only costs that look).
-  std::vector<std::uint64_t> existing = NameHashes(fs, output_folder);
+  // Which articles must be read: the new and the changed ones, and every
+  // one when the record is of no use.
+  const int count = static_cast<int>(paths.size());
+  std::vector<Article> articles(paths.size());
+  std::vector<int> to_read;
+  for (int i = 0; i < count; ++i) {
+    Article& a = articles[static_cast<std::size_t>(i)];
+    a.path = std::move(paths[static_cast<std::size_t>(i)]);
+    a.now.file = FileNameOf(a.path);
+    if (const auto it = recorded.find(a.now.file); it != recorded.end()) {
+      const FileInfo info = fs.Stat(a.path);
+      if (FileIdentity{info.size, info.mtimeNs, info.inode} == it->second.identity) {
+        a.now = std::move(it->second);
+        continue;
+      }
+    }
+    a.read = true;
+    to_read.push_back(i);
+  }
+  std::vector<std::string>().swap(paths);
+  recorded = {};
 
-  std::vector<RunNote> notes;
-  for (std::string& path : not_files) notes.push_back({NoteKind::kNotAFile, std::move(path)});
-
-  const int count = static_cast<int>(articles.size());
   RunObserver* observer = control.observer;
   if (observer) observer->RunStarted(count);
+  const int threads = ThreadsFor(control.threads, static_cast<int>(to_read.size()));
 
-  int pages = 0;
+  // The first pass reads as far as the title: the names decide which
+  // article wins a page before any page is written.
+  {
+    std::atomic<std::size_t> kept = 0;
+    OrderedWork<ArticleHead> heads(
+        static_cast<int>(to_read.size()), threads - 1, 16, 64 * threads, [&](int r) {
+          ArticleHead head;
+          ArticleBytes read;
+          const Article& a = articles[static_cast<std::size_t>(to_read[static_cast<std::size_t>(r)])];
+          head.skipped = ReadArticle(fs, a.path, &read, &head.reason);
+          head.identity = read.identity;
+          if (head.skipped) return head;
+          const ArticleText text = SplitArticle(read.bytes);
+          head.skipped = text.skipped;
+          if (head.skipped) return head;
+          head.title = TitleOf(style, text.title);
+          if (kept.fetch_add(read.bytes.size()) + read.bytes.size() <= kKeptBytes)
+            head.bytes = std::move(read.bytes);
+          return head;
+        });
+    for (std::size_t r = 0; r < to_read.size(); ++r) {
+      if (control.cancel && control.cancel->load()) return Stopped(RunStatus::kCancelled);
+      ArticleHead head = heads.Take(static_cast<int>(r));
+      Article& a = articles[static_cast<std::size_t>(to_read[r])];
+      a.now.identity = head.identity;
+      if (head.skipped) {
+        a.now.outcome = RecordedArticle::Outcome::kSkipped;
+        a.now.skipKind = static_cast<std::uint8_t>(*head.skipped);
+        a.reason = std::move(head.reason);
+        continue;
+      }
+      a.now.outcome = RecordedArticle::Outcome::kPage;
+      a.now.title = std::move(head.title.title);
+      a.now.nameTitle = std::move(head.title.nameTitle);
+      if (a.now.nameTitle == a.now.title) a.now.nameTitle.clear();
+      a.bytes = std::move(head.bytes);
+    }
+  }
+  std::vector<int>().swap(to_read);
+
+  // Names, in the order of the list: the last article to give a name wins
+  // its page; the ones before it give none.
+  {
+    PageClaims claims;
+    int named = 0;
+    for (int i = 0; i < count; ++i) {
+      Article& a = articles[static_cast<std::size_t>(i)];
+      RecordedArticle& now = a.now;
+      if (now.outcome == RecordedArticle::Outcome::kSkipped) {
+        note(i, {static_cast<NoteKind>(now.skipKind), a.path, {}, {}, a.reason});
+        continue;
+      }
+      const std::string recorded_page = now.outcome == RecordedArticle::Outcome::kPage && !a.read
+                                            ? now.page
+                                            : std::string();
+      now.page = CleanFileName(PageFileName(now.nameTitle.empty() ? now.title : now.nameTitle,
+                                            settings.outputNaming, extension, named + 1));
+      now.outcome = RecordedArticle::Outcome::kLost;
+      if (article_names.contains(now.page)) {
+        note(i, {NoteKind::kArticleName, a.path, now.page});
+        continue;
+      }
+      ++named;
+      if (const int before = claims.Claim(now.page, i); before >= 0) {
+        Article& earlier = articles[static_cast<std::size_t>(before)];
+        earlier.now.outcome = RecordedArticle::Outcome::kLost;
+        earlier.due = false;
+        note(i, {NoteKind::kSameName, a.path, now.page, earlier.path});
+      }
+      if (now.page == index_name) {
+        note(i, {NoteKind::kIndexName, a.path, now.page});
+        continue;
+      }
+      now.outcome = RecordedArticle::Outcome::kPage;
+      // A page stands when it is where the last run put it, as it left it.
+      a.due = a.read || now.page != recorded_page;
+      if (!a.due) {
+        const FileInfo page = fs.Stat(JoinPath(output_folder, now.page), false);
+        a.due = page.kind != FileKind::kFile || StampOf(page) != now.pageStamp;
+      }
+    }
+  }
+  article_names = {};
+
+  // The second pass makes and writes the pages that are due, in the order
+  // of the list, and lists every page in the index.
+  std::vector<int> due;
+  for (int i = 0; i < count; ++i)
+    if (articles[static_cast<std::size_t>(i)].due) due.push_back(i);
+  IndexList index(settings.singleSpaced);
   FileError error;
   const auto stop = [&](RunStatus status, FileError failure) {
-    RunOutcome stopped = Stopped(status, {}, std::move(failure), pages);
-    stopped.notes = std::move(notes);
+    RunOutcome stopped = Stopped(status, {}, std::move(failure), outcome.pagesWritten);
+    stopped.notes = std::move(outcome.notes);
     return stopped;
   };
   {
-    // Reading and filling do not depend on the pages before, so they run
-    // ahead on other threads; naming, checking and writing stay on this one,
-    // in the order of the list, so the output is that of one thread.
-    const PageMaker maker{fs,
-                          article_template,
-                          settings.homePageUrl,
-                          color,
-                          index_name,
-                          SnippetCutLength(settings.snippetLength),
-                          IsUtf8Template(article_template),
-                          IsUtf8Template(index_template),
-                          NamesFromTitle(settings.outputNaming)};
-    const int threads = ThreadsFor(control.threads, count);
-    OrderedWork<MadePage> work(count, threads - 1, 16, 64 * threads,
-                               [&](int i) { return maker.Make(articles[static_cast<std::size_t>(i)]); });
-
-    PageClaims claims;
+    OrderedWork<DuePage> pages(
+        static_cast<int>(due.size()), ThreadsFor(control.threads, static_cast<int>(due.size())) - 1,
+        16, 64 * threads, [&](int d) {
+          DuePage page;
+          Article& a = articles[static_cast<std::size_t>(due[static_cast<std::size_t>(d)])];
+          ArticleBytes read;
+          read.identity = a.now.identity;
+          if (a.bytes) {
+            read.bytes = std::move(*a.bytes);
+            a.bytes.reset();
+          } else {
+            page.skipped = ReadArticle(fs, a.path, &read, &page.reason);
+            if (page.skipped) return page;
+          }
+          page.identity = read.identity;
+          const ArticleText text = SplitArticle(read.bytes);
+          // Changed since the first pass read it: its name may be another.
+          if (text.skipped || (read.identity != a.now.identity &&
+                               TitleOf(style, text.title).title != a.now.title)) {
+            page.skipped = NoteKind::kChangedWhileRead;
+            return page;
+          }
+          const std::string date = DateText(
+              ArticleDate(a.now.file, page.identity.mtimeNs / 1'000'000'000));
+          page.made = MakePage(style, text, date);
+          return page;
+        });
+    std::size_t next_due = 0;
     IndexEntry entry;
     for (int i = 0; i < count; ++i) {
       if (control.cancel && control.cancel->load()) return stop(RunStatus::kCancelled, {});
-      const std::string& path = articles[static_cast<std::size_t>(i)];
-      MadePage made = work.Take(i);
-      if (made.skipped) {
-        notes.push_back({*made.skipped, path, {}, {}, std::move(made.reason)});
-      } else if (std::string name = CleanFileName(
-                     PageFileName(made.ascii_title ? *made.ascii_title : made.title,
-                                  settings.outputNaming, extension, pages + 1));
-                 name.empty() || name == "." || name == "..") {
-        notes.push_back({NoteKind::kUnusableName, path, std::move(name)});
-      } else if (article_names.contains(name)) {
-        notes.push_back({NoteKind::kArticleName, path, std::move(name)});
-      } else {
-        if (const int before = claims.Claim(name, i); before >= 0)
-          notes.push_back(
-              {NoteKind::kSameName, path, name, articles[static_cast<std::size_t>(before)]});
-        if (name == index_name) notes.push_back({NoteKind::kIndexName, path, name});
-        const std::string page_path = JoinPath(output_folder, name);
-        const std::string_view piece = made.page;
+      Article& a = articles[static_cast<std::size_t>(i)];
+      RecordedArticle& now = a.now;
+      if (a.due) {
+        DuePage page = pages.Take(static_cast<int>(next_due++));
+        if (page.skipped) {
+          // Recorded as never seen, so the next run reads it again.
+          std::string file = std::move(now.file);
+          now = RecordedArticle();
+          now.file = std::move(file);
+          now.outcome = RecordedArticle::Outcome::kSkipped;
+          now.skipKind = static_cast<std::uint8_t>(NoteKind::kUnreadable);
+          note(i, {*page.skipped, a.path, {}, {}, std::move(page.reason)});
+          if (observer) observer->ArticleDone(i + 1, count);
+          continue;
+        }
+        now.identity = page.identity;
+        const std::string page_path = JoinPath(output_folder, now.page);
+        const std::string_view piece = page.made.page;
         FileWrite done;
-        if (!ReplaceFile(fs, page_path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done, &error,
-                         MayExist(existing, name)))
+        if (!ReplaceFile(fs, page_path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done,
+                         &error, MayExist(existing, now.page)))
           return stop(RunStatus::kPageWriteFailed, std::move(error));
+        if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
         if (done == FileWrite::kReplacedLink)
-          notes.push_back({NoteKind::kLinkReplaced, path, name});
-
-        entry.pageName = name;
-        entry.title = std::move(made.title);
-        entry.snippetItem = std::move(made.snippet);
+          note(i, {NoteKind::kLinkReplaced, a.path, now.page});
+        now.pageStamp = StampOf(fs.Stat(page_path, false));
+        now.snippet = std::move(page.made.snippet);
+      }
+      if (now.outcome == RecordedArticle::Outcome::kPage) {
+        entry.pageName = now.page;
+        entry.title = now.title;
+        entry.snippetItem = now.snippet;
         index.Add(entry);
-        ++pages;
+        ++outcome.pagesWritten;
       }
       if (observer) observer->ArticleDone(i + 1, count);
     }
   }
-  // Only the index is needed from here on: what the loop kept goes first.
-  article_names = {};
-  std::vector<std::string>().swap(articles);
   std::vector<std::uint64_t>().swap(existing);
 
   const std::string index_path = JoinPath(output_folder, index_name);
+  BuildRecord next;
+  next.inputFolder = input_folder;
+  next.outputFolder = output_folder;
+  next.fingerprint = fingerprint;
   {
     const IndexPage page(index_template, index, settings.alphabetize != 0, settings.homePageUrl,
-                         color);
+                         color, feed_url);
     FileWrite done;
     if (!ReplaceFile(fs, index_path, page.pieces(), ReplacePolicy::kSitePage, &done, &error))
       return stop(RunStatus::kIndexWriteFailed, std::move(error));
-    if (done == FileWrite::kReplacedLink)
-      notes.push_back({NoteKind::kIndexLinkReplaced, index_path});
+    if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
+    if (done == FileWrite::kReplacedLink) note(count, {NoteKind::kIndexLinkReplaced, index_path});
+    next.outputs.push_back({index_name, StampOf(fs.Stat(index_path, false))});
   }
-  RunOutcome outcome;
-  outcome.pagesWritten = pages;
-  outcome.notes = std::move(notes);
+
+  // Pages the last run wrote for articles that are gone (or now give
+  // another name) go too, unless someone changed them since.
+  std::unordered_set<std::string_view> pages_now = {index_name};
+  for (const Article& a : articles)
+    if (a.now.outcome == RecordedArticle::Outcome::kPage) pages_now.insert(a.now.page);
+  for (auto& [name, stamp] : old_pages) {
+    if (pages_now.contains(name) || name.starts_with("index.")) continue;
+    const std::string path = JoinPath(output_folder, name);
+    const FileInfo info = fs.Stat(path, false);
+    if (info.kind != FileKind::kFile || StampOf(info) != stamp) continue;
+    if (settings.keepStalePages) {
+      // Still the program's own: removed once stale pages are no longer kept.
+      next.outputs.push_back({std::move(name), stamp});
+    } else if (fs.RemoveFile(path, nullptr)) {
+      note(count, {NoteKind::kStalePageRemoved, path});
+      ++outcome.filesChanged;
+    }
+  }
+
+  if (!record_path.empty()) {
+    next.articles.reserve(articles.size());
+    for (Article& a : articles) next.articles.push_back(std::move(a.now));
+    std::vector<Article>().swap(articles);
+    FileError not_kept;
+    if (!SaveBuildRecord(fs, record_path, next, &not_kept))
+      note(count, {NoteKind::kRecordNotKept, record_path, {}, {}, not_kept.reason});
+  }
+
+  // Notes in the order of the articles they are about.
+  std::vector<std::size_t> order(outcome.notes.size());
+  for (std::size_t n = 0; n < order.size(); ++n) order[n] = n;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t x, std::size_t y) { return note_order[x] < note_order[y]; });
+  std::vector<RunNote> sorted;
+  sorted.reserve(order.size());
+  for (std::size_t n : order) sorted.push_back(std::move(outcome.notes[n]));
+  outcome.notes = std::move(sorted);
   return outcome;
 }
 

@@ -30,6 +30,7 @@ enum class RunStatus {
   kPageWriteFailed,            // error: the page's path and why
   kIndexWriteFailed,           // error: the index page's path and why
   kCancelled,                  // stopped on request; the index page was not written
+  kIndexWouldReplaceArticle,   // subject: the article the index page would replace
 };
 
 /// What a run noticed about one file on the way.
@@ -38,12 +39,16 @@ enum class NoteKind {
   kUnreadable,      // could not be read (reason); passed over
   kOneLine,         // holds one line only, so it is no article; passed over
   kNotText,         // holds a NUL byte in its first 8 KB, so it is no text; passed over
+  kChangedWhileRead,  // changed every time it was read; passed over, done again next run
   kUnusableName,    // gives `page`, which cannot name a file ("", "." or ".."); no page
   kArticleName,     // gives `page`, the name of an article of the run; no page
   kSameName,        // gives `page` as `earlier` did; its page replaces that one
   kIndexName,       // gives `page`, the index page's, which replaces its page
   kLinkReplaced,    // gives `page`, where a symbolic link stood; the link was replaced
   kIndexLinkReplaced,  // `path` is the index page, where a symbolic link stood
+  kTemporaryRemoved,   // `path` was a temporary file a stopped run left; removed
+  kStalePageRemoved,   // `path` was the page of an article that is gone; removed
+  kRecordNotKept,      // `path` is the build record, which could not be written (reason)
 };
 
 /// A file the run passed over, or something else it noticed on the way.
@@ -65,7 +70,12 @@ struct RunNote {
 /// words (report/run_report.h).
 struct RunOutcome {
   RunStatus status = RunStatus::kCompleted;
+  /// The pages of the site, one per article that gave a page (whether or
+  /// not its bytes had to be written this time).
   int pagesWritten = 0;
+  /// The files the run wrote, replaced or removed in the output folder; 0
+  /// when it left the site exactly as it was.
+  int filesChanged = 0;
   /// What the status is about (see RunStatus), or empty.
   std::string subject;
   /// The failure that stopped the run (see RunStatus).
@@ -96,6 +106,9 @@ struct RunControl {
   /// Threads to work on, the calling one included; 0 chooses by the machine.
   /// The output is the same for every number.
   int threads = 0;
+  /// Builds everything, as if no run had come before: the build record is
+  /// not trusted (a new one is still kept).
+  bool full = false;
 };
 
 /// Runs the whole generation for `settings` in `workspace`. The template

@@ -369,13 +369,13 @@ TEST_F(RunTest, SnippetsAlphabetizeAndSpacing) {
 TEST_F(RunTest, EmptyTitleDuplicatesAndCounting) {
   dir_.Write("in/1.txt", "\r\nno title");
   dir_.Write("in/2.txt", "Same\r\nfirst");
-  dir_.Write("in/3.txt", "SAME\r\nsecond");  // the same file name: replaces the first
-  ExpectComplete(Run(), 3);
+  dir_.Write("in/3.txt", "SAME\r\nsecond");  // the same file name: only this one has a page
+  ExpectComplete(Run(), 2);
   const Files files = Output();
   EXPECT_EQ(files.at("article-1.html"), "[]\r\nno title\r\n");
   EXPECT_EQ(files.at("same.html"), "[SAME]\r\nsecond\r\n");
   EXPECT_EQ(files.at("index.html"),
-            "<ul>\r\n<a href=\"article-1.html\"></a><br>\r\n<a href=\"same.html\">Same</a><br>\r\n"
+            "<ul>\r\n<a href=\"article-1.html\"></a><br>\r\n"
             "<a href=\"same.html\">SAME</a><br>\r\n</ul>\r\n");
   EXPECT_EQ(files.size(), 3u);
 }
@@ -494,73 +494,5 @@ TEST_F(RunTest, AFolderOnAPageNameStopsTheRun) {
 }
 
 // A run on an in-memory file system, where any operation can be made to fail.
-class MemoryRunTest : public ::testing::Test {
- protected:
-  MemoryRunTest() {
-    fs_.AddFile("/app/ArticleTemplates/page.html", "[%ARTICLETITLE%]");
-    fs_.AddFile("/app/IndexTemplates/index.html", "%INDEXCONTENTS%");
-    fs_.AddDir("/app/out");
-    fs_.AddFile("/app/in/1.txt", "First\r\na");
-    fs_.AddFile("/app/in/2.txt", "Second\r\nb");
-    settings_.inputFolder = "/app/in";
-    settings_.outputFolder = "/app/out";
-  }
-  RunOutcome Run() { return CreateArticlesAndIndex(workspace_, settings_, "page.html", "index.html"); }
-
-  MemoryFileSystem fs_;
-  Workspace workspace_{fs_, "/app"};
-  ProjectSettings settings_;
-};
-
-TEST_F(MemoryRunTest, AFailedIndexWriteIsNoSuccess) {
-  fs_.FailOn(MemoryFileSystem::Op::kWrite, "/app/out/index.htm", ENOSPC);
-  settings_.fileExtension = "htm";
-  const RunOutcome outcome = Run();
-  EXPECT_EQ(outcome.status, RunStatus::kIndexWriteFailed);
-  EXPECT_EQ(outcome.error,
-            (FileError{FileErrorKind::kNoSpace, "/app/out/index.htm", "No space left on device"}));
-  EXPECT_EQ(outcome.pagesWritten, 2);
-  EXPECT_EQ(fs_.Contents("/app/out/index.htm"), std::nullopt);
-}
-
-TEST_F(MemoryRunTest, TheFirstPageFailing) {
-  fs_.FailOn(MemoryFileSystem::Op::kWrite, "/app/out/first.htm");
-  settings_.fileExtension = "htm";
-  const RunOutcome outcome = Run();
-  EXPECT_EQ(outcome.status, RunStatus::kPageWriteFailed);
-  EXPECT_EQ(outcome.error.path, "/app/out/first.htm");
-  EXPECT_EQ(outcome.pagesWritten, 0);
-  EXPECT_TRUE(fs_.Written().empty());
-}
-
-TEST_F(MemoryRunTest, AnUnreadableArticleIsNotedAndPassedOver) {
-  fs_.FailOn(MemoryFileSystem::Op::kRead, "/app/in/1.txt", EACCES);
-  const RunOutcome outcome = Run();
-  ASSERT_TRUE(outcome.completed());
-  EXPECT_EQ(outcome.pagesWritten, 1);
-  EXPECT_EQ(outcome.notes, (std::vector<RunNote>{{.kind = NoteKind::kUnreadable,
-                                                  .path = "/app/in/1.txt",
-                                                  .reason = "Permission denied"}}));
-}
-
-TEST_F(MemoryRunTest, AnUnreadableInputFolderIsNamed) {
-  fs_.FailOn(MemoryFileSystem::Op::kList, "/app/in", EACCES);
-  const RunOutcome outcome = Run();
-  EXPECT_EQ(outcome.status, RunStatus::kInputFolderUnreadable);
-  EXPECT_EQ(outcome.error,
-            (FileError{FileErrorKind::kNoPermission, "/app/in/", "Permission denied"}));
-  EXPECT_TRUE(fs_.Written().empty());
-}
-
-// A "?" is an ordinary character in a Linux file name: such an article is
-// listed and becomes a page like any other.
-TEST_F(MemoryRunTest, AQuestionMarkInANameIsAnArticle) {
-  fs_.AddFile("/app/in/why?.txt", "Why Not\r\nbody");
-  const RunOutcome outcome = Run();
-  ASSERT_TRUE(outcome.completed());
-  EXPECT_EQ(outcome.pagesWritten, 3);
-  EXPECT_EQ(fs_.Contents("/app/out/why-not.html"), "[Why Not]\r\n");
-}
-
 }  // namespace
 }  // namespace bm

@@ -222,9 +222,17 @@ std::string IndexList::Contents(bool alphabetize) const {
 // is "<br>"; so no occurrence, before or after the URL goes in, can straddle
 // the template and the contents or two pieces, and filling each piece alone
 // gives the same page as filling the whole. Only an empty list lets template text meet template text.
-IndexPage::IndexPage(std::string_view index_template, const IndexList& list, bool alphabetize,
-                     std::string_view url, std::string_view color)
+IndexPage::IndexPage(std::string_view template_text, const IndexList& list, bool alphabetize,
+                     std::string_view url, std::string_view color, std::string_view feed_url)
     : url_(url), color_(color) {
+  // The feed's address goes in first, before any title can bring in a
+  // placeholder of its own.
+  std::string_view index_template = template_text;
+  if (template_text.find(kFeedUrlPlaceholder) != std::string_view::npos) {
+    const Placeholder feed[] = {{kFeedUrlPlaceholder, feed_url}};
+    owned_.push_back(FillPlaceholders(template_text, feed));
+    index_template = owned_.back();
+  }
   if (list.empty()) {
     const auto pairs = Paired(kIndexPagePlaceholders, {"", url, color});
     owned_.push_back(FillPlaceholders(index_template, pairs));

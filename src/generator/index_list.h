@@ -82,10 +82,10 @@ class IndexList {
 /// page itself, so it must outlive them all.
 class IndexPage {
  public:
-  /// Fills "%INDEXCONTENTS%" with the list's contents, then "%URL%" with
-  /// `url` and "%BGCOLOR%" with `color`.
+  /// Fills "%FEEDURL%" with `feed_url`, then "%INDEXCONTENTS%" with the
+  /// list's contents, then "%URL%" with `url` and "%BGCOLOR%" with `color`.
   IndexPage(std::string_view index_template, const IndexList& list, bool alphabetize,
-            std::string_view url, std::string_view color);
+            std::string_view url, std::string_view color, std::string_view feed_url = {});
   IndexPage(const IndexPage&) = delete;
   IndexPage& operator=(const IndexPage&) = delete;
 

@@ -20,16 +20,22 @@ inline constexpr std::string_view kUrlPlaceholder = "%URL%";
 inline constexpr std::string_view kBgColorPlaceholder = "%BGCOLOR%";
 inline constexpr std::string_view kIndexFileNamePlaceholder = "%INDEXFILENAME%";
 inline constexpr std::string_view kIndexContentsPlaceholder = "%INDEXCONTENTS%";
+inline constexpr std::string_view kArticleDatePlaceholder = "%ARTICLEDATE%";
+inline constexpr std::string_view kFeedUrlPlaceholder = "%FEEDURL%";
 
 /// The placeholders each kind of page fills, in the order of their steps.
 /// The run fills these and no others; the template editor marks a template's
-/// placeholders by the same lists.
-inline constexpr std::array<std::string_view, 6> kArticlePagePlaceholders = {
-    kArticleTitlePlaceholder, kArticleTextPlaceholder, kArticleKeywordPlaceholder,
-    kUrlPlaceholder,          kBgColorPlaceholder,     kIndexFileNamePlaceholder,
+/// placeholders by the same lists. The article's date and the feed's address
+/// come first, before any value is in the page: no title or body can bring
+/// them in, and a template without them gives the page it gave before they
+/// existed.
+inline constexpr std::array<std::string_view, 8> kArticlePagePlaceholders = {
+    kArticleDatePlaceholder,  kFeedUrlPlaceholder,        kArticleTitlePlaceholder,
+    kArticleTextPlaceholder,  kArticleKeywordPlaceholder, kUrlPlaceholder,
+    kBgColorPlaceholder,      kIndexFileNamePlaceholder,
 };
-inline constexpr std::array<std::string_view, 3> kIndexPagePlaceholders = {
-    kIndexContentsPlaceholder, kUrlPlaceholder, kBgColorPlaceholder,
+inline constexpr std::array<std::string_view, 4> kIndexPagePlaceholders = {
+    kFeedUrlPlaceholder, kIndexContentsPlaceholder, kUrlPlaceholder, kBgColorPlaceholder,
 };
 
 /// The placeholders a page made from a template of `kind` has filled.
@@ -61,6 +67,20 @@ constexpr std::array<Placeholder, N> Paired(const std::array<std::string_view, N
                                             const std::string_view (&values)[N]) {
   std::array<Placeholder, N> pairs{};
   for (std::size_t i = 0; i < N; ++i) pairs[i] = {names[i], values[i]};
+  return pairs;
+}
+
+/// For a caller written before "%ARTICLEDATE%" and "%FEEDURL%" joined the
+/// lists: its values pair the placeholders that were there before, and
+/// those added since stay in the page as written, as they did then. Only
+/// those two older lengths compile.
+template <std::size_t N, std::size_t M>
+  requires((N == kArticlePagePlaceholders.size() && M == 6) ||
+           (N == kIndexPagePlaceholders.size() && M == 3))
+constexpr std::array<Placeholder, M> Paired(const std::array<std::string_view, N>& names,
+                                            const std::string_view (&values)[M]) {
+  std::array<Placeholder, M> pairs{};
+  for (std::size_t i = 0; i < M; ++i) pairs[i] = {names[N - M + i], values[i]};
   return pairs;
 }
 

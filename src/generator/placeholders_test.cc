@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "generator/article.h"
 #include "generator/generator.h"
 #include "tests/temp_dir.h"
 #include "workspace/file_helpers.h"
@@ -30,6 +32,10 @@ TEST(PlaceholderFitTest, EachWordInEachKind) {
       {"%URL%", kFilled, kFilled},
       {"%BGCOLOR%", kFilled, kFilled},
       {"%INDEXCONTENTS%", kOtherKind, kFilled},
+      {"%ARTICLEDATE%", kFilled, kOtherKind},
+      {"%FEEDURL%", kFilled, kFilled},
+      {"%ArticleDate%", kUnknown, kUnknown},
+      {"%FEEDURL", kUnknown, kUnknown},
       // The run matches exactly: another letter case is no placeholder.
       {"%url%", kUnknown, kUnknown},
       {"%ArticleTitle%", kUnknown, kUnknown},
@@ -78,6 +84,57 @@ TEST(PlaceholderListsTest, AgreeWithWhatARunFills) {
       EXPECT_NE(kept, listed) << placeholder << " in " << p.page;
     }
   }
+}
+
+// The date and the feed's address are filled before any other value is in
+// the page: a title or body that holds their words keeps them, while the
+// older steps still search what earlier ones put in, as they always did.
+TEST(PlaceholderOrderTest, DateAndFeedComeBeforeTheArticlesOwnText) {
+  const ArticleText article = SplitArticle(
+      "On %ARTICLEDATE% at %FEEDURL%\r\nSee %URL%\r\nand %ARTICLEDATE%.");
+  ASSERT_FALSE(article.skipped);
+  ArticleStyle style;
+  style.article_template =
+      "<d>%ARTICLEDATE%</d><f>%FEEDURL%</f><t>%ARTICLETITLE%</t><b>%ARTICLETEXT%</b>"
+      "<k>%ARTICLEKEYWORD%</k><u>%URL%</u><c>%BGCOLOR%</c><i>%INDEXFILENAME%</i>"
+      "<x>%INDEXCONTENTS%</x>";
+  style.url = "http://x.org/";
+  style.color = "#FFFFFF";
+  style.index_name = "index.html";
+  style.feed_url = "http://x.org/feed.xml";
+  EXPECT_EQ(MakePage(style, article, "2026-12-13").page,
+            "<d>2026-12-13</d><f>http://x.org/feed.xml</f>"
+            "<t>On %ARTICLEDATE% at %FEEDURL%</t>"
+            "<b>See http://x.org/<br>\r\nand %ARTICLEDATE%.</b>"
+            "<k>on %articledate% at %feedurl%</k><u>http://x.org/</u><c>#FFFFFF</c>"
+            "<i>index.html</i><x>%INDEXCONTENTS%</x>\r\n");
+
+  // A template without the two new placeholders gives the page the older
+  // steps alone give.
+  style.article_template = "<t>%ARTICLETITLE%</t><b>%ARTICLETEXT%</b>";
+  const std::string_view older[] = {kArticleTitlePlaceholder, kArticleTextPlaceholder,
+                                    kArticleKeywordPlaceholder, kUrlPlaceholder,
+                                    kBgColorPlaceholder, kIndexFileNamePlaceholder};
+  const std::string_view values[] = {article.title, "See %URL%<br>\r\nand %ARTICLEDATE%.", "",
+                                     style.url, style.color, style.index_name};
+  std::vector<Placeholder> pairs;
+  for (std::size_t i = 0; i < std::size(older); ++i) pairs.push_back({older[i], values[i]});
+  EXPECT_EQ(MakePage(style, article, "2026-12-13").page,
+            FillPlaceholders(style.article_template, pairs) + "\r\n");
+}
+
+// A caller that gives only the values the lists held before the date and
+// the feed joined them fills those, and leaves the new ones as written.
+TEST(PlaceholderOrderTest, OlderValueListsLeaveTheNewPlaceholdersAlone) {
+  const auto article = Paired(kArticlePagePlaceholders, {"T", "B", "t", "U", "C", "I"});
+  EXPECT_EQ(FillPlaceholders("%ARTICLEDATE%%FEEDURL%%ARTICLETITLE%%ARTICLETEXT%"
+                             "%ARTICLEKEYWORD%%URL%%BGCOLOR%%INDEXFILENAME%",
+                             article),
+            "%ARTICLEDATE%%FEEDURL%TBtUCI");
+  const auto index = Paired(kIndexPagePlaceholders, {"L", "U", "C"});
+  EXPECT_EQ(FillPlaceholders("%FEEDURL%%INDEXCONTENTS%%URL%%BGCOLOR%", index), "%FEEDURL%LUC");
+  const auto full = Paired(kIndexPagePlaceholders, {"F", "L", "U", "C"});
+  EXPECT_EQ(FillPlaceholders("%FEEDURL%%INDEXCONTENTS%%URL%%BGCOLOR%", full), "FLUC");
 }
 
 }  // namespace

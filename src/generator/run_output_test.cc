@@ -2,6 +2,8 @@
 // is stopped, and when it works on several threads.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <set>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -198,14 +200,18 @@ TEST_F(MemoryRunOutputTest, AFailedReplaceKeepsTheOldPageAndLeavesNoTemporaryFil
   }
 }
 
-TEST_F(MemoryRunOutputTest, CollisionsAreNotedAndTheLaterPageWins) {
+// Only the last article to give a name writes its page and gets an index
+// entry; an article named like the index page gives way to it. Nothing but
+// the winners is ever written.
+TEST_F(MemoryRunOutputTest, CollisionsAreNotedAndOnlyTheLaterPageIsWritten) {
   fs_.AddFile("/app/in/1.txt", "Same\r\nfirst");
   fs_.AddFile("/app/in/2.txt", "Index\r\nnamed like the index page");
   fs_.AddFile("/app/in/3.txt", "SAME\r\nsecond");
   fs_.AddFile("/app/in/4.txt", "same\r\nthird");
+  fs_.ForgetRecords();
   const RunOutcome outcome = Run();
   ASSERT_TRUE(outcome.completed());
-  EXPECT_EQ(outcome.pagesWritten, 4);
+  EXPECT_EQ(outcome.pagesWritten, 1);
   EXPECT_EQ(outcome.notes,
             (std::vector<RunNote>{
                 {NoteKind::kIndexName, "/app/in/2.txt", "index.html"},
@@ -213,9 +219,8 @@ TEST_F(MemoryRunOutputTest, CollisionsAreNotedAndTheLaterPageWins) {
                 {NoteKind::kSameName, "/app/in/4.txt", "same.html", "/app/in/3.txt"},
             }));
   EXPECT_EQ(fs_.Contents("/app/out/same.html"), "<h1>same</h1>third\r\n");
-  EXPECT_EQ(fs_.Contents("/app/out/index.html"),
-            "<a href=\"same.html\">Same</a><br>\r\n<a href=\"index.html\">Index</a><br>\r\n"
-            "<a href=\"same.html\">SAME</a><br>\r\n<a href=\"same.html\">same</a><br>\r\n\r\n");
+  EXPECT_EQ(fs_.Contents("/app/out/index.html"), "<a href=\"same.html\">same</a><br>\r\n\r\n");
+  EXPECT_EQ(fs_.Written(), (std::vector<std::string>{"/app/out/same.html", "/app/out/index.html"}));
 }
 
 // Titles that leave nothing a name can hold, or only a hidden name, once
@@ -340,6 +345,7 @@ TEST_F(ThreadsTest, AGeneratedCorpusWithDuplicatesAndSkippedFiles) {
   dir_.Write("ArticleTemplates/page.html", "<h1>%ARTICLETITLE%</h1>%ARTICLETEXT% %ARTICLEKEYWORD%");
   dir_.Write("IndexTemplates/index.html", "%INDEXCONTENTS%");
   int pages = 0;
+  std::set<int> titles;  // a repeated title gives its page to the later article
   for (int i = 0; i < 500; ++i) {
     std::string text;
     if (i % 17 == 0) {
@@ -353,6 +359,7 @@ TEST_F(ThreadsTest, AGeneratedCorpusWithDuplicatesAndSkippedFiles) {
       text = words[number % 4] + std::to_string(number) + "\r\nBody of article " +
              std::to_string(i) + "\r\nsecond line <em>" + std::string(i % 50, 'x') + "</em>";
       ++pages;
+      titles.insert(number);
     }
     dir_.Write("in/a" + std::to_string(i) + ".txt", text);
   }
@@ -363,7 +370,8 @@ TEST_F(ThreadsTest, AGeneratedCorpusWithDuplicatesAndSkippedFiles) {
     settings.alphabetize = alphabetize;
     settings.singleSpaced = alphabetize;
     settings.outputNaming = OutputNaming{kNamingHyphenated, "Hyphenated (sample-keyword.html)"};
-    ExpectSameForEveryThreadCount(settings, "page.html", "index.html", pages);
+    ExpectSameForEveryThreadCount(settings, "page.html", "index.html",
+                                  static_cast<int>(titles.size()));
     settings.outputNaming = OutputNaming{kNamingCustomPrefix, "Article"};
     ExpectSameForEveryThreadCount(settings, "page.html", "index.html", pages);
   }

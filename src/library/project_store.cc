@@ -41,9 +41,10 @@ std::variant<LoadedProject, ProjectFileError> LoadProject(const Workspace& works
 
   const std::vector<std::string> articles = ListTemplateNames(workspace, TemplateKind::kArticle);
   const std::vector<std::string> indexes = ListTemplateNames(workspace, TemplateKind::kIndex);
+  TemplateNames missing;
   auto parsed = ParseProjectFile(bytes, static_cast<int>(articles.size()),
                                  static_cast<int>(indexes.size()),
-                                 {FinderIn(articles), FinderIn(indexes)});
+                                 {FinderIn(articles), FinderIn(indexes)}, &missing);
   if (auto* error = std::get_if<ProjectFileError>(&parsed)) {
     // The reason may quote the damaged line: its control characters show.
     error->reason = EscapeControls(error->reason);
@@ -54,6 +55,7 @@ std::variant<LoadedProject, ProjectFileError> LoadProject(const Workspace& works
   project.settings = std::get<ProjectSettings>(std::move(parsed));
   project.articleTemplate = TemplateAt(articles, project.settings.articleTemplate);
   project.indexTemplate = TemplateAt(indexes, project.settings.indexTemplate);
+  project.missing = std::move(missing);
   return project;
 }
 

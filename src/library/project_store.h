@@ -17,11 +17,13 @@
 namespace bm {
 
 /// A project as loaded: its settings and the names of the templates at its
-/// positions (nothing for -1).
+/// positions (nothing for -1), and the templates it names that are gone
+/// ("" where none is), whose kind then has no template chosen.
 struct LoadedProject {
   ProjectSettings settings;
   std::optional<std::string> articleTemplate;
   std::optional<std::string> indexTemplate;
+  TemplateNames missing;
 };
 
 /// Line 0 of a load error: the file itself could not be read.
@@ -31,7 +33,8 @@ inline constexpr int kProjectFileUnreadable = 0;
 /// whole project, or the first bad line and why (line kProjectFileUnreadable
 /// with the system's reason when the file cannot be read). A template named
 /// on line 13 or 14 that exists is chosen by its name, wherever it now
-/// stands in its list; otherwise lines 1 and 2 choose by position.
+/// stands in its list; one that is gone chooses none and is named in
+/// `missing`; without a name lines 1 and 2 choose by position.
 std::variant<LoadedProject, ProjectFileError> LoadProject(const Workspace& workspace,
                                                           const std::string& path);
 

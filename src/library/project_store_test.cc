@@ -25,7 +25,9 @@ TEST_F(ProjectStoreTest, SavedProjectsLoadWithTheirTemplates) {
   settings.articleTemplate = 1;
   settings.homePageUrl = "http://example.com/";
   ASSERT_EQ(SaveProject(workspace_, "/app/Projects/site.bkx", settings), std::nullopt);
-  EXPECT_EQ(fs_.Contents("/app/Projects/site.bkx"), FormatProjectFile(settings) + "\r\n\r\n");
+  // A new project's options follow the (empty) template names.
+  EXPECT_EQ(fs_.Contents("/app/Projects/site.bkx"),
+            FormatProjectFile(settings) + "\r\n\r\nFeedAndSitemap=True\r\n");
 
   const auto loaded = LoadProject(workspace_, "/app/projects/SITE.bkx");
   ASSERT_TRUE(std::holds_alternative<LoadedProject>(loaded));
@@ -41,14 +43,16 @@ TEST_F(ProjectStoreTest, SavedProjectsLoadWithTheirTemplates) {
 }
 
 // Lines 13 and 14 choose the templates by name, wherever they now stand;
-// without them, or when the named one is gone, the positions choose.
+// without them the positions choose. A named template that is gone chooses
+// none, and is named, even when its position is outside the list.
 TEST_F(ProjectStoreTest, TemplatesNamedOnLines13And14WinOverPositions) {
   ProjectSettings settings = NewProjectSettings(workspace_.app_folder(), 2, 1, 0);
   settings.articleTemplate = 1;  // b.html
   ASSERT_EQ(SaveProject(workspace_, "/app/Projects/site.bkx", settings, {"b.html", "index.html"}),
             std::nullopt);
   const std::string twelve = FormatProjectFile(settings);
-  EXPECT_EQ(fs_.Contents("/app/Projects/site.bkx"), twelve + "b.html\r\nindex.html\r\n");
+  EXPECT_EQ(fs_.Contents("/app/Projects/site.bkx"),
+            twelve + "b.html\r\nindex.html\r\nFeedAndSitemap=True\r\n");
 
   // Two templates added before the chosen ones.
   fs_.AddFile("/app/ArticleTemplates/0.html", "");
@@ -56,15 +60,22 @@ TEST_F(ProjectStoreTest, TemplatesNamedOnLines13And14WinOverPositions) {
   fs_.AddFile("/app/IndexTemplates/0.html", "");
   fs_.AddFile("/app/Projects/twelve.bkx", twelve);
   fs_.AddFile("/app/Projects/gone.bkx", twelve + "deleted.html\r\nINDEX.HTML\r\n");
+  std::string far = " 9 \r\n 7 " + twelve.substr(twelve.find("\r\n", 5));
+  fs_.AddFile("/app/Projects/far.bkx", far + "classic.html\r\nplain.html\r\n");
   const struct {
     const char* file;
     int article;
-    const char* article_name;
-    const char* index_name;
+    std::optional<std::string> article_name;
+    std::optional<std::string> index_name;
+    TemplateNames missing;
   } cases[] = {
-      {"site.bkx", 3, "b.html", "index.html"},
-      {"twelve.bkx", 1, "1.html", "0.html"},  // positions, as a twelve-line file always did
-      {"gone.bkx", 1, "1.html", "index.html"},  // the name gone: the position; case-blind
+      {"site.bkx", 3, "b.html", "index.html", {}},
+      // positions, as a twelve-line file always did
+      {"twelve.bkx", 1, "1.html", "0.html", {}},
+      // the name gone: no template, the name said; case-blind
+      {"gone.bkx", -1, std::nullopt, "index.html", {"deleted.html", ""}},
+      // both gone and their positions outside the lists: the names, not the lines
+      {"far.bkx", -1, std::nullopt, std::nullopt, {"classic.html", "plain.html"}},
   };
   for (const auto& c : cases) {
     const auto loaded = LoadProject(workspace_, std::string("/app/Projects/") + c.file);
@@ -73,6 +84,8 @@ TEST_F(ProjectStoreTest, TemplatesNamedOnLines13And14WinOverPositions) {
     EXPECT_EQ(project.settings.articleTemplate, c.article) << c.file;
     EXPECT_EQ(project.articleTemplate, c.article_name) << c.file;
     EXPECT_EQ(project.indexTemplate, c.index_name) << c.file;
+    EXPECT_EQ(project.missing.article, c.missing.article) << c.file;
+    EXPECT_EQ(project.missing.index, c.missing.index) << c.file;
   }
 }
 

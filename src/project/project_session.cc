@@ -6,6 +6,7 @@
 
 #include "library/template_library.h"
 #include "workspace/file_helpers.h"
+#include "workspace/text.h"
 
 namespace bm {
 namespace {
@@ -27,9 +28,7 @@ ProjectSession::ProjectSession(const Workspace& workspace, RecentProjectsStore* 
     : workspace_(workspace), recent_store_(recent) {
   for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex})
     templates_[Index(kind)] = ListTemplateNames(workspace_, kind);
-  settings_ = NewProjectSettings(workspace_.app_folder(),
-                                 static_cast<int>(templates_[0].size()),
-                                 static_cast<int>(templates_[1].size()), 0);
+  settings_ = Defaults(0);
   if (recent_store_) {
     recent_ = recent_store_->Load();
     if (recent_.size() > kRecentProjectCount) recent_.resize(kRecentProjectCount);
@@ -90,12 +89,36 @@ void ProjectSession::Changed(ProjectParts parts) {
 // Editing the settings
 
 void ProjectSession::RefreshTemplates() {
+  bool differs = false;
   for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex}) {
-    templates_[Index(kind)] = ListTemplateNames(workspace_, kind);
+    std::vector<std::string> names = ListTemplateNames(workspace_, kind);
+    if (names == templates_[Index(kind)]) continue;
+    differs = true;
+    const std::optional<std::string> chosen = chosenTemplateName(kind);
+    templates_[Index(kind)] = std::move(names);
     Chosen(kind) = -1;
+    if (chosen) {
+      const std::vector<std::string>& now = templates_[Index(kind)];
+      const auto found = std::find(now.begin(), now.end(), *chosen);
+      if (found != now.end()) Chosen(kind) = static_cast<std::int16_t>(found - now.begin());
+    }
   }
+  if (!differs) return;
   Notify({ProjectPart::kTemplateLists, ProjectPart::kArticleTemplate,
           ProjectPart::kIndexTemplate});
+}
+
+bool ProjectSession::ChooseTemplateNamed(TemplateKind kind, std::string_view name) {
+  const std::vector<std::string>& names = templateNames(kind);
+  for (const bool exact : {true, false}) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (exact ? names[i] == name : EqualsIgnoreCase(names[i], name)) {
+        ChooseTemplate(kind, static_cast<int>(i));
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 void ProjectSession::ChooseTemplate(TemplateKind kind, int position) {
@@ -119,7 +142,22 @@ void ProjectSession::SetAlphabetize(bool on) {
 
 void ProjectSession::ToggleAlphabetize() {
   ::bm::ToggleAlphabetize(settings_);
-  Changed({ProjectPart::kAlphabetize});
+  Changed({ProjectPart::kAlphabetize, ProjectPart::kNewestFirst});
+}
+
+void ProjectSession::ToggleNewestFirst() {
+  ::bm::ToggleNewestFirst(settings_);
+  Changed({ProjectPart::kNewestFirst, ProjectPart::kAlphabetize});
+}
+
+void ProjectSession::ToggleFeedAndSitemap() {
+  settings_.feedAndSitemap = !settings_.feedAndSitemap;
+  Changed({ProjectPart::kFeedAndSitemap});
+}
+
+void ProjectSession::ToggleKeepStalePages() {
+  settings_.keepStalePages = !settings_.keepStalePages;
+  Changed({ProjectPart::kKeepStalePages});
 }
 
 void ProjectSession::ChooseSingleSpaced() {
@@ -179,25 +217,37 @@ void ProjectSession::ChooseSnippetLength(int row) {
 
 void ProjectSession::MarkChanged() { Changed({}); }
 
+ProjectSettings ProjectSession::Defaults(std::int16_t snippet_length) const {
+  ProjectSettings defaults = NewProjectSettings(
+      workspace_.app_folder(), static_cast<int>(templates_[0].size()),
+      static_cast<int>(templates_[1].size()), snippet_length);
+  // The working folders as spelt on disk ("Input", not "input"): the path
+  // is shown, opened and stored, and must name the folder on any system.
+  for (std::string* folder : {&defaults.inputFolder, &defaults.outputFolder})
+    *folder = ResolvePath(workspace_.fs(), *folder);
+  return defaults;
+}
+
 // ---------------------------------------------------------------------------
 // Project files
 
 void ProjectSession::New() {
-  settings_ = NewProjectSettings(workspace_.app_folder(),
-                                 static_cast<int>(templates_[0].size()),
-                                 static_cast<int>(templates_[1].size()), settings_.snippetLength);
+  settings_ = Defaults(settings_.snippetLength);
   path_ = std::string(kNewProjectPath);
   changed_ = false;
   Notify(ProjectParts::All());
 }
 
-std::optional<ProjectFileError> ProjectSession::Open(const std::string& path) {
+std::optional<ProjectFileError> ProjectSession::Open(const std::string& path,
+                                                     TemplateNames* missing) {
   std::variant<LoadedProject, ProjectFileError> loaded = LoadProject(workspace_, path);
   if (auto* error = std::get_if<ProjectFileError>(&loaded)) return std::move(*error);
+  if (missing) *missing = std::get<LoadedProject>(loaded).missing;
   // The positions were taken in the lists as the folders hold them now.
   for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex})
     templates_[Index(kind)] = ListTemplateNames(workspace_, kind);
   settings_ = std::move(std::get<LoadedProject>(loaded).settings);
+  if (settings_.newestFirst) settings_.alphabetize = 0;
   path_ = path;
   changed_ = false;
   Remember(path);

@@ -52,6 +52,9 @@ enum class ProjectPart : std::uint8_t {
   kLineSpacing,
   kOutputNaming,
   kSnippetLength,
+  kNewestFirst,
+  kFeedAndSitemap,
+  kKeepStalePages,
   kProjectFile,  // the path, or whether there are unsaved changes
   kRecentProjects,
 };
@@ -134,18 +137,32 @@ class ProjectSession {
   // ----- Editing the settings
   //
   // Each edit marks the project changed. A choice (a template, a line
-  // spacing, a naming row, a snippet length, alphabetize toggled) does so
+  // spacing, a naming row, a snippet length, an option toggled) does so
   // even when it chooses what was chosen; a value that is set (a folder, a
   // text, the colour, alphabetize on or off) only when it differs.
 
-  /// Reads both template lists again; neither keeps a choice. Not a change.
+  /// Reads both template lists again, each keeping its chosen template by
+  /// name (none when it is gone). Not a change; listeners hear of it only
+  /// when a list or a choice is not what it was.
   void RefreshTemplates();
   /// Chooses the template at `position` of the kind's list; any position
   /// outside the list chooses none.
   void ChooseTemplate(TemplateKind kind, int position);
+  /// Chooses the kind's template named `name` (its exact name, else one
+  /// that differs only in letter case), as ChooseTemplate does. False, and
+  /// nothing changes, when the list holds none of that name.
+  bool ChooseTemplateNamed(TemplateKind kind, std::string_view name);
   void SetFolder(ProjectFolder which, std::string path);
+  /// Alphabetize and Newest First exclude each other: turning one on turns
+  /// the other off (listeners hear of both); turning one off leaves the
+  /// listing order.
   void SetAlphabetize(bool on);
   void ToggleAlphabetize();
+  void ToggleNewestFirst();
+  /// Output > Feed and Sitemap.
+  void ToggleFeedAndSitemap();
+  /// Output > Keep Stale Pages.
+  void ToggleKeepStalePages();
   /// The two line spacings exclude each other; choosing one never toggles it.
   void ChooseSingleSpaced();
   void ChooseNoSpaces();
@@ -168,15 +185,19 @@ class ProjectSession {
 
   // ----- Project files
 
-  /// A new project: the defaults, "New Project", unchanged. The snippet
-  /// length is kept. Nothing is asked: the caller asks about unsaved changes.
+  /// A new project: the defaults (a feed and a sitemap among them), "New
+  /// Project", unchanged. The snippet length is kept. Nothing is asked: the caller asks about unsaved changes.
   void New();
   /// Opens the project file `path` all or nothing: nothing changes when it
   /// cannot be read or a line does not fit; then the first bad line and why
   /// (line kProjectFileUnreadable with the system's reason when the file
   /// could not be read). The template lists are read again, so the
-  /// positions chosen name the templates the file named.
-  std::optional<ProjectFileError> Open(const std::string& path);
+  /// positions chosen name the templates the file named. A template the
+  /// file names that is gone leaves its kind with none chosen; its name is
+  /// put in `*missing` ("" for a kind whose template is there). A file that
+  /// asks for both Alphabetize and Newest First (only one edited by hand
+  /// can) opens newest first, the order its later line names.
+  std::optional<ProjectFileError> Open(const std::string& path, TemplateNames* missing = nullptr);
   /// The first setting a project file cannot store as it stands, if any.
   std::optional<UnstorableText> Unstorable() const;
   /// Writes the project to its path; it must have one (not isNew()).
@@ -196,6 +217,8 @@ class ProjectSession {
   void ClearRecentProjects();
 
  private:
+  /// A new project's settings, its folders spelt as on disk.
+  ProjectSettings Defaults(std::int16_t snippet_length) const;
   /// Marks the project changed after an edit of `parts`.
   void Changed(ProjectParts parts);
   void Notify(ProjectParts parts);

@@ -128,6 +128,12 @@ TEST_F(ProjectSessionTest, WhatMarksTheProjectChanged) {
        true, true, [](const ProjectSettings& p) { return p.snippetLength == 3; }},
       {"a snippet row beyond the list", [](ProjectSession& s) { s.ChooseSnippetLength(10); },
        Part::kSnippetLength, true, true, [](const ProjectSettings& p) { return p.snippetLength == 0; }},
+      {"newest first toggled", [](ProjectSession& s) { s.ToggleNewestFirst(); }, Part::kNewestFirst,
+       true, true, [](const ProjectSettings& p) { return p.newestFirst && p.alphabetize == 0; }},
+      {"feed and sitemap toggled off", [](ProjectSession& s) { s.ToggleFeedAndSitemap(); },
+       Part::kFeedAndSitemap, true, true, [](const ProjectSettings& p) { return !p.feedAndSitemap; }},
+      {"keep stale pages toggled", [](ProjectSession& s) { s.ToggleKeepStalePages(); },
+       Part::kKeepStalePages, true, true, [](const ProjectSettings& p) { return p.keepStalePages; }},
       {"marked changed", [](ProjectSession& s) { s.MarkChanged(); }, Part::kProjectFile, true, true,
        [](const ProjectSettings&) { return true; }},
   };
@@ -148,17 +154,105 @@ TEST_F(ProjectSessionTest, WhatMarksTheProjectChanged) {
   }
 }
 
-TEST_F(ProjectSessionTest, RefreshingTheTemplateListsClearsBothChoicesAndIsNoChange) {
+// Alphabetize and Newest First exclude each other however they are
+// reached, and a window showing one hears of the other.
+TEST_F(ProjectSessionTest, AlphabetizeAndNewestFirstExcludeEachOther) {
   ProjectSession& session = Start();
+  session.SetAlphabetize(true);
+  heard_.clear();
+  session.ToggleNewestFirst();
+  EXPECT_TRUE(session.settings().newestFirst);
+  EXPECT_EQ(session.settings().alphabetize, 0);
+  ASSERT_EQ(heard_.size(), 1u);
+  EXPECT_TRUE(heard_[0].has(Part::kAlphabetize));
+
+  heard_.clear();
+  session.SetAlphabetize(true);  // the check box
+  EXPECT_EQ(session.settings().alphabetize, 1);
+  EXPECT_FALSE(session.settings().newestFirst);
+  ASSERT_EQ(heard_.size(), 1u);
+  EXPECT_TRUE(heard_[0].has(Part::kNewestFirst));
+
+  // Off again is the listing order: the other stays off.
+  session.ToggleAlphabetize();
+  EXPECT_EQ(session.settings().alphabetize, 0);
+  EXPECT_FALSE(session.settings().newestFirst);
+  session.SetAlphabetize(false);
+  EXPECT_FALSE(session.settings().newestFirst);
+}
+
+// A new project has a feed and a sitemap and its file says so; a project
+// file without the line opens without them, so its output stays as it was.
+TEST_F(ProjectSessionTest, NewProjectsHaveAFeedOldFilesKeepTheirOutput) {
+  fs_.AddFile("/app/Projects/old.bkx",
+              " 0 \r\n 0 \r\n/in\r\n/out\r\n 1 \r\nhtml\r\n 0 \r\nhttp://x.org/\r\n"
+              "False\r\nTrue\r\n");
+  fs_.AddFile("/app/Projects/both.bkx",
+              " 0 \r\n 0 \r\n/in\r\n/out\r\n 1 \r\nhtml\r\n 0 \r\nhttp://x.org/\r\n"
+              "False\r\nTrue\r\nJoined (samplekeyword.html)\r\nNo Snippets\r\n\r\n\r\n"
+              "NewestFirst=True\r\n");
+  ProjectSession& session = Start();
+  EXPECT_TRUE(session.settings().feedAndSitemap);
+
+  ASSERT_EQ(session.Open("/app/Projects/old.bkx"), std::nullopt);
+  EXPECT_FALSE(session.settings().feedAndSitemap);
+  EXPECT_EQ(session.settings().alphabetize, 1);
+  EXPECT_FALSE(session.settings().newestFirst);
+
+  session.New();
+  EXPECT_TRUE(session.settings().feedAndSitemap);
+  EXPECT_FALSE(session.changed());
+  ASSERT_EQ(session.SaveNew("/app/Projects/new.bkx"), std::nullopt);
+  EXPECT_TRUE(fs_.Contents("/app/Projects/new.bkx").value_or("").ends_with(
+      "\r\nFeedAndSitemap=True\r\n"));
+
+  // Every option comes back as saved, off as well as on.
+  session.ToggleFeedAndSitemap();
+  session.ToggleNewestFirst();
+  session.ToggleKeepStalePages();
+  const ProjectSettings saved = session.settings();
+  ASSERT_EQ(session.Save(), std::nullopt);
+  session.New();
+  ASSERT_EQ(session.Open("/app/Projects/new.bkx"), std::nullopt);
+  EXPECT_EQ(session.settings(), saved);
+
+  // Both orders asked for: newest first, and the project is unchanged.
+  ASSERT_EQ(session.Open("/app/Projects/both.bkx"), std::nullopt);
+  EXPECT_TRUE(session.settings().newestFirst);
+  EXPECT_EQ(session.settings().alphabetize, 0);
+  EXPECT_FALSE(session.changed());
+}
+
+// Files added or removed by another program: the lists are read again and
+// each keeps its choice by name; a chosen template that is gone leaves none.
+TEST_F(ProjectSessionTest, RefreshingTheTemplateListsKeepsTheChoicesByNameAndIsNoChange) {
+  ProjectSession& session = Start();
+  session.ChooseTemplate(TemplateKind::kArticle, 1);  // b.html
+  session.ChooseTemplate(TemplateKind::kIndex, 0);    // index.html
+  ASSERT_EQ(session.SaveNew("/app/Projects/site.bkx"), std::nullopt);
+  heard_.clear();
+
+  session.RefreshTemplates();
+  EXPECT_TRUE(heard_.empty()) << "nothing differs: nothing to show again";
+
   fs_.AddFile("/app/ArticleTemplates/0.html", "");
+  ASSERT_TRUE(fs_.RemoveFile("/app/IndexTemplates/index.html", nullptr));
+  fs_.AddFile("/app/IndexTemplates/other.html", "");
   session.RefreshTemplates();
   EXPECT_EQ(session.templateNames(TemplateKind::kArticle).size(), 3u);
-  EXPECT_EQ(session.chosenTemplate(TemplateKind::kArticle), -1);
-  EXPECT_EQ(session.chosenTemplate(TemplateKind::kIndex), -1);
+  EXPECT_EQ(session.chosenTemplateName(TemplateKind::kArticle), "b.html");
+  EXPECT_EQ(session.chosenTemplate(TemplateKind::kArticle), 2);
+  EXPECT_EQ(session.chosenTemplate(TemplateKind::kIndex), -1) << "its template is gone";
   EXPECT_FALSE(session.changed());
   ASSERT_EQ(heard_.size(), 1u);
   EXPECT_TRUE(heard_[0].has(Part::kTemplateLists));
   EXPECT_FALSE(heard_[0].has(Part::kProjectFile));
+
+  EXPECT_TRUE(session.ChooseTemplateNamed(TemplateKind::kIndex, "OTHER.html"));
+  EXPECT_EQ(session.chosenTemplateName(TemplateKind::kIndex), "other.html");
+  EXPECT_TRUE(session.changed()) << "a choice, as a click is";
+  EXPECT_FALSE(session.ChooseTemplateNamed(TemplateKind::kIndex, "gone.html"));
+  EXPECT_EQ(session.chosenTemplateName(TemplateKind::kIndex), "other.html");
 }
 
 TEST_F(ProjectSessionTest, NewKeepsTheSnippetLengthAndResetsTheRest) {
@@ -188,7 +282,8 @@ TEST_F(ProjectSessionTest, SavedProjectsOpenAgainWithEverySetting) {
   EXPECT_EQ(session.path(), "/app/Projects/site.bkx");
   EXPECT_FALSE(session.changed());
   const std::string file = fs_.Contents("/app/Projects/site.bkx").value_or("");
-  EXPECT_TRUE(file.ends_with("\r\nb.html\r\nindex.html\r\n")) << "the templates by name";
+  EXPECT_TRUE(file.ends_with("\r\nb.html\r\nindex.html\r\nFeedAndSitemap=True\r\n"))
+      << "the templates by name, then the options";
 
   session.New();
   ASSERT_EQ(session.Open("/app/Projects/site.bkx"), std::nullopt);
@@ -204,6 +299,22 @@ TEST_F(ProjectSessionTest, SavedProjectsOpenAgainWithEverySetting) {
   ASSERT_EQ(session.Open("/app/Projects/site.bkx"), std::nullopt);
   EXPECT_EQ(session.chosenTemplate(TemplateKind::kArticle), 2);
   EXPECT_EQ(session.chosenTemplateName(TemplateKind::kArticle), "b.html");
+}
+
+TEST_F(ProjectSessionTest, ATemplateTheProjectNamesThatIsGoneIsChosenNoneAndNamed) {
+  ProjectSession& session = Start();
+  session.ChooseTemplate(TemplateKind::kArticle, 1);
+  ASSERT_EQ(session.SaveNew("/app/Projects/site.bkx"), std::nullopt);
+  ASSERT_TRUE(fs_.RemoveFile("/app/ArticleTemplates/b.html", nullptr));
+
+  session.New();
+  TemplateNames missing{"stale", "stale"};
+  ASSERT_EQ(session.Open("/app/Projects/site.bkx", &missing), std::nullopt);
+  EXPECT_EQ(missing.article, "b.html");
+  EXPECT_EQ(missing.index, "");
+  EXPECT_EQ(session.chosenTemplate(TemplateKind::kArticle), -1) << "not a.html, now at 1's place";
+  EXPECT_EQ(session.chosenTemplateName(TemplateKind::kIndex), "index.html");
+  EXPECT_FALSE(session.changed());
 }
 
 TEST_F(ProjectSessionTest, AFileThatCannotBeOpenedChangesNothing) {

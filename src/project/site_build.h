@@ -1,11 +1,8 @@
 // A build of the site for the live preview: the generation run, and
-// whether it changed any file of the output folder, so a build that left
-// every page as it was sends the browser no reload.
-//
-// Whether the site changed is seen from outside the run: each file of the
-// output folder is stamped (its inode, size and modification time) before
-// and after. A page the run replaced has a new inode; a page it left alone
-// (the same bytes) keeps its stamp.
+// whether it changed any file of the output folder (the run's own count of
+// the files it wrote, replaced or removed), so a build that left every page
+// as it was sends the browser no reload. Like any run, it redoes only what
+// changed since the last one, by the build record.
 #ifndef BRINDLEMARK_PROJECT_SITE_BUILD_H_
 #define BRINDLEMARK_PROJECT_SITE_BUILD_H_
 

@@ -72,6 +72,10 @@ std::string OutcomeText(const RunOutcome& outcome) {
     case RunStatus::kCancelled:
       return "Process cancelled! " + PagesWere(outcome.pagesWritten) +
              " written; the index page was not updated.";
+    case RunStatus::kIndexWouldReplaceArticle:
+      return "The index page would replace the article \"" + outcome.subject +
+             "\", as the output folder is the input folder; please choose another output folder "
+             "or file extension to continue! Nothing was written.";
   }
   return "The run ended in an unknown way.";
 }
@@ -86,6 +90,8 @@ std::string NoteText(const RunNote& note) {
       return "holds one line only, so it is no article";
     case NoteKind::kNotText:
       return "holds a NUL byte in its first 8 KB, so it is no text and no article";
+    case NoteKind::kChangedWhileRead:
+      return "changed while it was read, so it was passed over; the next run takes it up";
     case NoteKind::kUnusableName:
       return GivesPage(note) + ", which cannot name a file; no page was written";
     case NoteKind::kArticleName:
@@ -98,6 +104,13 @@ std::string NoteText(const RunNote& note) {
       return GivesPage(note) +
              ", where a symbolic link stood; the link was replaced, the file it points at is "
              "untouched";
+    case NoteKind::kTemporaryRemoved:
+      return "was a temporary file left by a run that was stopped; it was removed";
+    case NoteKind::kStalePageRemoved:
+      return "was the page of an article that is gone; it was removed";
+    case NoteKind::kRecordNotKept:
+      return "could not be written (" + note.reason +
+             "), so the next run builds every page again";
     case NoteKind::kIndexLinkReplaced:
       return "was a symbolic link; the index page replaced the link, the file it points at is "
              "untouched";

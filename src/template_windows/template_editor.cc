@@ -22,6 +22,7 @@
 #include "template_windows/template_find_bar.h"
 #include "template_windows/template_kind_widgets.h"
 #include "window_services/text_codec.h"
+#include "window_services/window_placement.h"
 #include "window_services/window_system.h"
 #include "window_services/window_units.h"
 #include "workspace/file_helpers.h"
@@ -29,6 +30,9 @@
 
 namespace bm {
 namespace {
+
+// Where the user's settings keep the editors' size and place.
+const QString kPlacementKey = QStringLiteral("templateEditor");
 
 // A template's lines end as the file's first line ends (CR LF, LF or a lone
 // CR; CR LF for a file with one line, or a new one). A CR or LF byte that
@@ -154,11 +158,13 @@ struct InsertItem {
 constexpr InsertItem kInsertItems[] = {
     {"mnuGeneral", "mnuHomePage", "Home Page &URL", Qt::Key_F2, kUrlPlaceholder},
     {"mnuGeneral", "mnuBGColor", "Background &Color", Qt::Key_F3, kBgColorPlaceholder},
+    {"mnuGeneral", "mnuFeedUrl", "&Feed URL", Qt::Key_F12, kFeedUrlPlaceholder},
     {"mnuIV", "mnuIndexContents", "&Index Contents", Qt::Key_F5, kIndexContentsPlaceholder},
     {"mnuAV", "mnuArticleTitle", "Article &Title", Qt::Key_F6, kArticleTitlePlaceholder},
     {"mnuAV", "mnuArticleText", "&Article Text", Qt::Key_F7, kArticleTextPlaceholder},
     {"mnuAV", "mnuInsertKeyword", "Article &Keyword", Qt::Key_F8, kArticleKeywordPlaceholder},
     {"mnuAV", "mnuIndexName", "&Index File Name", Qt::Key_F9, kIndexFileNamePlaceholder},
+    {"mnuAV", "mnuArticleDate", "Article &Date", Qt::Key_F11, kArticleDatePlaceholder},
 };
 
 }  // namespace
@@ -368,8 +374,12 @@ bool TemplateEditor::Save() {
                "Save Failed!", MessageIcon::kCritical, MessageButtons::kOk, MessageButton::kOk});
     return false;
   }
-  // A new file (or one where a broken link stood) joins its list.
-  if (done != FileWrite::kReplaced) session_.RefreshTemplates();
+  // A new file (or one where a broken link stood) joins its list, chosen
+  // there: it is the template just made for this project.
+  if (done != FileWrite::kReplaced) {
+    session_.RefreshTemplates();
+    session_.ChooseTemplateNamed(kind_, FileNameOf(file_path_));
+  }
   changed_ = false;
   SetCaptionName(FromLocalPath(FileNameOf(file_path_)));
   return true;
@@ -391,18 +401,26 @@ void TemplateEditor::closeEvent(QCloseEvent* event) {
   if (changed_) {
     const MessageButton answer = window_system_.ShowMessage(
         this, {"Would you like to save your changes first?", "Save Change?", MessageIcon::kQuestion,
-               MessageButtons::kYesNo, MessageButton::kYes});
-    // A save that fails keeps the window open: closing would lose the text.
-    if (answer != MessageButton::kNo && !Save()) {
+               MessageButtons::kYesNoCancel, MessageButton::kYes});
+    // Cancel (Esc) keeps the window open, and so does a save that fails:
+    // closing would lose the text.
+    if (answer == MessageButton::kCancel || (answer == MessageButton::kYes && !Save())) {
       event->ignore();
       return;
     }
   }
+  RememberPlacement(this, kPlacementKey);
   event->accept();
 }
 
 void TemplateEditor::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  if (!placed_) {
+    placed_ = true;
+    // Its designed size, or the size and place the last editor was closed
+    // at; on the screen whole.
+    PlaceWindow(this, kPlacementKey, size());
+  }
   WindowEvent(event);
 }
 

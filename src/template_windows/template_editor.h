@@ -111,6 +111,7 @@ class TemplateEditor : public QMainWindow {
   std::string file_path_;
   bool changed_ = false;
   bool loading_ = false;           // the text is being loaded, which is no change
+  bool placed_ = false;            // placed on its screen at its first showing
   bool utf8_ = true;               // the template file's encoding: UTF-8, else Windows-1252
   std::string line_end_ = "\r\n";  // what ends its lines
   std::unique_ptr<QTemporaryDir> preview_dir_;

@@ -54,22 +54,31 @@ TEST_F(TemplateFileTest, SaveWritesTheWholeTextAlsoWithoutChanges) {
   EXPECT_TRUE(window_system_.messages.empty());
 }
 
-TEST_F(TemplateFileTest, FirstSaveOfANewTemplateRefillsTheLists) {
-  TemplateEditor* editor = Open(TemplateKind::kIndex, "fresh.html", std::nullopt);
+// The new template joins its list and is chosen there.
+TEST_F(TemplateFileTest, FirstSaveOfANewTemplateRefillsTheListsAndChoosesIt) {
+  dir_.Write("IndexTemplates/first.html", "");
+  Session().ChooseTemplate(TemplateKind::kIndex, 0);
+  TemplateEditor* editor = Open(TemplateKind::kIndex, "IndexTemplates/fresh.html", std::nullopt);
   EXPECT_EQ(editor->text(), "");
   EXPECT_TRUE(editor->Save());  // unchanged, still written
-  EXPECT_EQ(dir_.Read("fresh.html"), "");
+  EXPECT_EQ(dir_.Read("IndexTemplates/fresh.html"), "");
   EXPECT_EQ(refills_, 1);
+  EXPECT_EQ(Session().chosenTemplateName(TemplateKind::kIndex), "fresh.html");
 
   QTest::keyClicks(Box(editor), "x");
   EXPECT_TRUE(editor->Save());
-  EXPECT_EQ(dir_.Read("fresh.html"), "x");
+  EXPECT_EQ(dir_.Read("IndexTemplates/fresh.html"), "x");
   EXPECT_EQ(refills_, 1);
 
-  // Deleted behind the editor's back: the next save creates it again.
-  ASSERT_TRUE(DeleteFile(RealFileSystem(), dir_ / "fresh.html"));
-  EXPECT_TRUE(editor->Save());
+  // Deleted behind the editor's back, and the lists read again: the next
+  // save creates it again, and it is back in its list.
+  ASSERT_TRUE(DeleteFile(RealFileSystem(), dir_ / "IndexTemplates/fresh.html"));
+  Session().RefreshTemplates();
   EXPECT_EQ(refills_, 2);
+  EXPECT_EQ(Session().chosenTemplate(TemplateKind::kIndex), -1);
+  EXPECT_TRUE(editor->Save());
+  EXPECT_EQ(refills_, 3);
+  EXPECT_EQ(Session().chosenTemplateName(TemplateKind::kIndex), "fresh.html");
 }
 
 TEST_F(TemplateFileTest, EveryByteOfAFileComesBackUnchanged) {

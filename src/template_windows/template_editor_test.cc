@@ -75,9 +75,10 @@ TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
        {"&Undo", "Re&do", "-", "Cu&t", "&Copy", "&Paste", "-", "Select &All", "-", "&Find...",
         "Find &Next", "&Replace..."}},
       {"mnuInsert", {"&General Variable", "&Index Variable", "&Article Variable"}},
-      {"mnuGeneral", {"Home Page &URL", "Background &Color"}},
+      {"mnuGeneral", {"Home Page &URL", "Background &Color", "&Feed URL"}},
       {"mnuIV", {"&Index Contents"}},
-      {"mnuAV", {"Article &Title", "&Article Text", "Article &Keyword", "&Index File Name"}},
+      {"mnuAV",
+       {"Article &Title", "&Article Text", "Article &Keyword", "&Index File Name", "Article &Date"}},
   };
   for (const auto& m : menus) {
     QMenu* menu = editor->findChild<QMenu*>(m.menu);
@@ -113,11 +114,13 @@ TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
       {"mnuReplace", "mnuEdit", QKeySequence("Ctrl+H")},
       {"mnuHomePage", "mnuGeneral", QKeySequence("F2")},
       {"mnuBGColor", "mnuGeneral", QKeySequence("F3")},
+      {"mnuFeedUrl", "mnuGeneral", QKeySequence("F12")},
       {"mnuIndexContents", "mnuIV", QKeySequence("F5")},
       {"mnuArticleTitle", "mnuAV", QKeySequence("F6")},
       {"mnuArticleText", "mnuAV", QKeySequence("F7")},
       {"mnuInsertKeyword", "mnuAV", QKeySequence("F8")},
       {"mnuIndexName", "mnuAV", QKeySequence("F9")},
+      {"mnuArticleDate", "mnuAV", QKeySequence("F11")},
   };
   for (const auto& i : items) {
     QAction* action = editor->findChild<QAction*>(i.item);
@@ -177,6 +180,9 @@ TEST_F(TemplateEditorTest, InsertReplacesTheSelectionOrGoesInAtTheCaret) {
       {TemplateKind::kArticle, Qt::Key_F7, "%ARTICLETEXT%"},
       {TemplateKind::kArticle, Qt::Key_F8, "%ARTICLEKEYWORD%"},
       {TemplateKind::kArticle, Qt::Key_F9, "%INDEXFILENAME%"},
+      {TemplateKind::kArticle, Qt::Key_F11, "%ARTICLEDATE%"},
+      {TemplateKind::kArticle, Qt::Key_F12, "%FEEDURL%"},
+      {TemplateKind::kIndex, Qt::Key_F12, "%FEEDURL%"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.placeholder.toStdString());
@@ -223,6 +229,8 @@ TEST_F(TemplateEditorTest, AccessKeysLeadThroughTheMenus) {
       {TemplateKind::kArticle, "IGU", "%URL%"},
       {TemplateKind::kArticle, "IGC", "%BGCOLOR%"},
       {TemplateKind::kIndex, "III", "%INDEXCONTENTS%"},
+      {TemplateKind::kArticle, "IAD", "%ARTICLEDATE%"},
+      {TemplateKind::kIndex, "IGF", "%FEEDURL%"},
       // The hidden submenu has no access key.
       {TemplateKind::kIndex, "IAT", ""},
       {TemplateKind::kArticle, "IIA", ""},
@@ -242,11 +250,13 @@ TEST_F(TemplateEditorTest, AccessKeysLeadThroughTheMenus) {
 }
 
 TEST_F(TemplateEditorTest, FileMenuSavesAndClosesByAccessKey) {
-  QPointer<TemplateEditor> editor = Open(TemplateKind::kArticle, "new.html", std::nullopt);
+  dir_.MakeDir("ArticleTemplates");
+  QPointer<TemplateEditor> editor =
+      Open(TemplateKind::kArticle, "ArticleTemplates/new.html", std::nullopt);
   QTest::keyClick(Box(editor), Qt::Key_F, Qt::AltModifier);
   ASSERT_NE(QApplication::activePopupWidget(), nullptr);
   QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_S);
-  EXPECT_EQ(dir_.Read("new.html"), "");
+  EXPECT_EQ(dir_.Read("ArticleTemplates/new.html"), "");
   EXPECT_EQ(refills_, 1);
   QTest::keyClick(Box(editor), Qt::Key_F, Qt::AltModifier);
   ASSERT_NE(QApplication::activePopupWidget(), nullptr);
@@ -262,7 +272,7 @@ TEST_F(TemplateEditorTest, TheOtherKindsItemsCannotBeReached) {
     std::vector<Qt::Key> keys;
   } cases[] = {
       {TemplateKind::kArticle, "mnuIV", "mnuAV", {Qt::Key_F5}},
-      {TemplateKind::kIndex, "mnuAV", "mnuIV", {Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9}},
+      {TemplateKind::kIndex, "mnuAV", "mnuIV", {Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F11}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hidden);
@@ -308,14 +318,17 @@ TEST_F(TemplateEditorTest, ClosingWithoutChangesAsksNothing) {
   }
 }
 
+// Yes saves and closes, No drops the changes and closes, Cancel (also Esc,
+// which the box answers as Cancel) keeps the editor open with its changes.
 TEST_F(TemplateEditorTest, ClosingWithChangesAsksWhetherToSave) {
   const struct {
     MessageButton answer;
     const char* file_after;
+    bool stays_open;
   } cases[] = {
-      {MessageButton::kYes, "new old"},
-      {MessageButton::kNo, "old"},
-      {MessageButton::kCancel, "new old"},  // dismissed: only No drops the changes
+      {MessageButton::kYes, "new old", false},
+      {MessageButton::kNo, "old", false},
+      {MessageButton::kCancel, "old", true},
   };
   for (const auto& c : cases) {
     QPointer<TemplateEditor> editor = Open(TemplateKind::kArticle, "a.html", "old");
@@ -328,10 +341,19 @@ TEST_F(TemplateEditorTest, ClosingWithChangesAsksWhetherToSave) {
     EXPECT_EQ(question.text, "Would you like to save your changes first?");
     EXPECT_EQ(question.title, "Save Change?");
     EXPECT_EQ(question.icon, MessageIcon::kQuestion);
-    EXPECT_EQ(question.buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(question.buttons, MessageButtons::kYesNoCancel);
     EXPECT_EQ(question.defaultButton, MessageButton::kYes);
-    EXPECT_TRUE(Gone(editor));
     EXPECT_EQ(dir_.Read("a.html"), c.file_after);
+    if (!c.stays_open) {
+      EXPECT_TRUE(Gone(editor));
+      continue;
+    }
+    ASSERT_FALSE(Gone(editor));
+    EXPECT_TRUE(editor->hasUnsavedChanges());
+    EXPECT_EQ(editor->text(), "new old");
+    window_system_.AnswerMessage(MessageButton::kNo);
+    editor->close();
+    EXPECT_TRUE(Gone(editor));
   }
 }
 

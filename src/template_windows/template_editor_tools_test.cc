@@ -73,11 +73,15 @@ TEST_F(EditorToolsTest, EveryMenuShortcutStillDoesWhatItDid) {
       {TemplateKind::kArticle, Qt::Key_F7, "%ARTICLETEXT%"},
       {TemplateKind::kArticle, Qt::Key_F8, "%ARTICLEKEYWORD%"},
       {TemplateKind::kArticle, Qt::Key_F9, "%INDEXFILENAME%"},
+      {TemplateKind::kArticle, Qt::Key_F11, "%ARTICLEDATE%"},
+      {TemplateKind::kArticle, Qt::Key_F12, "%FEEDURL%"},
       {TemplateKind::kIndex, Qt::Key_F2, "%URL%"},
       {TemplateKind::kIndex, Qt::Key_F3, "%BGCOLOR%"},
       {TemplateKind::kIndex, Qt::Key_F5, "%INDEXCONTENTS%"},
       {TemplateKind::kIndex, Qt::Key_F6, ""},
       {TemplateKind::kIndex, Qt::Key_F9, ""},
+      {TemplateKind::kIndex, Qt::Key_F11, ""},
+      {TemplateKind::kIndex, Qt::Key_F12, "%FEEDURL%"},
   };
   enum class Focus { kText, kFindField, kReplaceField };
   for (Focus focus : {Focus::kText, Focus::kFindField, Focus::kReplaceField}) {
@@ -320,6 +324,37 @@ TEST_F(EditorToolsTest, ReplaceGoesOneMatchAtATime) {
   EXPECT_EQ(editor->text(), "%URL% %URL% %URL%");
   EXPECT_EQ(FindResult(editor), "Not found");
   EXPECT_TRUE(editor->hasUnsavedChanges());
+}
+
+// Tab goes from Find to Replace with, then through the buttons: typed
+// replacement text lands in its field. In the Find bar, Tab skips the
+// hidden row.
+TEST_F(EditorToolsTest, TabGoesFromFindToReplaceWithThenTheButtons) {
+  TemplateEditor* editor = Open(TemplateKind::kArticle, "t.html", "a b a");
+  QTest::keyClick(Box(editor), Qt::Key_H, Qt::ControlModifier);
+  ASSERT_TRUE(FindField(editor)->hasFocus());
+  const char* const order[] = {"txtReplace", "cmdFindNext", "cmdReplace", "cmdReplaceAll",
+                               "chkMatchCase", "cmdCloseFind"};
+  for (const char* name : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
+  }
+
+  // Typed as a user types: "a" to find, Tab, "c" to replace with.
+  FindField(editor)->setFocus();
+  FindField(editor)->selectAll();
+  QTest::keyClicks(FindField(editor), "a");
+  QTest::keyClick(FindField(editor), Qt::Key_Tab);
+  QTest::keyClicks(QApplication::focusWidget(), "c");
+  Child<QPushButton>(editor, "cmdReplaceAll")->click();
+  EXPECT_EQ(editor->text(), "c b c");
+
+  Bar(editor)->Close();
+  QTest::keyClick(Box(editor), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(FindField(editor)->hasFocus());
+  QTest::keyClick(FindField(editor), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "cmdFindNext");
 }
 
 TEST_F(EditorToolsTest, ReplaceAllIsOneUndoStep) {

@@ -83,6 +83,13 @@ TemplateFindBar::TemplateFindBar(QPlainTextEdit* box, QWidget* parent)
   grid->addWidget(replace_all_button_, 1, 3);
   grid->setColumnStretch(1, 3);
   grid->setColumnStretch(4, 1);
+  // Tab goes through the fields first, then the buttons: what is typed
+  // after Find and Tab is the replacement.
+  QWidget* const tab_order[] = {find_box_,          replace_box_,   find_next_button_,
+                                replace_button_,    replace_all_button_, match_case_box_,
+                                close_button_};
+  for (std::size_t i = 1; i < std::size(tab_order); ++i)
+    setTabOrder(tab_order[i - 1], tab_order[i]);
 
   connect(find_next_button_, &QPushButton::clicked, this, [this] { FindNext(); });
   connect(replace_button_, &QPushButton::clicked, this, &TemplateFindBar::Replace);

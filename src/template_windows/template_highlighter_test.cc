@@ -37,6 +37,8 @@ TEST(FindPlaceholderWordsTest, WordsOfALine) {
       {"%URL%BGCOLOR%", {{0, 5, kFilled}}},
       {"100%ARTICLETEXT%", {{3, 13, kFilled}}},
       {"%% %INDEXCONTENTS%", {{3, 15, kOtherKind}}},
+      {"<time>%ARTICLEDATE%</time>", {{6, 13, kFilled}}},
+      {"href=\"%FEEDURL%\" %FeedUrl%", {{6, 9, kFilled}, {17, 9, kUnknown}}},
       {"%ARTICLETITEL% %url% %Url% %A1B% %AG% %x_1%",
        {{0, 14, kUnknown}, {15, 5, kUnknown}, {21, 5, kUnknown}, {27, 5, kUnknown},
         {33, 4, kUnknown}, {38, 5, kUnknown}}},

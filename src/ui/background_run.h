@@ -19,9 +19,11 @@ namespace bm {
 class BackgroundRun : private RunObserver {
  public:
   /// Starts the run; `finished` is called on the run's thread as it ends.
+  /// A `full` run builds every page, trusting no record of the last run.
   BackgroundRun(const Workspace& workspace, ProjectSettings settings,
                 std::optional<std::string> article_template,
-                std::optional<std::string> index_template, std::function<void()> finished);
+                std::optional<std::string> index_template, std::function<void()> finished,
+                bool full = false);
   /// Cancels the run and waits for it.
   ~BackgroundRun() override;
   BackgroundRun(const BackgroundRun&) = delete;

@@ -10,16 +10,21 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "ui/background_run.h"
+#include "ui/elastic_client.h"
 #include "ui/template_pane.h"
 #include "ui/widget_factory.h"
 #include "ui/window_live_preview.h"
 #include "window_services/color_button.h"
 #include "window_services/controls.h"
 #include "window_services/text_codec.h"
+#include "window_services/window_placement.h"
 #include "window_services/window_units.h"
 #include "workspace/project_settings.h"
 
@@ -31,21 +36,19 @@ namespace {
 constexpr int kClientWidth = 9480;
 constexpr int kClientHeight = 5160 + 1815 + 120;
 
+// Where the user's settings keep the window's size and place.
+const QString kPlacementKey = QStringLiteral("mainWindow");
+
 }  // namespace
 
 MainWindow::MainWindow(ProjectSession& session, WindowSystem& window_system, QWidget* parent)
     : QMainWindow(parent), session_(session), window_system_(window_system) {
   setObjectName("frmMain");
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   CreateControls();
   CreateMenus();
   CreateLivePreview();
   FillOptionLists();
   ConnectControls();
-  // Fixed border: the window takes exactly the menu bar and the client area.
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
   ShowSession(ProjectParts::All());
   listener_ = session_.Listen([this](ProjectParts parts) { ShowSession(parts); });
 }
@@ -60,10 +63,17 @@ MainWindow::~MainWindow() {
 // Building the window
 
 void MainWindow::CreateControls() {
-  auto* client = new QWidget(this);
+  // The client grows with the window; on a screen too small for it, it
+  // scrolls rather than leave the window's edges off the screen.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("clientScroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* client = new ElasticClient(QSize(Px(kClientWidth), Px(kClientHeight)), scroll);
   client->setObjectName("client");
-  client->setFixedSize(Px(kClientWidth), Px(kClientHeight));
-  setCentralWidget(client);
+  scroll->setWidget(client);
+  setCentralWidget(scroll);
+  client_ = client;
 
   auto* line = new QFrame(client);
   line->setObjectName("Line1");
@@ -116,9 +126,9 @@ void MainWindow::CreateControls() {
   snippet_box_->setObjectName("cmbSnippet");
   snippet_box_->setGeometry(Twips(1680, 1320, 5415, 315));
 
-  start_button_ = MakePictureButton("cmdStart", "Create Articles && Index", QStyle::SP_MediaPlay,
+  start_button_ = MakePictureButton("cmdStart", "Create Articles && Index", Picture::kStart,
                                 Twips(7440, 3825, 1935, 855), client);
-  exit_button_ = MakePictureButton("cmdExit", "E&xit Program", QStyle::SP_DialogCloseButton,
+  exit_button_ = MakePictureButton("cmdExit", "E&xit Program", Picture::kExit,
                                Twips(7440, 4920, 1935, 855), client);
 
   // Shown while a run goes on: articles done out of articles found.
@@ -146,6 +156,23 @@ void MainWindow::CreateControls() {
   // Captions stand on their fields' baselines, and the first row of the
   // options, four controls and a colour button, is spread out so that no
   // caption runs into the next control.
+  // The extension box is as wide as its longest choice needs.
+  int longest = 0;
+  for (std::string_view extension : kExtensionChoices) {
+    longest = std::max(longest,
+                       extension_box_->fontMetrics().horizontalAdvance(FromAscii(extension)));
+  }
+  QStyleOptionComboBox box_option;
+  box_option.initFrom(extension_box_);
+  box_option.editable = true;
+  box_option.rect = QRect(QPoint(0, 0), extension_box_->size());
+  const int field = extension_box_->style()
+                        ->subControlRect(QStyle::CC_ComboBox, &box_option,
+                                         QStyle::SC_ComboBoxEditField, extension_box_)
+                        .width();
+  // The text field's own margins are 2 pixels a side.
+  const int needed = longest + 6 + extension_box_->width() - field;
+  extension_box_->resize(std::max(extension_box_->width(), needed), extension_box_->height());
   AlignWithField(alphabetize_box_, extension_box_);
   AlignWithField(extension_label, extension_box_);
   AlignWithField(color_label, extension_box_);
@@ -161,6 +188,43 @@ void MainWindow::CreateControls() {
       "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
       "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
       " left: 6px; padding: 0 2px; }");
+  StretchControls(client);
+}
+
+void MainWindow::StretchControls(ElasticClient* client) {
+  // Room beyond the design goes to the template lists, shared by the two
+  // frames, and to the folder paths and the option texts; the buttons on
+  // the right keep to the right edge and everything below the lists moves
+  // down with them.
+  client->Stretch(client->findChild<QWidget*>("Line1"), {.width = 1});
+  for (TemplatePane* pane : panes_) {
+    const bool left = pane->kind() == TemplateKind::kArticle;
+    client->Stretch(pane, {.left = left ? 0 : 0.5, .width = 0.5, .height = 1});
+    const QList<QWidget*> inside = pane->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : inside) {
+      if (qobject_cast<QAbstractButton*>(control)) {
+        // New, Edit and Delete keep their places across the frame.
+        const double across = control->x() < Px(1000) ? 0 : control->x() < Px(3000) ? 0.25 : 0.5;
+        client->Stretch(control, {.left = across, .top = 1});
+      } else {
+        client->Stretch(control, {.width = 0.5, .height = 1});
+      }
+    }
+  }
+  for (ProjectFolder folder : {ProjectFolder::kInput, ProjectFolder::kOutput}) {
+    const FolderControls& controls = Folder(folder);
+    client->Stretch(controls.label->parentWidget(), {.top = 1, .width = 1});
+    client->Stretch(controls.label, {.width = 1});
+    client->Stretch(controls.open, {.left = 1});
+    client->Stretch(controls.browse, {.left = 1});
+  }
+  client->Stretch(home_page_box_->parentWidget(), {.top = 1, .width = 1});
+  for (QWidget* field : {static_cast<QWidget*>(home_page_box_), static_cast<QWidget*>(naming_box_),
+                         static_cast<QWidget*>(snippet_box_)})
+    client->Stretch(field, {.width = 1});
+  for (QWidget* control : {static_cast<QWidget*>(start_button_), static_cast<QWidget*>(exit_button_),
+                           static_cast<QWidget*>(run_progress_), static_cast<QWidget*>(cancel_button_)})
+    client->Stretch(control, {.left = 1, .top = 1});
 }
 
 void MainWindow::CreateFolderFrame(ProjectFolder folder, QWidget* parent) {
@@ -175,10 +239,10 @@ void MainWindow::CreateFolderFrame(ProjectFolder folder, QWidget* parent) {
   label->setGeometry(Twips(240, 270, 4695, 495));
 
   QToolButton* open = MakePictureButton(input ? "cmdOpenInput" : "cmdOpenOutput", "Open",
-                                        QStyle::SP_DirOpenIcon, Twips(5040, 165, 975, 735), frame);
+                                        Picture::kOpenFolder, Twips(5040, 165, 975, 735), frame);
   QToolButton* browse =
       MakePictureButton(input ? "cmdBroweInput" : "cmdBrowseOutput", "Browse",
-                        QStyle::SP_FileDialogContentsView, Twips(6120, 165, 975, 735), frame);
+                        Picture::kBrowse, Twips(6120, 165, 975, 735), frame);
   folders_[static_cast<size_t>(folder)] = {label, open, browse};
 }
 
@@ -211,8 +275,24 @@ void MainWindow::CreateMenus() {
   no_spaces_action_->setCheckable(true);
   single_spaced_action_->setCheckable(true);
   single_spaced_action_->setChecked(true);  // loading moves the mark to No Spaces
+  // Beside Alphabetize, the order it excludes.
+  newest_first_action_ = MakeAction("mnuNewestFirst", "&Newest First", output);
+  output->insertAction(spacing->menuAction(), newest_first_action_);
+  output->addSeparator();
+  feed_action_ = MakeAction("mnuFeedAndSitemap", "&Feed and Sitemap", output);
+  keep_stale_action_ = MakeAction("mnuKeepStalePages", "&Keep Stale Pages", output);
+  for (QAction* option : {newest_first_action_, feed_action_, keep_stale_action_})
+    option->setCheckable(true);
   output->addSeparator();
   view_site_action_ = MakeAction("mnuViewSite", "&View Site", output, QKeySequence(Qt::CTRL | Qt::Key_B));
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  help->setObjectName("mnuHelp");
+  help->menuAction()->setObjectName("mnuHelp");
+  connect(MakeAction("mnuUserGuide", "&User Guide", help, QKeySequence(Qt::Key_F1)),
+          &QAction::triggered, this, &MainWindow::ShowUserGuide);
+  connect(MakeAction("mnuAbout", "&About Brindlemark", help), &QAction::triggered, this,
+          &MainWindow::ShowAbout);
 }
 
 void MainWindow::FillOptionLists() {
@@ -226,12 +306,13 @@ void MainWindow::FillOptionLists() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   StopRun();
-  if (ConfirmSaveChanges()) {
-    StopLivePreview();
-    event->accept();
-  } else {
+  if (!ConfirmSaveChanges()) {
     event->ignore();
+    return;
   }
+  StopLivePreview();
+  RememberPlacement(this, kPlacementKey);
+  event->accept();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -245,13 +326,25 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (centred_) return;
-  centred_ = true;
-  if (const QScreen* screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  if (placed_) return;
+  placed_ = true;
+  // The designed size, or the size and place it was last closed at; on
+  // the screen whole, however small the screen.
+  QSize preferred(client_->design().width(),
+                  client_->design().height() + menuBar()->sizeHint().height());
+  // Where the screen is too low for it, the client scrolls up and down:
+  // the window is wider by the scroll bar, so that nothing scrolls across.
+  if (const QScreen* screen = this->screen();
+      screen && preferred.height() > screen->availableGeometry().height())
+    preferred.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  PlaceWindow(this, kPlacementKey, preferred);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Another program may have added or removed templates meanwhile.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !run_)
+    session_.RefreshTemplates();
 }
 
 void MainWindow::Tell(const QString& text, const QString& title, MessageIcon icon) {

@@ -31,11 +31,18 @@ class QToolButton;
 
 namespace bm {
 
+/// The README's user guide section as an HTML page.
+QString UserGuideHtml(const QString& readme);
+/// Writes the user guide page into the user's cache folder: its path, or
+/// nothing with *error saying why.
+std::optional<QString> WriteUserGuide(QString* error);
+
 class BackgroundRun;
 class BusyCursor;
 class CheckBox;
 class ColorButton;
 class ComboBox;
+class ElasticClient;
 class TemplatePane;
 class TextBox;
 class WindowLivePreview;
@@ -71,6 +78,7 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   struct FolderControls {
@@ -82,6 +90,8 @@ class MainWindow : public QMainWindow {
   // Building the window (main_window.cc).
   void CreateControls();
   void CreateFolderFrame(ProjectFolder folder, QWidget* parent);
+  /// Says which controls take the room the client has beyond its design.
+  void StretchControls(ElasticClient* client);
   void CreateMenus();
   void FillOptionLists();
 
@@ -113,6 +123,8 @@ class MainWindow : public QMainWindow {
   /// True when `error` is none; otherwise says why `path` was not written.
   bool ReportSave(const std::optional<ProjectSaveError>& error, const std::string& path);
   void OpenRecentProject(std::string path);
+  /// Says which templates an opened project names that are gone.
+  void ReportMissingTemplates(const TemplateNames& missing);
 
   // Template library (main_window_templates.cc).
   void NewTemplate(TemplateKind kind);
@@ -137,6 +149,11 @@ class MainWindow : public QMainWindow {
   /// Output > View Site is enabled while the output folder holds the index page.
   void UpdateViewSite();
   void ViewSite();
+
+  // Help (main_window_help.cc).
+  /// Help > User Guide (F1): the README's guide as a page in the browser.
+  void ShowUserGuide();
+  void ShowAbout();
 
   // The live preview (main_window_live_preview.cc).
   /// Output > Live Preview and the address it is shown at.
@@ -169,7 +186,8 @@ class MainWindow : public QMainWindow {
   WindowSystem& window_system_;
   /// The project file last chosen in the Save or Open dialog, proposed again by both.
   QString last_project_file_;
-  bool centred_ = false;
+  bool placed_ = false;
+  ElasticClient* client_ = nullptr;
   /// True while the window shows the session in its controls.
   bool showing_ = false;
 
@@ -194,6 +212,9 @@ class MainWindow : public QMainWindow {
   QAction* alphabetize_action_ = nullptr;
   QAction* no_spaces_action_ = nullptr;
   QAction* single_spaced_action_ = nullptr;
+  QAction* newest_first_action_ = nullptr;
+  QAction* feed_action_ = nullptr;
+  QAction* keep_stale_action_ = nullptr;
   QAction* view_site_action_ = nullptr;
   QAction* live_preview_action_ = nullptr;
   QLabel* live_preview_label_ = nullptr;

@@ -16,6 +16,7 @@
 #include "live_preview/live_preview.h"
 #include "project/site_build.h"
 #include "report/run_report.h"
+#include "ui/elastic_client.h"
 #include "ui/main_window.h"
 #include "ui/run_message.h"
 #include "ui/window_live_preview.h"
@@ -36,9 +37,11 @@ void MainWindow::CreateLivePreview() {
   });
 
   // Where the site is served, below the template lists while the preview is on.
-  live_preview_label_ = new QLabel(centralWidget());
+  // It keeps to the right edge with the buttons below it.
+  live_preview_label_ = new QLabel(client_);
   live_preview_label_->setObjectName("lblLivePreview");
   live_preview_label_->setGeometry(Twips(7440, 3000, 1935, 735));
+  client_->Stretch(live_preview_label_, {.left = 1, .top = 1});
   live_preview_label_->setWordWrap(true);
   live_preview_label_->setTextFormat(Qt::RichText);
   live_preview_label_->hide();
@@ -165,7 +168,7 @@ void MainWindow::ShowLivePreviewAddress(const std::string& error) {
 void MainWindow::ReportToLivePreview(const RunOutcome& outcome) {
   if (!live_preview_) return;
   live_preview_->preview->Report(
-      {/*pages_changed=*/true, outcome.completed() ? std::string() : OutcomeText(outcome)});
+      {outcome.filesChanged > 0, outcome.completed() ? std::string() : OutcomeText(outcome)});
 }
 
 }  // namespace bm

@@ -1,14 +1,28 @@
 // The main window's project files: the save question, File > New, Save,
 // Save As, Open and the recent projects. The session does the work; the
 // window asks the dialogs and says what went wrong.
+#include <QStringList>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ui/main_window.h"
 #include "window_services/text_codec.h"
 #include "workspace/file_helpers.h"
 
 namespace bm {
+namespace {
+
+// A project file chosen in the Save dialog: ".bkx" is added to a name
+// without an extension, so that Open's filter shows the file.
+std::string WithProjectExtension(const QString& chosen) {
+  std::string path = ToLocalPath(chosen);
+  const std::size_t name = path.find_last_of('/') + 1;
+  if (path.find('.', name) == std::string::npos) path += ".bkx";
+  return path;
+}
+
+}  // namespace
 
 void MainWindow::NewProject() {
   if (!ConfirmSaveChanges()) return;
@@ -62,10 +76,11 @@ bool MainWindow::SaveProject() {
   if (!session_.isNew()) return ReportSave(session_.Save(), session_.path());
   FileDialogRequest request = ProjectDialogRequest("Save Report as...");
   request.confirmOverwrite = true;
+  request.defaultSuffix = "bkx";
   const std::optional<QString> chosen = window_system_.SaveFileDialog(this, request);
   if (!chosen) return false;
-  last_project_file_ = *chosen;
-  const std::string path = ToLocalPath(*chosen);
+  const std::string path = WithProjectExtension(*chosen);
+  last_project_file_ = FromLocalPath(path);
   return ReportSave(session_.SaveNew(path), path);
 }
 
@@ -73,10 +88,11 @@ bool MainWindow::SaveProjectAs() {
   if (!SettingsCanBeStored()) return false;
   FileDialogRequest request = ProjectDialogRequest("Save Project As...");
   request.confirmOverwrite = true;
+  request.defaultSuffix = "bkx";
   const std::optional<QString> chosen = window_system_.SaveFileDialog(this, request);
   if (!chosen) return false;
-  last_project_file_ = *chosen;
-  const std::string path = ToLocalPath(*chosen);
+  const std::string path = WithProjectExtension(*chosen);
+  last_project_file_ = FromLocalPath(path);
   return ReportSave(session_.SaveAs(path), path);
 }
 
@@ -91,9 +107,11 @@ void MainWindow::OpenProject() {
 }
 
 bool MainWindow::OpenProjectFile(const std::string& path) {
-  const std::optional<ProjectFileError> error = session_.Open(path);
+  TemplateNames missing;
+  const std::optional<ProjectFileError> error = session_.Open(path, &missing);
   if (!error) {
     StopLivePreview();  // another project: its site is not the one shown
+    ReportMissingTemplates(missing);
     return true;
   }
   const QString shown = FromLocalPath(path);
@@ -108,6 +126,20 @@ bool MainWindow::OpenProjectFile(const std::string& path) {
          "Open Failed!", MessageIcon::kExclamation);
   }
   return false;
+}
+
+void MainWindow::ReportMissingTemplates(const TemplateNames& missing) {
+  QStringList lines;
+  for (const auto& [name, kind] : {std::pair(&missing.article, "article"),
+                                   std::pair(&missing.index, "index")}) {
+    if (name->empty()) continue;
+    lines << QString("The project names the %1 template \"%2\", which is no longer in the %1 "
+                     "templates folder.")
+                 .arg(kind, FromLocalPath(*name));
+  }
+  if (lines.isEmpty()) return;
+  Tell(lines.join("\n") + "\n\nPlease choose the template to use.", "Template Missing",
+       MessageIcon::kExclamation);
 }
 
 void MainWindow::OpenRecentProject(std::string path) {

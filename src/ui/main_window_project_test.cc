@@ -51,12 +51,31 @@ TEST_F(ProjectFileWindowTest, FirstSaveAsksForAPathLaterSavesDoNot) {
   EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  site.bkx");
 }
 
-TEST_F(ProjectFileWindowTest, ANameWithoutExtensionIsSavedAsTyped) {
-  ws_.AnswerFileDialog(Project("plain"));
-  TriggerMenu("mnuSave");
-  EXPECT_TRUE(dir_.Exists("Projects/plain"));
-  EXPECT_FALSE(dir_.Exists("Projects/plain.bkx"));
-  EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  plain");
+// A name typed without an extension gets ".bkx", which Open's filter shows;
+// one with an extension is kept as typed. Both dialogs ask for the suffix.
+TEST_F(ProjectFileWindowTest, ANameWithoutExtensionGetsBkx) {
+  const struct {
+    const char* menu;
+    const char* typed;
+    const char* saved;
+  } cases[] = {
+      {"mnuSaveAs", "mysite", "mysite.bkx"},
+      {"mnuSaveAs", "site.old", "site.old"},
+      {"mnuSaveAs", "dotted.dir/plain", "dotted.dir/plain.bkx"},
+      {"mnuSave", "first", "first.bkx"},
+  };
+  std::filesystem::create_directory(dir_ / "Projects/dotted.dir");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TriggerMenu("mnuNew");
+    ws_.AnswerFileDialog(Project(c.typed));
+    TriggerMenu(c.menu);
+    EXPECT_TRUE(dir_.Exists(std::string("Projects/") + c.saved));
+    EXPECT_EQ(Session().path(), dir_ / (std::string("Projects/") + c.saved));
+    EXPECT_EQ(ws_.fileDialogs.back().request.defaultSuffix, "bkx");
+  }
+  EXPECT_FALSE(dir_.Exists("Projects/mysite"));
+  EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  first.bkx");
 }
 
 TEST_F(ProjectFileWindowTest, TheProjectShownAfterLoadingIsWrittenLineByLine) {
@@ -66,8 +85,8 @@ TEST_F(ProjectFileWindowTest, TheProjectShownAfterLoadingIsWrittenLineByLine) {
   EXPECT_EQ(dir_.Read("Projects/new.bkx"),
             " 0 \r\n"
             " 0 \r\n" +
-                app + "input\r\n" + app +
-                "output\r\n"
+                app + "Input\r\n" + app +
+                "Output\r\n"
                 " 0 \r\n"
                 "html\r\n"
                 " 16777215 \r\n"
@@ -78,7 +97,9 @@ TEST_F(ProjectFileWindowTest, TheProjectShownAfterLoadingIsWrittenLineByLine) {
                 "No Snippets\r\n"
                 // The chosen templates by name, after the twelve lines.
                 "a.html\r\n"
-                "x.html\r\n");
+                "x.html\r\n"
+                // A new project has its feed and sitemap.
+                "FeedAndSitemap=True\r\n");
 }
 
 // A project keeps its templates by name: adding a template that sorts
@@ -254,6 +275,27 @@ TEST_F(ProjectFileWindowTest, TypedTextsBeyondAsciiAreSavedAndReopened) {
     EXPECT_EQ(Find<ComboBox>("cmbOutputName")->text(), typed);
     TriggerMenu("mnuNew");
   }
+}
+
+// A template the project names that is gone: the project opens with that
+// list unselected, and the window says which template is missing.
+TEST_F(ProjectFileWindowTest, ATemplateTheProjectNamesThatIsGoneIsSaidAndLeftUnchosen) {
+  Find<ListBox>("lstArticles")->setSelectedPosition(2);  // c.html, the last
+  Find<ListBox>("lstIndex")->setSelectedPosition(1);     // y.html
+  ws_.AnswerFileDialog(Project("site.bkx"));
+  TriggerMenu("mnuSave");
+  std::filesystem::remove(dir_ / "ArticleTemplates/c.html");
+  TriggerMenu("mnuNew");
+
+  ws_.AnswerMessage(MessageButton::kOk);
+  ASSERT_TRUE(window_->OpenProjectFile(dir_ / "Projects/site.bkx"));
+  ASSERT_EQ(ws_.messages.size(), 1u);
+  EXPECT_EQ(ws_.messages[0].title, "Template Missing");
+  EXPECT_TRUE(ws_.messages[0].text.contains("article template \"c.html\""))
+      << ws_.messages[0].text.toStdString();
+  EXPECT_EQ(Find<ListBox>("lstArticles")->selectedPosition(), -1);
+  EXPECT_EQ(Find<ListBox>("lstIndex")->selectedText(), "y.html");
+  EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  site.bkx");
 }
 
 // What the program does with a project named on its command line.

@@ -2,6 +2,7 @@
 // cancelled from the window, its outcome shown when it ends; and the site it
 // wrote, shown in a browser.
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,7 +30,9 @@ void MainWindow::StartRun() {
       session_.workspace(), session_.settings(),
       session_.chosenTemplateName(TemplateKind::kArticle),
       session_.chosenTemplateName(TemplateKind::kIndex),
-      [this] { QMetaObject::invokeMethod(this, [this] { FinishRun(); }, Qt::QueuedConnection); });
+      [this] { QMetaObject::invokeMethod(this, [this] { FinishRun(); }, Qt::QueuedConnection); },
+      // Shift held while pressing Create builds every page afresh.
+      QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
 }
 
 void MainWindow::FinishRun() {

@@ -46,6 +46,11 @@ void MainWindow::ConnectControls() {
   connect(single_spaced_action_, &QAction::triggered, this,
           [this] { session_.ChooseSingleSpaced(); });
   connect(no_spaces_action_, &QAction::triggered, this, [this] { session_.ChooseNoSpaces(); });
+  connect(newest_first_action_, &QAction::triggered, this,
+          [this] { session_.ToggleNewestFirst(); });
+  connect(feed_action_, &QAction::triggered, this, [this] { session_.ToggleFeedAndSitemap(); });
+  connect(keep_stale_action_, &QAction::triggered, this,
+          [this] { session_.ToggleKeepStalePages(); });
   // A typed extension and a picked one alike.
   for (auto signal : {&ComboBox::change, &ComboBox::click}) {
     connect(extension_box_, signal, this, [this] {
@@ -118,6 +123,10 @@ void MainWindow::ShowSession(ProjectParts parts) {
     single_spaced_action_->setChecked(s.singleSpaced);
     no_spaces_action_->setChecked(s.noSpaces);
   }
+  // A triggered option has toggled its own mark: each is set again.
+  if (parts.has(ProjectPart::kNewestFirst)) newest_first_action_->setChecked(s.newestFirst);
+  if (parts.has(ProjectPart::kFeedAndSitemap)) feed_action_->setChecked(s.feedAndSitemap);
+  if (parts.has(ProjectPart::kKeepStalePages)) keep_stale_action_->setChecked(s.keepStalePages);
   if (parts.has(ProjectPart::kOutputNaming)) ShowOutputNaming();
   if (parts.has(ProjectPart::kSnippetLength) && snippet_box_->selectedRow() != s.snippetLength)
     snippet_box_->setSelectedRow(s.snippetLength);
@@ -182,7 +191,11 @@ void MainWindow::ShowRecentProjects() {
 void MainWindow::BrowseForFolder(ProjectFolder folder) {
   const QString title =
       folder == ProjectFolder::kInput ? "Select Input Directory..." : "Select Output Directory...";
-  if (const std::optional<QString> chosen = window_system_.BrowseForFolder(this, title);
+  // The dialog starts at the current folder, or the nearest one above it
+  // that is there.
+  const QString start = FromLocalPath(
+      NearestExistingFolder(session_.workspace().fs(), session_.folder(folder)));
+  if (const std::optional<QString> chosen = window_system_.BrowseForFolder(this, title, start);
       chosen && !chosen->isEmpty()) {
     session_.SetFolder(folder, ToLocalPath(*chosen));
   }

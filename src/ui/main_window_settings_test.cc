@@ -172,6 +172,81 @@ TEST_F(SettingsControlsTest, LineSpacingItemsActAsAPair) {
   }
 }
 
+// The index's three orders: the box, the Alphabetize item and Newest First
+// each turn the other off when they turn on, and off again is the listing
+// order.
+TEST_F(SettingsControlsTest, AlphabetizeAndNewestFirstExcludeEachOther) {
+  MainWindow& window = Open();
+  CheckBox* box = Find<CheckBox>("chkAlphabeticIndex");
+  auto click_box = [&] {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+  };
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    bool alphabetized, newest;
+  } steps[] = {
+      {"newest first", [&] { Action("mnuNewestFirst")->trigger(); }, false, true},
+      {"alphabetize item", [&] { Action("mnuAlphabetize")->trigger(); }, true, false},
+      {"newest first", [&] { Action("mnuNewestFirst")->trigger(); }, false, true},
+      {"box", click_box, true, false},
+      {"box", click_box, false, false},
+      {"newest first", [&] { Action("mnuNewestFirst")->trigger(); }, false, true},
+      {"newest first", [&] { Action("mnuNewestFirst")->trigger(); }, false, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    SaveUnchanged();
+    step.act();
+    EXPECT_EQ(box->isChecked(), step.alphabetized);
+    EXPECT_EQ(Action("mnuAlphabetize")->isChecked(), step.alphabetized);
+    EXPECT_EQ(Action("mnuNewestFirst")->isChecked(), step.newest);
+    EXPECT_EQ(Shown().alphabetize, step.alphabetized ? 1 : 0);
+    EXPECT_EQ(Shown().newestFirst, step.newest);
+    EXPECT_EQ(window.windowTitle(), kSavedCaption + "*");
+  }
+}
+
+// Feed and Sitemap and Keep Stale Pages are plain options: each item turns
+// its own option over and marks the project. A new project has a feed.
+TEST_F(SettingsControlsTest, FeedAndStalePagesItemsTurnTheirOptions) {
+  MainWindow& window = Open();
+  QAction* feed = Action("mnuFeedAndSitemap");
+  QAction* stale = Action("mnuKeepStalePages");
+  EXPECT_TRUE(feed->isChecked());
+  EXPECT_FALSE(stale->isChecked());
+  const struct {
+    QAction* item;
+    bool feed, stale;
+  } steps[] = {{feed, false, false}, {stale, false, true}, {feed, true, true}, {stale, true, false}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.item->objectName().toStdString());
+    SaveUnchanged();
+    step.item->trigger();
+    EXPECT_EQ(feed->isChecked(), step.feed);
+    EXPECT_EQ(stale->isChecked(), step.stale);
+    EXPECT_EQ(Shown().feedAndSitemap, step.feed);
+    EXPECT_EQ(Shown().keepStalePages, step.stale);
+    EXPECT_EQ(window.windowTitle(), kSavedCaption + "*");
+  }
+
+  // A project file without the options opens with both off and File > New
+  // turns the feed on again; the marks follow.
+  feed->trigger();
+  Action("mnuNewestFirst")->trigger();
+  ASSERT_EQ(Session().Save(), std::nullopt);
+  Session().New();
+  EXPECT_FALSE(Action("mnuNewestFirst")->isChecked());
+  ASSERT_TRUE(window.OpenProjectFile(workspace_.Folder("Projects/t.bkx")));
+  EXPECT_TRUE(Action("mnuNewestFirst")->isChecked());
+  EXPECT_FALSE(feed->isChecked());
+  EXPECT_FALSE(stale->isChecked());
+  EXPECT_FALSE(Session().changed());
+  Action("mnuNew")->trigger();
+  EXPECT_TRUE(feed->isChecked());
+  EXPECT_FALSE(Action("mnuNewestFirst")->isChecked());
+}
+
 TEST_F(SettingsControlsTest, BrowsingForFolders) {
   const struct {
     const char* button;
@@ -199,18 +274,22 @@ TEST_F(SettingsControlsTest, BrowsingForFolders) {
     EXPECT_EQ(label->text(), QString::fromUtf8("/srv/sites/caf\u00e9 & <b>bar</b>"));
     EXPECT_TRUE(Session().changed());
     EXPECT_EQ(ws_.folderTitles, (QStringList{c.title, c.title}));
+    // Browse starts at the folder shown, as spelt on disk.
+    const QString real = QString::fromStdString(dir_ / (c.label == std::string("lblInput") ? "Input" : "Output"));
+    EXPECT_EQ(ws_.folderStarts, (QStringList{real, real}));
+    ws_.folderStarts.clear();
   }
   const ProjectSettings s = Shown();
   EXPECT_EQ(s.outputFolder, "/srv/sites/caf\xc3\xa9 & <b>bar</b>");  // a path keeps its own bytes
-  EXPECT_EQ(s.inputFolder, workspace_.app_folder() + "input");
+  EXPECT_EQ(s.inputFolder, workspace_.app_folder() + "Input");
 }
 
 TEST_F(SettingsControlsTest, OpeningAFolderInTheFileBrowser) {
   Open();
   Find<QToolButton>("cmdOpenInput")->click();
   Find<QToolButton>("cmdOpenOutput")->click();
-  // The labels say "input" and "output"; the folders on disk are "Input"
-  // and "Output", and those are what the file browser is asked to show.
+  // The folders on disk are "Input" and "Output": the labels say so, and
+  // those are what the file browser is asked to show.
   EXPECT_EQ(ws_.openedFolders, (QStringList{FromLocalPath(workspace_.app_folder() + "Input"),
                                             FromLocalPath(workspace_.app_folder() + "Output")}));
   EXPECT_TRUE(ws_.messages.empty());
@@ -221,7 +300,7 @@ TEST_F(SettingsControlsTest, OpeningAFolderInTheFileBrowser) {
   ASSERT_EQ(ws_.messages.size(), 1u);
   EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_TRUE(ws_.messages[0].text.contains("no file browser is installed"));
-  EXPECT_TRUE(ws_.messages[0].text.contains(FromLocalPath(workspace_.app_folder() + "output")))
+  EXPECT_TRUE(ws_.messages[0].text.contains(FromLocalPath(workspace_.app_folder() + "Output")))
       << "the message names the folder as the label does";
   EXPECT_FALSE(Session().changed());
 }
@@ -281,7 +360,7 @@ TEST_F(SettingsControlsTest, FileNewKeepsTheSnippetLengthAndResetsTheRest) {
   Action("mnuNew")->trigger();
   ASSERT_EQ(ws_.messages.size(), 1u);
   EXPECT_EQ(ws_.messages[0].title, "Save Changes?");
-  EXPECT_EQ(Shown(), NewProjectSettings(workspace_.app_folder(), 2, 0, 3));
+  EXPECT_EQ(Shown(), NewProject(2, 0, 3));
   EXPECT_EQ(Find<ComboBox>("cmbSnippet")->text(), "300 Characters");
   EXPECT_FALSE(Action("mnuAlphabetize")->isChecked());
   EXPECT_EQ(Session().path(), "New Project");

@@ -2,6 +2,8 @@
 // and the editor windows they open.
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "library/template_library.h"
 #include "template_windows/template_editor.h"
@@ -65,9 +67,20 @@ void MainWindow::DeleteTemplate(TemplateKind kind) {
   question.defaultButton = MessageButton::kNo;
   if (window_system_.ShowMessage(this, question) != MessageButton::kYes) return;
 
+  // The neighbour takes its place: the next template, or the one before
+  // the last.
+  const std::vector<std::string>& names = session_.templateNames(kind);
+  const std::size_t row = static_cast<std::size_t>(session_.chosenTemplate(kind));
+  std::optional<std::string> neighbour;
+  if (row + 1 < names.size())
+    neighbour = names[row + 1];
+  else if (row > 0)
+    neighbour = names[row - 1];
+
   FileError error;
   const bool deleted = ::bm::DeleteTemplate(session_.workspace(), kind, *chosen, &error);
   session_.RefreshTemplates();
+  if (deleted && neighbour) session_.ChooseTemplateNamed(kind, *neighbour);
   if (!deleted) {
     Tell(QString("The template \"%1\" could not be deleted.\n\n%2")
              .arg(FromLocalPath(*chosen), FromText(error.reason)),

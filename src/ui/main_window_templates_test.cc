@@ -67,12 +67,18 @@ TEST_F(TemplateListsTest, EditAndDeleteFollowTheSelection) {
   EXPECT_FALSE(Button("cmdEditArticle")->isEnabled());
   EXPECT_FALSE(Button("cmdDeleteArticle")->isEnabled());
 
-  // Refilling leaves nothing selected, disables both, and is not a change.
+  // Refilling keeps the selection by name and is not a change; when the
+  // selected template is gone, nothing is selected and both are disabled.
   articles->setSelectedPosition(0);
   SaveUnchanged();
+  WriteTemplate(TemplateKind::kArticle, "0.html");
+  Session().RefreshTemplates();
+  EXPECT_EQ(Rows(articles), (QStringList{"0.html", "a.html", "b.html"}));
+  EXPECT_EQ(articles->selectedText(), "a.html");
+  EXPECT_TRUE(Button("cmdEditArticle")->isEnabled());
+  std::filesystem::remove(TemplateFolder(TemplateKind::kArticle) + "a.html");
   Session().RefreshTemplates();
   EXPECT_EQ(articles->selectedPosition(), -1);
-  EXPECT_EQ(Rows(articles), (QStringList{"a.html", "b.html"}));
   EXPECT_FALSE(Button("cmdEditArticle")->isEnabled());
   EXPECT_FALSE(Button("cmdDeleteArticle")->isEnabled());
   EXPECT_FALSE(Session().changed());
@@ -169,26 +175,85 @@ TEST_F(TemplateListsTest, NewWithoutANameOrWithARefusedNameOpensNothing) {
   EXPECT_FALSE(Session().changed());
 }
 
-TEST_F(TemplateListsTest, NewTemplatesFirstSaveRefillsBothListsAndClearsBothSelections) {
+// The new template joins its list at its first save and is chosen there;
+// the other list keeps its choice.
+TEST_F(TemplateListsTest, NewTemplatesFirstSaveChoosesItAndKeepsTheOtherList) {
   WriteTemplate(TemplateKind::kArticle, "b.html");
   WriteTemplate(TemplateKind::kIndex, "index.html");
+  WriteTemplate(TemplateKind::kIndex, "other.html");
   Open();
-  ASSERT_EQ(List(TemplateKind::kArticle)->selectedPosition(), 0);
-  ASSERT_EQ(List(TemplateKind::kIndex)->selectedPosition(), 0);
+  List(TemplateKind::kIndex)->setSelectedPosition(1);
 
-  ws_.AnswerTemplateName("a");
+  ws_.AnswerTemplateName("c");
   Button("cmdNewArticle")->click();
   TemplateEditor* editor = OnlyEditor();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(Rows(List(TemplateKind::kArticle)), QStringList{"b.html"});  // not before its save
   ASSERT_TRUE(editor->Save());
 
-  EXPECT_EQ(Rows(List(TemplateKind::kArticle)), (QStringList{"a.html", "b.html"}));
+  EXPECT_EQ(Rows(List(TemplateKind::kArticle)), (QStringList{"b.html", "c.html"}));
+  EXPECT_EQ(List(TemplateKind::kArticle)->selectedPosition(), 1);
+  EXPECT_EQ(List(TemplateKind::kIndex)->selectedPosition(), 1);
   for (TemplateKind kind : kKinds) {
-    EXPECT_EQ(List(kind)->selectedPosition(), -1);
-    EXPECT_FALSE(Button(Info(kind).edit_button)->isEnabled());
-    EXPECT_FALSE(Button(Info(kind).delete_button)->isEnabled());
+    EXPECT_TRUE(Button(Info(kind).edit_button)->isEnabled());
+    EXPECT_TRUE(Button(Info(kind).delete_button)->isEnabled());
   }
+  EXPECT_EQ(Session().chosenTemplateName(TemplateKind::kArticle), "c.html");
+}
+
+// After a Delete its neighbour is chosen: the next template, or the one
+// before the last; the other list keeps its choice.
+TEST_F(TemplateListsTest, DeleteChoosesTheNeighbourAndKeepsTheOtherList) {
+  const struct {
+    int deleted_row;
+    QStringList left;
+    int chosen_after;
+  } cases[] = {
+      {0, {"b.html", "c.html"}, 0},
+      {1, {"a.html", "c.html"}, 1},
+      {2, {"a.html", "b.html"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.deleted_row);
+    for (const char* name : {"a.html", "b.html", "c.html"})
+      WriteTemplate(TemplateKind::kArticle, name);
+    WriteTemplate(TemplateKind::kIndex, "i.html");
+    WriteTemplate(TemplateKind::kIndex, "j.html");
+    Open();
+    List(TemplateKind::kIndex)->setSelectedPosition(1);
+    List(TemplateKind::kArticle)->setSelectedPosition(c.deleted_row);
+    ws_.AnswerMessage(MessageButton::kYes);
+    Button("cmdDeleteArticle")->click();
+    EXPECT_EQ(Rows(List(TemplateKind::kArticle)), c.left);
+    EXPECT_EQ(List(TemplateKind::kArticle)->selectedPosition(), c.chosen_after);
+    EXPECT_TRUE(Button("cmdDeleteArticle")->isEnabled());
+    EXPECT_EQ(List(TemplateKind::kIndex)->selectedPosition(), 1);
+  }
+}
+
+// Files another program adds or removes show when the window is activated,
+// each list keeping its choice by name.
+TEST_F(TemplateListsTest, TheListsAreReadAgainWhenTheWindowIsActivated) {
+  WriteTemplate(TemplateKind::kArticle, "b.html");
+  WriteTemplate(TemplateKind::kIndex, "i.html");
+  MainWindow& window = Open();
+  List(TemplateKind::kArticle)->setSelectedPosition(0);
+  SaveUnchanged();
+  WriteTemplate(TemplateKind::kArticle, "a.html");
+  WriteTemplate(TemplateKind::kIndex, "j.html");
+  std::filesystem::remove(TemplateFolder(TemplateKind::kIndex) + "i.html");
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(Rows(List(TemplateKind::kArticle)), (QStringList{"a.html", "b.html"}));
+  EXPECT_EQ(List(TemplateKind::kArticle)->selectedText(), "b.html");
+  EXPECT_EQ(Rows(List(TemplateKind::kIndex)), QStringList{"j.html"});
+  EXPECT_EQ(List(TemplateKind::kIndex)->selectedPosition(), -1);
+  EXPECT_FALSE(Session().changed()) << "what another program did is no change of the project";
 }
 
 TEST_F(TemplateListsTest, EditAndDoubleClickOpenTheSelectedTemplate) {
@@ -286,10 +351,7 @@ TEST_F(TemplateListsTest, DeleteAsksAndDeletesOnlyOnYes) {
       EXPECT_TRUE(FileExists(workspace_.fs(), TemplatePath(workspace_, other, "victim.html")));
       if (c.deleted) {
         EXPECT_EQ(Rows(list), QStringList{"keep.html"});
-        for (TemplateKind k : kKinds) {
-          EXPECT_EQ(List(k)->selectedPosition(), -1);
-          EXPECT_FALSE(Button(Info(k).edit_button)->isEnabled());
-        }
+        EXPECT_EQ(list->selectedPosition(), 0) << "the neighbour";
       } else {
         EXPECT_EQ(list->selectedPosition(), 1);
         EXPECT_TRUE(Button(info.delete_button)->isEnabled());
@@ -320,8 +382,8 @@ TEST_F(TemplateListsTest, AFailedDeleteRefillsTheListsAndSaysWhy) {
   Button("cmdDeleteArticle")->click();
 
   EXPECT_EQ(Rows(List(TemplateKind::kArticle)), QStringList{"stuck.html"});
-  EXPECT_EQ(List(TemplateKind::kArticle)->selectedPosition(), -1);
-  EXPECT_EQ(List(TemplateKind::kIndex)->selectedPosition(), -1);
+  EXPECT_EQ(List(TemplateKind::kArticle)->selectedPosition(), 0) << "still there, still chosen";
+  EXPECT_EQ(List(TemplateKind::kIndex)->selectedPosition(), 0);
   ASSERT_EQ(ws_.messages.size(), 2u);
   EXPECT_EQ(ws_.messages[1].icon, MessageIcon::kCritical);
   EXPECT_TRUE(ws_.messages[1].text.contains("stuck.html"));

@@ -70,6 +70,8 @@ TEST_F(MainWindowViewTest, EveryControlStandsWhereTheLayoutPutsIt) {
       {"cmbOutputName", "Frame5", 1680, 960, 5415, 315, nullptr},
       {"Label5", "Frame5", 240, 1320, 1455, 315, "Snippet Length:"},
       {"cmbSnippet", "Frame5", 1680, 1320, 5415, 315, nullptr},
+      // Where the live preview is served, while it is on.
+      {"lblLivePreview", "client", 7440, 3000, 1935, 735, nullptr},
       {"cmdStart", "client", 7440, 3825, 1935, 855, "Create Articles && Index"},
       {"cmdExit", "client", 7440, 4920, 1935, 855, "E&xit Program"},
   };
@@ -98,13 +100,11 @@ TEST_F(MainWindowViewTest, EveryControlStandsWhereTheLayoutPutsIt) {
   }
 
   // The client area holds every frame with a margin below the lowest one;
-  // the border is fixed and there is no maximise box.
+  // the window opens at that size and may be made larger.
   const QWidget* client = Find<QWidget>("client");
   EXPECT_EQ(client->width(), 632);
   EXPECT_GE(client->height(), (5160 + 1815 + 120) / 15);
-  EXPECT_EQ(window.minimumSize(), window.maximumSize());
-  EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_LT(window.minimumSize().height(), window.maximumSize().height());
   // The lists are sorted lists; the snippet box offers its rows only.
   EXPECT_FALSE(Find<ComboBox>("cmbSnippet")->isEditable());
   EXPECT_TRUE(Find<ComboBox>("cmbExtension")->isEditable());
@@ -195,6 +195,10 @@ TEST_F(MainWindowViewTest, MenusCarryTheirCaptionsAndShortcuts) {
       {"mnuSaveAs", "Save &As...", QKeySequence("Ctrl+Shift+S")},
       {"mnuRecent", "&Recent Projects", {}},
       {"mnuViewSite", "&View Site", QKeySequence("Ctrl+B")},
+      {"mnuNewestFirst", "&Newest First", {}},
+      {"mnuFeedAndSitemap", "&Feed and Sitemap", {}},
+      {"mnuKeepStalePages", "&Keep Stale Pages", {}},
+      {"mnuLivePreview", "&Live Preview", {}},
   };
   Open();
   for (const auto& c : cases) {
@@ -249,16 +253,20 @@ TEST_F(MainWindowViewTest, FirstStartShowsANewUnchangedProject) {
   EXPECT_EQ(extension->count(), 4);
   EXPECT_EQ(extension->itemText(3), "php");
 
-  EXPECT_EQ(Find<QLabel>("lblInput")->text(), FromLocalPath(workspace_.app_folder() + "input"));
-  EXPECT_EQ(Find<QLabel>("lblOutput")->text(), FromLocalPath(workspace_.app_folder() + "output"));
+  // The working folders as spelt on disk, as they are shown, opened and stored.
+  EXPECT_EQ(Find<QLabel>("lblInput")->text(), FromLocalPath(workspace_.app_folder() + "Input"));
+  EXPECT_EQ(Find<QLabel>("lblOutput")->text(), FromLocalPath(workspace_.app_folder() + "Output"));
   EXPECT_TRUE(Action("mnuNoSpace")->isChecked());
   EXPECT_FALSE(Action("mnuSingleSpaced")->isChecked());
   EXPECT_FALSE(Find<CheckBox>("chkAlphabeticIndex")->isChecked());
   EXPECT_FALSE(Action("mnuAlphabetize")->isChecked());
+  EXPECT_FALSE(Action("mnuNewestFirst")->isChecked());
+  EXPECT_TRUE(Action("mnuFeedAndSitemap")->isChecked());
+  EXPECT_FALSE(Action("mnuKeepStalePages")->isChecked());
   EXPECT_EQ(Find<ColorButton>("cbColor")->color(), 16777215);
   EXPECT_EQ(Find<QLineEdit>("txtHomePage")->text(), "http://");
 
-  EXPECT_EQ(Shown(), NewProjectSettings(workspace_.app_folder(), 2, 1, 0));
+  EXPECT_EQ(Shown(), NewProject(2, 1, 0));
 }
 
 TEST_F(MainWindowViewTest, FirstStartWithoutTemplatesSelectsNothing) {
@@ -269,7 +277,7 @@ TEST_F(MainWindowViewTest, FirstStartWithoutTemplatesSelectsNothing) {
     EXPECT_FALSE(Button(Info(kind).edit_button)->isEnabled());
     EXPECT_FALSE(Button(Info(kind).delete_button)->isEnabled());
   }
-  EXPECT_EQ(Shown(), NewProjectSettings(workspace_.app_folder(), 0, 0, 0));
+  EXPECT_EQ(Shown(), NewProject(0, 0, 0));
 }
 
 TEST_F(MainWindowViewTest, CaptionNamesTheProjectFileAndMarksChanges) {
@@ -352,6 +360,14 @@ TEST_F(MainWindowViewTest, AChangeToTheSessionShowsAtOnce) {
       {"alphabetize", [&] { Session().ToggleAlphabetize(); },
        [&] { return Find<CheckBox>("chkAlphabeticIndex")->isChecked() &&
                     Action("mnuAlphabetize")->isChecked(); }},
+      {"newest first", [&] { Session().ToggleNewestFirst(); },
+       [&] { return Action("mnuNewestFirst")->isChecked() &&
+                    !Find<CheckBox>("chkAlphabeticIndex")->isChecked() &&
+                    !Action("mnuAlphabetize")->isChecked(); }},
+      {"feed and sitemap", [&] { Session().ToggleFeedAndSitemap(); },
+       [&] { return !Action("mnuFeedAndSitemap")->isChecked(); }},
+      {"keep stale pages", [&] { Session().ToggleKeepStalePages(); },
+       [&] { return Action("mnuKeepStalePages")->isChecked(); }},
       {"home page", [&] { Session().SetHomePage("http://z/"); },
        [&] { return Find<QLineEdit>("txtHomePage")->text() == "http://z/"; }},
       {"naming row", [&] { Session().PickOutputNaming(2); },
@@ -395,7 +411,7 @@ TEST_F(MainWindowViewTest, EditsThroughTheWindowChangeTheSession) {
   ws_.AnswerColor(65280);
   Find<ColorButton>("cbColor")->click();
 
-  ProjectSettings expected = NewProjectSettings(workspace_.app_folder(), 2, 0, 0);
+  ProjectSettings expected = NewProject(2, 0, 0);
   expected.articleTemplate = 1;
   expected.alphabetize = 1;
   expected.singleSpaced = true;

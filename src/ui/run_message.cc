@@ -34,6 +34,8 @@ Heading HeadingOf(RunStatus status) {
       return {"Write Failed!", MessageIcon::kCritical};
     case RunStatus::kCancelled:
       return {"Cancelled!", MessageIcon::kExclamation};
+    case RunStatus::kIndexWouldReplaceArticle:
+      return {"Invalid Folder!", MessageIcon::kCritical};
   }
   return {"Error!", MessageIcon::kCritical};
 }

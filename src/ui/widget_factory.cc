@@ -112,13 +112,92 @@ QPushButton* MakeButton(std::string_view name, const QString& text, const QRect&
   return button;
 }
 
+namespace {
+
+// A tool button whose picture is drawn again when its palette changes.
+class PictureButton : public QToolButton {
+ public:
+  PictureButton(Picture picture, QWidget* parent) : QToolButton(parent), picture_(picture) {
+    setIcon(PictureIcon(picture_, palette()));
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+      setIcon(PictureIcon(picture_, palette()));
+  }
+
+ private:
+  Picture picture_;
+};
+
+// Draws `picture` in `color` on a 20 x 20 square.
+void DrawPicture(QPainter& painter, Picture picture, const QColor& color) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPen pen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter.setPen(pen);
+  switch (picture) {
+    case Picture::kStart:
+      painter.setBrush(color);
+      painter.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(17, 10), QPointF(5, 17)}));
+      break;
+    case Picture::kExit:
+      painter.drawLine(QPointF(5, 5), QPointF(15, 15));
+      painter.drawLine(QPointF(15, 5), QPointF(5, 15));
+      break;
+    case Picture::kOpenFolder:
+      painter.drawPolyline(QPolygonF({QPointF(2, 16), QPointF(2, 4), QPointF(7, 4), QPointF(9, 6),
+                                      QPointF(16, 6), QPointF(16, 9)}));
+      painter.drawPolygon(QPolygonF({QPointF(2, 16), QPointF(5, 9), QPointF(18, 9), QPointF(15, 16)}));
+      break;
+    case Picture::kBrowse:
+      painter.drawEllipse(QPointF(8.5, 8.5), 5, 5);
+      painter.drawLine(QPointF(12.5, 12.5), QPointF(17, 17));
+      break;
+  }
+}
+
+const char* ThemeName(Picture picture) {
+  switch (picture) {
+    case Picture::kStart:
+      return "media-playback-start";
+    case Picture::kExit:
+      return "application-exit";
+    case Picture::kOpenFolder:
+      return "folder-open";
+    case Picture::kBrowse:
+      return "system-search";
+  }
+  return "";
+}
+
+}  // namespace
+
+QIcon PictureIcon(Picture picture, const QPalette& palette) {
+  QIcon drawn;
+  for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+    const QColor color = palette.color(
+        mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText);
+    for (const int scale : {1, 2}) {
+      QPixmap pixmap(20 * scale, 20 * scale);
+      pixmap.setDevicePixelRatio(scale);
+      pixmap.fill(Qt::transparent);
+      QPainter painter(&pixmap);
+      DrawPicture(painter, picture, color);
+      painter.end();
+      drawn.addPixmap(pixmap, mode);
+    }
+  }
+  return QIcon::fromTheme(ThemeName(picture), drawn);
+}
+
 // A button with a picture above its caption.
-QToolButton* MakePictureButton(const char* name, const QString& text, QStyle::StandardPixmap icon,
+QToolButton* MakePictureButton(const char* name, const QString& text, Picture picture,
                                const QRect& geometry, QWidget* parent) {
-  auto* button = new QToolButton(parent);
+  auto* button = new PictureButton(picture, parent);
   button->setObjectName(name);
   button->setText(text);
-  button->setIcon(parent->style()->standardIcon(icon));
   button->setIconSize(QSize(20, 20));
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setFocusPolicy(Qt::StrongFocus);

@@ -4,6 +4,7 @@
 #ifndef BRINDLEMARK_UI_WIDGET_FACTORY_H_
 #define BRINDLEMARK_UI_WIDGET_FACTORY_H_
 
+#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QList>
@@ -30,8 +31,17 @@ class PathLabel : public QLabel {
 QLabel* MakeLabel(const char* name, const QString& text, const QRect& geometry, QWidget* parent);
 QPushButton* MakeButton(std::string_view name, const QString& text, const QRect& geometry,
                         QWidget* parent);
-/// A button with a picture above its caption.
-QToolButton* MakePictureButton(const char* name, const QString& text, QStyle::StandardPixmap icon,
+/// The pictures of the picture buttons, each drawn in the palette's button
+/// text colour where the desktop's icon theme has none.
+enum class Picture { kStart, kExit, kOpenFolder, kBrowse };
+
+/// The icon theme's picture, or one drawn in `palette`'s button text colour,
+/// so that it shows under a light and a dark style alike.
+QIcon PictureIcon(Picture picture, const QPalette& palette);
+
+/// A button with a picture above its caption; the picture follows the
+/// button's palette.
+QToolButton* MakePictureButton(const char* name, const QString& text, Picture picture,
                                const QRect& geometry, QWidget* parent);
 QAction* MakeAction(const char* name, const QString& text, QMenu* menu,
                     const QKeySequence& shortcut = {});

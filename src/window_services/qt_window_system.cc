@@ -62,7 +62,7 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& r
   if (!request.filterDescription.isEmpty())
     filter = request.filterDescription + " (" + request.filterPattern + ")";
   dialog.setNameFilter(filter);
-  dialog.setDefaultSuffix(QString());
+  dialog.setDefaultSuffix(request.defaultSuffix);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
   if (!request.proposedFile.isEmpty()) dialog.selectFile(request.proposedFile);
   return FirstChosen(dialog);
@@ -121,11 +121,11 @@ std::optional<QString> QtWindowSystem::SaveFileDialog(QWidget* parent,
   return RunFileDialog(parent, save, QFileDialog::AcceptSave);
 }
 
-std::optional<QString> QtWindowSystem::BrowseForFolder(QWidget* parent, const QString& title) {
+std::optional<QString> QtWindowSystem::BrowseForFolder(QWidget* parent, const QString& title,
+                                                       const QString& start) {
   QFileDialog dialog(parent, title);
   dialog.setWindowModality(Qt::ApplicationModal);
-  // No starting folder: the top of the folder tree.
-  dialog.setDirectory(QDir::rootPath());
+  dialog.setDirectory(start.isEmpty() ? QDir::rootPath() : start);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
   return FirstChosen(dialog);

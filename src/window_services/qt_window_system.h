@@ -21,7 +21,8 @@ class QtWindowSystem : public WindowSystem {
   MessageButton ShowMessage(QWidget* parent, const MessageRequest& request) override;
   std::optional<QString> OpenFileDialog(QWidget* parent, const FileDialogRequest& request) override;
   std::optional<QString> SaveFileDialog(QWidget* parent, const FileDialogRequest& request) override;
-  std::optional<QString> BrowseForFolder(QWidget* parent, const QString& title) override;
+  std::optional<QString> BrowseForFolder(QWidget* parent, const QString& title,
+                                         const QString& start) override;
   std::optional<std::int32_t> PickColor(QWidget* parent, std::int32_t current) override;
   QString AskTemplateName(QWidget* parent) override;
   /// Hands a file URL of the folder to the desktop's launcher (never a

@@ -120,15 +120,15 @@ TEST(QtWindowSystemTest, OpenAndSaveDialogsTakeTheRequest) {
     for (bool overwrite_question : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "save " << save << " question " << overwrite_question);
       FileDialogRequest request{"Open Project", folder, "Brindlemark Project", "*.bkx", "shop.bkx",
-                                overwrite_question, !save};
+                                overwrite_question, !save, save ? "bkx" : ""};
       WhenShown<QFileDialog>([&](QFileDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Open Project");
+        EXPECT_EQ(dialog->defaultSuffix(), save ? "bkx" : "");
         EXPECT_EQ(QDir(dialog->directory()), QDir(folder));
         EXPECT_EQ(dialog->nameFilters(), QStringList{"Brindlemark Project (*.bkx)"});
         EXPECT_EQ(dialog->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         EXPECT_EQ(dialog->fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         EXPECT_EQ(dialog->testOption(QFileDialog::DontConfirmOverwrite), !overwrite_question);
-        EXPECT_EQ(dialog->defaultSuffix(), "");
         EXPECT_EQ(dialog->selectedFiles(), QStringList{folder + "/shop.bkx"});
         if (save && overwrite_question) {
           dialog->reject();  // accepting would ask about replacing shop.bkx
@@ -155,14 +155,17 @@ TEST(QtWindowSystemTest, FolderBrowseOffersFoldersOnly) {
     EXPECT_EQ(dialog->windowTitle(), "Select Input Directory...");
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
     EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
-    EXPECT_EQ(dialog->directory().absolutePath(), QDir::rootPath()) << "no starting folder";
-    dialog->setDirectory(folder);
+    EXPECT_EQ(dialog->directory().absolutePath(), folder) << "starts where it was asked to";
     static_cast<QDialog*>(dialog)->accept();
   });
-  EXPECT_EQ(window_system.BrowseForFolder(nullptr, "Select Input Directory..."), folder);
+  EXPECT_EQ(window_system.BrowseForFolder(nullptr, "Select Input Directory...", folder), folder);
 
-  WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
-  EXPECT_EQ(window_system.BrowseForFolder(nullptr, "Select Output Directory..."), std::nullopt);
+  WhenShown<QFileDialog>([](QFileDialog* dialog) {
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir::rootPath()) << "no start: the top";
+    dialog->reject();
+  });
+  EXPECT_EQ(window_system.BrowseForFolder(nullptr, "Select Output Directory...", {}),
+            std::nullopt);
 }
 
 // ---------------------------------------------------------------- colour

@@ -48,6 +48,8 @@ struct FileDialogRequest {
   QString proposedFile;       // the file name the dialog offers, may be empty
   bool confirmOverwrite = false;  // Save: ask before replacing an existing file
   bool mustExist = false;         // Open: accept only a file that exists
+  /// Save: added, after a ".", to a name typed without an extension ("bkx").
+  QString defaultSuffix = {};
 };
 
 class WindowSystem {
@@ -61,8 +63,10 @@ class WindowSystem {
   /// The common Open and Save dialogs: the chosen full path, or nothing when cancelled.
   virtual std::optional<QString> OpenFileDialog(QWidget* parent, const FileDialogRequest& request) = 0;
   virtual std::optional<QString> SaveFileDialog(QWidget* parent, const FileDialogRequest& request) = 0;
-  /// The folder-browse dialog: file-system folders only, no starting folder.
-  virtual std::optional<QString> BrowseForFolder(QWidget* parent, const QString& title) = 0;
+  /// The folder-browse dialog: file-system folders only, starting in
+  /// `start` (the top of the folder tree when it is empty).
+  virtual std::optional<QString> BrowseForFolder(QWidget* parent, const QString& title,
+                                                 const QString& start) = 0;
   /// The colour picker, starting at `current` (0xBBGGRR); the colour chosen, or nothing.
   virtual std::optional<std::int32_t> PickColor(QWidget* parent, std::int32_t current) = 0;
   /// The "Create New Template" name dialog, application-modal and centred

@@ -1,5 +1,7 @@
 #include "workspace/app_location.h"
 
+#include <cerrno>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -90,13 +92,22 @@ AppLocation LocateAppFolder(FileSystem& fs, const AppLocationInputs& inputs) {
   return {UserDataFolder(inputs), std::move(examples)};
 }
 
-bool MakeFolders(FileSystem& fs, std::string_view folder) {
+bool MakeFolders(FileSystem& fs, std::string_view folder, FileError* err) {
+  FileError failed;
+  const auto make = [&](const std::string& path) {
+    FileError error;
+    // The first failure is the cause; the ones after it follow from it.
+    if (!fs.MakeDir(path, &error) && error.kind != FileErrorKind::kExists && failed.reason.empty())
+      failed = error;
+  };
   for (size_t slash = folder.find('/', 1); slash != std::string_view::npos;
        slash = folder.find('/', slash + 1))
-    fs.MakeDir(std::string(folder.substr(0, slash)), nullptr);
+    make(std::string(folder.substr(0, slash)));
   const std::string whole(folder);
-  fs.MakeDir(whole, nullptr);
-  return fs.Stat(whole).kind == FileKind::kDirectory;
+  make(whole);
+  if (fs.Stat(whole).kind == FileKind::kDirectory) return true;
+  if (err) *err = failed.reason.empty() ? PosixError(whole, ENOTDIR) : failed;
+  return false;
 }
 
 void SeedAppFolder(FileSystem& fs, std::string_view app_folder, std::string_view examples) {
@@ -107,17 +118,26 @@ void SeedAppFolder(FileSystem& fs, std::string_view app_folder, std::string_view
     SeedFolder(fs, ResolvePath(fs, app + std::string(folder)), source + std::string(folder));
 }
 
-std::string PrepareAppFolder(FileSystem& fs, const AppLocationInputs& inputs) {
+std::string PrepareAppFolder(FileSystem& fs, const AppLocationInputs& inputs, FileError* err) {
   const AppLocation location = LocateAppFolder(fs, inputs);
-  if (location.installed() && !location.folder.empty() && MakeFolders(fs, location.folder))
+  if (location.installed() && !location.folder.empty()) {
+    if (!MakeFolders(fs, location.folder, err)) return "";
     SeedAppFolder(fs, location.folder, location.examples);
+  }
   return location.folder;
+}
+
+std::string RecordFolder(const AppLocationInputs& inputs) {
+  if (inputs.xdgCacheHome.starts_with('/')) return JoinLexically(inputs.xdgCacheHome, "brindlemark");
+  if (inputs.home.starts_with('/')) return JoinLexically(inputs.home, ".cache/brindlemark");
+  return "";
 }
 
 AppLocationInputs ProcessAppLocationInputs() {
   AppLocationInputs inputs;
   inputs.executableFolder = ExecutableFolder();
   if (const char* xdg = std::getenv("XDG_DATA_HOME")) inputs.xdgDataHome = xdg;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME")) inputs.xdgCacheHome = xdg;
   if (const char* home = std::getenv("HOME"); home && *home) {
     inputs.home = home;
   } else {

@@ -24,6 +24,7 @@ struct AppLocationInputs {
   std::string executableFolder;  // the folder that holds the running executable
   std::string xdgDataHome;       // $XDG_DATA_HOME; "" when unset
   std::string home;              // the user's home folder; "" when unknown
+  std::string xdgCacheHome = {};  // $XDG_CACHE_HOME; "" when unset
 };
 
 struct AppLocation {
@@ -55,8 +56,8 @@ std::string InstalledExamplesFolder(
 AppLocation LocateAppFolder(FileSystem& fs, const AppLocationInputs& inputs);
 
 /// Creates `folder` and every missing folder above it. True when `folder`
-/// is a folder afterwards.
-bool MakeFolders(FileSystem& fs, std::string_view folder);
+/// is a folder afterwards; otherwise *err (when given) says what failed.
+bool MakeFolders(FileSystem& fs, std::string_view folder, FileError* err = nullptr);
 
 /// Copies the example site's files into the application folder's Input,
 /// ArticleTemplates and IndexTemplates folders, each only when that folder
@@ -67,8 +68,16 @@ void SeedAppFolder(FileSystem& fs, std::string_view app_folder, std::string_view
 
 /// Decides the application folder and, for an installed copy, creates it
 /// (with its parents) and seeds it from the example site. The folder chosen,
-/// ending in "/"; "" when none could be decided (then nothing is written).
-std::string PrepareAppFolder(FileSystem& fs, const AppLocationInputs& inputs);
+/// ending in "/"; "" when none could be decided (then nothing is written)
+/// or an installed copy's folder could not be created (then *err, when
+/// given, names the folder that failed and why).
+std::string PrepareAppFolder(FileSystem& fs, const AppLocationInputs& inputs,
+                             FileError* err = nullptr);
+
+/// Where runs keep their build records: $XDG_CACHE_HOME/brindlemark when
+/// that is absolute, else ~/.cache/brindlemark; "" when neither can be
+/// decided (runs then keep no record).
+std::string RecordFolder(const AppLocationInputs& inputs);
 
 /// The inputs of the running process: the folder of /proc/self/exe,
 /// $XDG_DATA_HOME, and $HOME (when unset, the account's home folder).

@@ -144,6 +144,18 @@ TEST_F(AppLocationTest, FirstStartCreatesAndSeedsTheDataFolderOnly) {
   EXPECT_TRUE(Changes(fs_).empty()) << ::testing::PrintToString(Changes(fs_));
 }
 
+// An installed copy whose data folder cannot be made says which and why,
+// instead of starting on an application folder that is not there.
+TEST_F(AppLocationTest, ADataFolderThatCannotBeMadeIsNamedWithWhy) {
+  Install();
+  fs_.SetReadOnly(dir_ / "home");
+  FileError error;
+  EXPECT_EQ(PrepareAppFolder(fs_, Inputs(), &error), "");
+  EXPECT_EQ(error.kind, FileErrorKind::kNoPermission);
+  EXPECT_EQ(error.path, dir_ / "home/.local");
+  EXPECT_EQ(error.reason, "Permission denied");
+}
+
 TEST_F(AppLocationTest, SeedsOnlyFoldersThatHoldNothing) {
   Install();
   const std::string data = "home/.local/share/brindlemark/";

@@ -120,6 +120,18 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
+std::string NearestExistingFolder(FileSystem& fs, std::string_view path) {
+  std::string folder = ResolvePath(fs, path);
+  while (!folder.empty()) {
+    if (fs.Stat(folder).kind == FileKind::kDirectory) return folder;
+    const std::size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    folder.resize(slash == 0 ? 1 : slash);
+    if (folder == "/") return folder;
+  }
+  return folder;
+}
+
 std::string ResolvePath(FileSystem& fs, std::string_view path) {
   std::string resolved(path);
   if (resolved.empty() || fs.Stat(resolved).kind != FileKind::kMissing) return resolved;

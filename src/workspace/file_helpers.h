@@ -61,6 +61,11 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 /// each name other than "." and ".." costs a look-up.
 std::string ResolvePath(FileSystem& fs, std::string_view path);
 
+/// The folder `path` names as spelt on disk (ResolvePath), or when it is not
+/// there the nearest folder above it that is; "/" when none is, and "" for a
+/// relative path none of whose folders exists.
+std::string NearestExistingFolder(FileSystem& fs, std::string_view path);
+
 /// True when anything (file or folder) exists at `path`, in any letter case.
 bool PathExists(FileSystem& fs, const std::string& path);
 /// True when a file, not a folder, exists at `path` (in any letter case)

@@ -102,6 +102,26 @@ TEST(ResolveFolderOfTest, KeepsTheExactNameInsideTheResolvedFolder) {
   EXPECT_EQ(ResolveFolderOf(Disk(), "Page.html"), "Page.html");
 }
 
+// Where Browse starts: the folder as spelt on disk, or the nearest one above.
+TEST(NearestExistingFolderTest, TheFolderOrTheNearestAboveIt) {
+  MemoryFileSystem fs;
+  fs.AddDir("/home/me/Sites/Input");
+  fs.AddFile("/home/me/notes.txt", "");
+  const struct {
+    const char* path;
+    const char* folder;
+  } cases[] = {
+      {"/home/me/sites/input", "/home/me/Sites/Input"},
+      {"/home/me/Sites/gone/deeper", "/home/me/Sites"},
+      {"/home/me/notes.txt", "/home/me"},
+      {"/nowhere/at/all", "/"},
+      {"/", "/"},
+      {"relative/gone", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NearestExistingFolder(fs, c.path), c.folder) << c.path;
+}
+
 TEST(MakeFolderTest, CreatesOneFolderAndIgnoresFailures) {
   TempDir dir;
   MakeFolder(Disk(), dir / "Input");

@@ -294,20 +294,33 @@ std::string FormatProjectFile(const ProjectSettings& settings, const TemplateNam
 
 std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(
     std::string_view bytes, int article_templates, int index_templates,
-    const TemplateLookup& lookup) {
+    const TemplateLookup& lookup, TemplateNames* missing) {
   std::vector<std::string_view> lines = SplitLines(bytes);
   // A template named on line 13 or 14 that still exists is chosen wherever
-  // the sorted list now puts it; its position line then stands for it.
+  // the sorted list now puts it; its position line then stands for it. One
+  // that is gone chooses none: the position would name another template.
   std::string named_positions[2];
   const std::function<std::optional<int>(std::string_view)>* finders[2] = {&lookup.article,
                                                                              &lookup.index};
+  std::string* missing_names[2] = {nullptr, nullptr};
+  if (missing) {
+    *missing = {};
+    missing_names[0] = &missing->article;
+    missing_names[1] = &missing->index;
+  }
   for (std::size_t kind = 0; kind < 2; ++kind) {
     const std::size_t name_line = static_cast<std::size_t>(kLines) + kind;
     if (lines.size() <= name_line || lines[name_line].empty() || !*finders[kind]) continue;
-    if (const std::optional<int> position = (*finders[kind])(lines[name_line])) {
+    const std::string_view name = lines[name_line];
+    if (const std::optional<int> position = (*finders[kind])(name)) {
       named_positions[kind] = IntegerLine(*position);
-      lines[kind] = named_positions[kind];
+    } else if (name.find('\0') == std::string_view::npos) {
+      named_positions[kind] = IntegerLine(-1);
+      if (missing_names[kind]) *missing_names[kind] = std::string(name);
+    } else {
+      continue;
     }
+    lines[kind] = named_positions[kind];
   }
   // A NUL would end a folder path early on its way to the system, so no
   // line may hold one. The first bad line is named, whatever its fault.

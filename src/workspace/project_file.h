@@ -65,14 +65,16 @@ struct TemplateLookup {
 
 /// Reads a project file's bytes and checks every line before anything is
 /// applied. Template positions must be -1 or lie inside lists of the given
-/// sizes, unless line 13 (14) names a template that `lookup` finds: then
-/// that template's position is taken instead. A line that holds a NUL is
+/// sizes, unless line 13 (14) names a template: one that `lookup` finds
+/// gives its position instead, and one it does not find chooses no template
+/// of that kind (-1) and is put in `*missing`, whatever the position line
+/// holds. A line that holds a NUL is
 /// refused. Options after line 14 come in any order; an unknown name is
 /// passed over, a known one with a value that is not True, False or a
 /// number is refused. Yields the whole settings record, or the first bad line and why.
 std::variant<ProjectSettings, ProjectFileError> ParseProjectFile(
     std::string_view bytes, int article_templates, int index_templates,
-    const TemplateLookup& lookup = {});
+    const TemplateLookup& lookup = {}, TemplateNames* missing = nullptr);
 
 }  // namespace bm
 

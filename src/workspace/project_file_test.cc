@@ -71,8 +71,9 @@ TEST(ProjectFileTest, RoundTrips) {
   ProjectSettings empty_prefix = NewProjectSettings("/x/", 1, 1, 0);
   empty_prefix.outputNaming = PickOutputNaming(kNamingCustomRow);
 
+  // The whole file: a new project's options follow the template names.
   for (const ProjectSettings& s : {custom, joined, empty_prefix, NewProjectSettings("/", 0, 0, 0)})
-    EXPECT_EQ(Parsed(FormatProjectFile(s), 5, 5), s) << FormatProjectFile(s);
+    EXPECT_EQ(Parsed(FormatProjectFile(s, {}), 5, 5), s) << FormatProjectFile(s, {});
 }
 
 TEST(ProjectFileTest, ReadsEveryKindOfLineEnd) {
@@ -287,7 +288,7 @@ TEST(ProjectFileTest, TextsWithLineBreaksOrNulsCannotBeStored) {
       EXPECT_EQ(refused->setting, t.name);
       EXPECT_EQ(refused->reason, c.reason) << t.name;
       // Written anyway, the file would not give the settings back.
-      const auto read = ParseProjectFile(FormatProjectFile(s), 1, 1);
+      const auto read = ParseProjectFile(FormatProjectFile(s, {}), 1, 1);
       EXPECT_TRUE(std::holds_alternative<ProjectFileError>(read) ||
                   std::get<ProjectSettings>(read) != s)
           << t.name;
@@ -341,7 +342,7 @@ TEST(ProjectFileTest, APrefixThatReadsBackAsARowCannotBeStored) {
     ProjectSettings s = NewProjectSettings("/site/", 1, 1, 2);
     s.outputNaming = TypeOutputNaming(c.prefix);
     const std::optional<UnstorableText> refused = UnstorableSetting(s);
-    const auto read = ParseProjectFile(FormatProjectFile(s), 1, 1);
+    const auto read = ParseProjectFile(FormatProjectFile(s, {}), 1, 1);
     const bool reads_back = std::holds_alternative<ProjectSettings>(read) &&
                             std::get<ProjectSettings>(read) == s;
     if (*c.reason == '\0') {

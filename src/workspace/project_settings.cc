@@ -16,6 +16,9 @@ ProjectSettings NewProjectSettings(std::string_view app_folder, int article_temp
   s.inputFolder = std::string(app_folder) + "input";
   s.outputFolder = std::string(app_folder) + "output";
   s.snippetLength = snippet_length;
+  // A new project has its feed and sitemap; one opened from a file without
+  // the option keeps its output folder as it was.
+  s.feedAndSitemap = true;
   return s;
 }
 
@@ -31,6 +34,12 @@ void ChooseNoSpaces(ProjectSettings& settings) {
 
 void ToggleAlphabetize(ProjectSettings& settings) {
   settings.alphabetize = settings.alphabetize ? 0 : 1;
+  if (settings.alphabetize) settings.newestFirst = false;
+}
+
+void ToggleNewestFirst(ProjectSettings& settings) {
+  settings.newestFirst = !settings.newestFirst;
+  if (settings.newestFirst) settings.alphabetize = 0;
 }
 
 OutputNaming PickOutputNaming(int row) {

@@ -84,8 +84,12 @@ ProjectSettings NewProjectSettings(std::string_view app_folder, int article_temp
 void ChooseSingleSpaced(ProjectSettings& settings);
 void ChooseNoSpaces(ProjectSettings& settings);
 
+/// The index's three orders: the listing order, alphabetized, newest first.
+/// Alphabetize and newest first exclude each other: turning one on turns
+/// the other off; turning one off leaves the listing order.
 /// Flips alphabetize between 0 and 1.
 void ToggleAlphabetize(ProjectSettings& settings);
+void ToggleNewestFirst(ProjectSettings& settings);
 
 /// Picking a naming row: rows 0-2 choose that scheme with its caption; row 3
 /// leaves no row chosen and an empty text, ready for a prefix.

@@ -20,6 +20,10 @@ TEST(ProjectSettingsTest, NewProjectDefaults) {
   EXPECT_EQ(s.outputNaming.position, 0);
   EXPECT_EQ(s.outputNaming.text, "Hyphenated (sample-keyword.html)");
   EXPECT_EQ(s.snippetLength, 3) << "a new project keeps the snippet choice";
+  EXPECT_TRUE(s.feedAndSitemap) << "a new project has its feed and sitemap";
+  EXPECT_FALSE(s.newestFirst);
+  EXPECT_FALSE(s.keepStalePages);
+  EXPECT_FALSE(ProjectSettings{}.feedAndSitemap) << "a project file without the option";
 
   const ProjectSettings empty = NewProjectSettings("/opt/site/", 0, 0, 0);
   EXPECT_EQ(empty.articleTemplate, -1);
@@ -37,12 +41,25 @@ TEST(ProjectSettingsTest, LineSpacingActsAsRadioPair) {
   EXPECT_TRUE(s.noSpaces);
 }
 
-TEST(ProjectSettingsTest, AlphabetizeFlips) {
-  ProjectSettings s;
-  ToggleAlphabetize(s);
-  EXPECT_EQ(s.alphabetize, 1);
-  ToggleAlphabetize(s);
-  EXPECT_EQ(s.alphabetize, 0);
+// The three orders: turning one of the two on turns the other off, turning
+// it off leaves the listing order.
+TEST(ProjectSettingsTest, AlphabetizeAndNewestFirstExcludeEachOther) {
+  const struct {
+    const char* steps;  // a: toggle alphabetize, n: toggle newest first
+    int alphabetize;
+    bool newest;
+  } cases[] = {
+      {"a", 1, false},  {"aa", 0, false}, {"n", 0, true},  {"nn", 0, false},
+      {"an", 0, true},  {"na", 1, false}, {"ana", 1, false}, {"nan", 0, true},
+      {"ann", 0, false}, {"naa", 0, false},
+  };
+  for (const auto& c : cases) {
+    ProjectSettings s;
+    for (const char* step = c.steps; *step; ++step)
+      *step == 'a' ? ToggleAlphabetize(s) : ToggleNewestFirst(s);
+    EXPECT_EQ(s.alphabetize, c.alphabetize) << c.steps;
+    EXPECT_EQ(s.newestFirst, c.newest) << c.steps;
+  }
 }
 
 TEST(ProjectSettingsTest, OutputNamingRowsAndTypedText) {

@@ -6,6 +6,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 
 namespace bm {
 
@@ -81,20 +82,6 @@ bool IsAscii(std::string_view text) {
 
 namespace {
 
-// The characters of Windows-1252's bytes 0x80-0x9F; the rest of the code
-// page is ISO 8859-1, each byte its own code point.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-char16_t Cp1252Char(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char16_t{byte};
-}
-
 // Windows-1252's lower case of one byte.
 char Cp1252Lower(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -126,25 +113,6 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
-std::string Cp1252ToUtf8(std::string_view text) {
-  std::string utf8;
-  utf8.reserve(text.size() + text.size() / 4);
-  for (char c : text) {
-    const char16_t u = Cp1252Char(c);
-    if (u < 0x80) {
-      utf8.push_back(static_cast<char>(u));
-    } else if (u < 0x800) {
-      utf8.push_back(static_cast<char>(0xC0 | (u >> 6)));
-      utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else {
-      utf8.push_back(static_cast<char>(0xE0 | (u >> 12)));
-      utf8.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-  }
-  return utf8;
-}
-
 std::u16string DecodeText(std::string_view text) {
   std::u16string utf16;
   DecodeTextInto(text, &utf16);
@@ -156,7 +124,8 @@ void DecodeTextInto(std::string_view text, std::u16string* out) {
   utf16.clear();
   utf16.reserve(text.size());
   if (IsAscii(text) || !IsValidUtf8(text)) {
-    for (char c : text) utf16.push_back(Cp1252Char(c));
+    for (char c : text)
+      utf16.push_back(static_cast<char16_t>(Cp1252CodePoint(static_cast<unsigned char>(c))));
     return;
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -199,6 +168,47 @@ std::size_t CharacterPrefix(std::string_view text, std::size_t count) {
   int32_t i = 0;
   for (std::size_t n = 0; n < count && i < length; ++n) U8_FWD_1(bytes, i, length);
   return static_cast<std::size_t>(i);
+}
+
+namespace {
+
+// Windows-1252 from 0x80 to 0x9F; the rest of the code page equals Latin-1.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+}  // namespace
+
+char32_t Cp1252CodePoint(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char32_t{byte};
+}
+
+std::string Cp1252ToUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size() + text.size() / 4);
+  for (char c : text) {
+    const char32_t code = Cp1252CodePoint(static_cast<unsigned char>(c));
+    // Every character of the code page lies below U+10000: one to three bytes.
+    if (code < 0x80) {
+      utf8.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+      utf8.push_back(static_cast<char>(0xC0 | (code >> 6)));
+      utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+      utf8.push_back(static_cast<char>(0xE0 | (code >> 12)));
+      utf8.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+  }
+  return utf8;
+}
+
+std::string TextToUtf8(std::string_view text) {
+  if (IsValidUtf8(text)) return std::string(text);
+  return Cp1252ToUtf8(text);
 }
 
 std::string EscapeControls(std::string_view text) {

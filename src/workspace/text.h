@@ -55,11 +55,6 @@ bool IsAscii(std::string_view text);
 /// values past U+10FFFF). Pure ASCII is.
 bool IsValidUtf8(std::string_view text);
 
-/// Windows-1252 bytes as UTF-8. The five bytes the code page leaves
-/// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the control characters
-/// of the same number, so nothing is lost.
-std::string Cp1252ToUtf8(std::string_view text);
-
 /// `text` as UTF-16: decoded as UTF-8 when it is valid UTF-8, otherwise as
 /// Windows-1252.
 std::u16string DecodeText(std::string_view text);
@@ -85,6 +80,20 @@ std::size_t CharacterPrefix(std::string_view text, std::size_t count);
 /// `text` with each control character (bytes 0x00-0x1F and 0x7F) written
 /// as a visible escape ("\x1B"), for messages that quote a damaged file.
 std::string EscapeControls(std::string_view text);
+
+/// The character a Windows-1252 byte stands for. The five bytes the code
+/// page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep the control
+/// character of their number, so every byte has one and back again.
+char32_t Cp1252CodePoint(unsigned char byte);
+
+/// `text` read as Windows-1252, written as UTF-8. The five bytes the code
+/// page leaves undefined become the control characters of the same number,
+/// so nothing is lost.
+std::string Cp1252ToUtf8(std::string_view text);
+
+/// `text` as UTF-8 by the program's rule: a valid UTF-8 text stays as it
+/// is, any other text is read as Windows-1252 and converted.
+std::string TextToUtf8(std::string_view text);
 
 /// The UTF-8 byte-order mark.
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";

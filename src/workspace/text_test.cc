@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace bm {
@@ -102,6 +104,31 @@ TEST(TextTest, ANulByteEarlyOnIsNoText) {
   EXPECT_TRUE(LooksBinary(std::string(8191, 'x') + std::string("\0", 1)));
   EXPECT_FALSE(LooksBinary(std::string(8192, 'x') + std::string("\0", 1)));
   EXPECT_FALSE(LooksBinary(""));
+}
+
+TEST(TextTest, Cp1252ConvertsToUtf8) {
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view cp1252, utf8;
+  } cases[] = {
+      {"caf\xE9", "caf\xC3\xA9"},
+      {"\x80 \x85 \x99", "\xE2\x82\xAC \xE2\x80\xA6 \xE2\x84\xA2"},  // euro, ellipsis, TM
+      {"\x8A\x9F\xFF", "\xC5\xA0\xC5\xB8\xC3\xBF"},                    // Š Ÿ ÿ
+      {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},  // undefined
+      {"a\0\x7F"sv, "a\0\x7F"sv},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8) << EscapeControls(c.cp1252);
+
+  // Every byte gives one valid character.
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    EXPECT_TRUE(IsValidUtf8(Cp1252ToUtf8(one))) << byte;
+    EXPECT_EQ(CharacterPrefix(Cp1252ToUtf8(one), 1), Cp1252ToUtf8(one).size()) << byte;
+  }
+
+  // A text is judged whole: valid UTF-8 stays, anything else is converted.
+  EXPECT_EQ(TextToUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_EQ(TextToUtf8("\xC3\xA9 caf\xE9"), "\xC3\x83\xC2\xA9 caf\xC3\xA9");
 }
 
 }  // namespace

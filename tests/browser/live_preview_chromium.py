@@ -93,8 +93,11 @@ def main():
                 "html", " 16777215 ", "http://", "False", "True",
                 "Hyphenated (sample-keyword.html)", "300 Characters", ""]))
 
+        # Build records go to the test's own folder, not the user's cache.
+        environment = dict(os.environ, XDG_CACHE_HOME=os.path.join(work, "cache"))
         server = subprocess.Popen([command, "--serve", "--app-folder", app, project],
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                  env=environment)
         address = None
         end = time.monotonic() + STEP_SECONDS
         while address is None:

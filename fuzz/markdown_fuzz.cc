@@ -1,0 +1,51 @@
+// The Markdown path of a run: a file's bytes split into title and body, the
+// body rendered by cmark, the snippet cut from the rendering. Nothing
+// crashes; the title, the page's body and the snippet are valid UTF-8; a
+// file is an article exactly when a text article of the same bytes would
+// be.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "generator/markdown.h"
+#include "workspace/file_helpers.h"
+#include "workspace/text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace bm;
+  fuzz::FuzzInput in(data, size);
+  const int cut = in.Pick(-1, 254);
+  // The rest of the input is the file, every byte of it.
+  std::string file;
+  while (!in.empty()) file.push_back(static_cast<char>(in.Byte()));
+
+  std::string_view unmarked = file;
+  if (unmarked.starts_with(kUtf8Bom)) unmarked.remove_prefix(kUtf8Bom.size());
+  const bool two_lines = NormalizeLineEnds(unmarked).find(kCrLf) != std::string::npos;
+
+  const std::optional<MarkdownArticle> article = SplitMarkdownArticle(file);
+  FUZZ_CHECK(article.has_value() == two_lines);
+  if (!article) return 0;
+  FUZZ_CHECK(IsValidUtf8(article->title));
+  FUZZ_CHECK(article->title.find_first_of("\r\n") == std::string::npos);
+  FUZZ_CHECK(IsValidUtf8(article->body));
+  FUZZ_CHECK(article->fromCp1252 == !IsValidUtf8(unmarked));
+
+  const std::string html = RenderMarkdown(article->body);
+  FUZZ_CHECK(IsValidUtf8(html));
+  FUZZ_CHECK(html.find("<br") == std::string::npos ||
+             article->body.find("<br") != std::string::npos ||
+             article->body.find('\\') != std::string::npos ||
+             article->body.find("  ") != std::string::npos);
+
+  const std::string snippet = MarkdownSnippet(html, cut);
+  FUZZ_CHECK(IsValidUtf8(snippet));
+  FUZZ_CHECK(std::string_view(snippet).ends_with(". . ."));
+  FUZZ_CHECK(snippet.find_first_of("\r\n\t") == std::string::npos);
+  // Any bytes at all, rendered or not, give a valid snippet.
+  FUZZ_CHECK(IsValidUtf8(MarkdownSnippet(file, cut)));
+  return 0;
+}

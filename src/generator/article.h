@@ -1,0 +1,77 @@
+// One article file on its way to a page: read as one consistent version,
+// split into title and body, named, and filled into the article template.
+#ifndef BRINDLEMARK_GENERATOR_ARTICLE_H_
+#define BRINDLEMARK_GENERATOR_ARTICLE_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "generator/build_record.h"
+#include "generator/generator.h"
+#include "workspace/file_system.h"
+#include "workspace/project_settings.h"
+
+namespace bm {
+
+/// An article file's bytes as one version of it, with that version's
+/// identity.
+struct ArticleBytes {
+  std::string bytes;  // line ends as the file has them
+  FileIdentity identity;
+};
+
+/// Reads the file at `path` whole. A file that changes while it is read
+/// (its size or time differ after the read) is read again, once; when it
+/// changes again, kChangedWhileRead. kUnreadable (with the system's reason
+/// in *reason) when it cannot be read.
+std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, ArticleBytes* read,
+                                    std::string* reason);
+
+/// What an article's first line and body are, or why it is no article.
+struct ArticleText {
+  std::optional<NoteKind> skipped;  // kNotText or kOneLine
+  std::string text;                 // the whole text, every line end CR LF
+  std::string_view title;           // into text
+  std::string_view body;            // into text, lines ended by CR LF
+};
+ArticleText SplitArticle(std::string_view bytes);
+
+/// How a run fills and names its articles: the same for every article.
+struct ArticleStyle {
+  std::string_view article_template;
+  std::string_view url;
+  std::string_view color;
+  std::string_view index_name;
+  std::string_view feed_url;  // "%FEEDURL%": the feed's address, empty without a feed
+  int cut_length = 0;      // 0: no snippets
+  bool utf8_article_page = false;
+  bool utf8_index_page = false;
+  bool names_from_title = false;
+};
+
+/// Everything an article's page, name and index entry depend on besides the
+/// article itself (the program's version, the settings that shape a page,
+/// the article template's bytes), hashed: pages made under another
+/// fingerprint are made again.
+std::uint64_t StyleFingerprint(const ProjectSettings& settings, const ArticleStyle& style);
+
+/// What the index and the page name take from an article's title.
+struct ArticleTitle {
+  std::string title;      // in the index page's encoding
+  std::string nameTitle;  // what the page is named from (made ASCII when need be)
+};
+ArticleTitle TitleOf(const ArticleStyle& style, std::string_view title);
+
+/// An article's page and its index entry's parts.
+struct MadePage {
+  std::string page;  // the filled template and CR LF
+  std::optional<std::string> snippet;
+};
+/// `date` is the article's date as "%ARTICLEDATE%" shows it (YYYY-MM-DD).
+MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::string_view date);
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_GENERATOR_ARTICLE_H_

@@ -1,0 +1,276 @@
+// Runs that trust the build record: what they read and write, and that
+// what they leave is exactly what a full build leaves.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "generator/build_record.h"
+#include "generator/generator.h"
+#include "workspace/memory_file_system.h"
+#include "workspace/path.h"
+#include "workspace/replace_file.h"
+
+namespace bm {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+using Op = MemoryFileSystem::Op;
+
+constexpr char kCache[] = "/cache";
+
+// The table of changes below works on the fixture from outside it.
+class IncrementalRunTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    fs_.AddFile("/app/ArticleTemplates/page.html", "<h1>%ARTICLETITLE%</h1>%ARTICLETEXT%");
+    fs_.AddFile("/app/IndexTemplates/index.html", "<ul>%INDEXCONTENTS%</ul>");
+    fs_.AddDir("/app/out");
+    fs_.AddDir("/app/full");
+    for (int i = 1; i <= 6; ++i)
+      fs_.AddFile("/app/in/" + std::to_string(i) + ".txt",
+                  "Article " + std::to_string(i) + "\r\nBody of " + std::to_string(i));
+    fs_.AddFile("/app/in/same.txt", "Article 2\r\nthe later one wins the name");
+    fs_.AddFile("/app/in/short.txt", "one line");
+    settings_.inputFolder = "/app/in";
+    settings_.outputFolder = "/app/out";
+    settings_.snippetLength = 1;
+    settings_.alphabetize = 1;
+  }
+
+  RunOutcome Run(bool full = false) {
+    RunControl control;
+    control.full = full;
+    return CreateArticlesAndIndex(Workspace(fs_, "/app", kCache), settings_, "page.html",
+                                  "index.html", control);
+  }
+
+  // What a full build into an empty folder, with no record, makes.
+  Files FullBuild() {
+    for (const std::string& path : fs_.Files())
+      if (path.starts_with("/app/full/")) fs_.RemoveFile(path, nullptr);
+    ProjectSettings settings = settings_;
+    settings.outputFolder = "/app/full";
+    EXPECT_TRUE(
+        CreateArticlesAndIndex(Workspace(fs_, "/app"), settings, "page.html", "index.html")
+            .completed());
+    return Folder("/app/full");
+  }
+
+  Files Folder(const std::string& folder) const {
+    Files files;
+    for (const std::string& path : fs_.Files())
+      if (path.starts_with(folder + "/")) files[path.substr(folder.size() + 1)] = *fs_.Contents(path);
+    return files;
+  }
+
+  std::string RecordPath() const {
+    return std::string(kCache) + "/" + BuildRecordName("/app/in", "/app/out");
+  }
+
+  MemoryFileSystem fs_;
+  ProjectSettings settings_;
+};
+
+TEST_F(IncrementalRunTest, AfterEveryChangeTheSiteIsWhatAFullBuildMakes) {
+  const struct Case {
+    const char* what;
+    std::function<void(IncrementalRunTest&)> change;
+    // The files of the output folder the second run writes (created,
+    // replaced) and removes; nullptr where any may be.
+    std::vector<std::string> written;
+    std::vector<std::string> removed;
+  } cases[] = {
+      {"nothing", [](IncrementalRunTest&) {}, {}, {}},
+      {"an article edited",
+       [](IncrementalRunTest& t) { t.fs_.AddFile("/app/in/3.txt", "Article 3\r\nNew body"); },
+       {"/app/out/article-3.html", "/app/out/index.html"},
+       {}},
+      {"an article added",
+       [](IncrementalRunTest& t) { t.fs_.AddFile("/app/in/7.txt", "Article 7\r\nfresh"); },
+       {"/app/out/article-7.html", "/app/out/index.html"},
+       {}},
+      {"an article deleted",
+       [](IncrementalRunTest& t) { t.fs_.RemoveFile("/app/in/4.txt", nullptr); },
+       {"/app/out/index.html"},
+       {"/app/out/article-4.html"}},
+      {"an article renamed",
+       [](IncrementalRunTest& t) { t.fs_.Rename("/app/in/5.txt", "/app/in/9.txt", nullptr); },
+       {},
+       {}},
+      {"an article retitled",
+       [](IncrementalRunTest& t) { t.fs_.AddFile("/app/in/5.txt", "Fifth\r\nBody of 5"); },
+       {"/app/out/fifth.html", "/app/out/index.html"},
+       {"/app/out/article-5.html"}},
+      {"touched without change", [](IncrementalRunTest& t) { t.fs_.Touch("/app/in/1.txt"); }, {}, {}},
+      {"a page deleted by hand",
+       [](IncrementalRunTest& t) { t.fs_.RemoveFile("/app/out/article-1.html", nullptr); },
+       {"/app/out/article-1.html"},
+       {}},
+      {"a page edited by hand",
+       [](IncrementalRunTest& t) { t.fs_.AddFile("/app/out/article-6.html", "defaced"); },
+       {"/app/out/article-6.html"},
+       {}},
+      {"the loser of a collision edited",
+       [](IncrementalRunTest& t) { t.fs_.AddFile("/app/in/2.txt", "Article 2\r\nstill loses"); },
+       {},
+       {}},
+      {"the winner of a collision deleted",
+       [](IncrementalRunTest& t) { t.fs_.RemoveFile("/app/in/same.txt", nullptr); },
+       {"/app/out/article-2.html", "/app/out/index.html"},
+       {}},
+      {"the template changed",
+       [](IncrementalRunTest& t) {
+         t.fs_.AddFile("/app/ArticleTemplates/page.html", "<h2>%ARTICLETITLE%</h2>%ARTICLETEXT%");
+       },
+       {"/app/out/article-1.html", "/app/out/article-3.html", "/app/out/article-4.html",
+        "/app/out/article-5.html", "/app/out/article-6.html", "/app/out/article-2.html"},
+       {}},
+      {"a setting changed",
+       [](IncrementalRunTest& t) { t.settings_.outputNaming = TypeOutputNaming("Page"); },
+       {},
+       {}},
+      {"the record deleted",
+       [](IncrementalRunTest& t) { t.fs_.RemoveFile(t.RecordPath(), nullptr); },
+       {},
+       {}},
+      {"the record damaged",
+       [](IncrementalRunTest& t) { t.fs_.AddFile(t.RecordPath(), "brindlemark build record 1\n!"); },
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& path : fs_.Files()) fs_.RemoveFile(path, nullptr);
+    settings_ = {};
+    SetUp();
+    ASSERT_TRUE(Run().completed());
+    c.change(*this);
+    fs_.ForgetRecords();
+    const RunOutcome outcome = Run();
+    ASSERT_TRUE(outcome.completed());
+    std::vector<std::string> written;
+    for (const std::string& path : fs_.Written())
+      if (path.starts_with("/app/out/") && !IsTemporaryFileName(FileNameOf(path)))
+        written.push_back(path);
+    std::vector<std::string> removed;
+    for (const std::string& path : fs_.Removed())
+      if (path.starts_with("/app/out/")) removed.push_back(path);
+    if (std::string_view(c.what) != "a setting changed") {
+      EXPECT_EQ(written, c.written);
+      EXPECT_EQ(removed, c.removed);
+      EXPECT_EQ(outcome.filesChanged, static_cast<int>(c.written.size() + c.removed.size()));
+    }
+    EXPECT_EQ(Folder("/app/out"), FullBuild());
+  }
+}
+
+TEST_F(IncrementalRunTest, NothingChangedReadsNoArticleAndNoPage) {
+  ASSERT_TRUE(Run().completed());
+  std::vector<std::string> opened;
+  fs_.SetBeforeEach([&](Op op, const std::string& path) {
+    if (op == Op::kRead && (path.starts_with("/app/in/") ||
+                            (path.starts_with("/app/out/") && path != "/app/out/index.html")))
+      opened.push_back(path);
+  });
+  const RunOutcome again = Run();
+  fs_.SetBeforeEach(nullptr);
+  EXPECT_TRUE(again.completed());
+  EXPECT_EQ(again.filesChanged, 0);
+  EXPECT_EQ(again.pagesWritten, 6);
+  EXPECT_TRUE(opened.empty()) << opened.front();
+  // The notes of a full build come again, from the record.
+  EXPECT_EQ(again.notes, Run(true).notes);
+}
+
+TEST_F(IncrementalRunTest, FullIgnoresTheRecordAndStalePagesMayBeKept) {
+  ASSERT_TRUE(Run().completed());
+  fs_.ForgetRecords();
+  fs_.AddFile("/app/out/article-1.html", "defaced, but the record's stamp is not checked");
+  ASSERT_TRUE(Run(/*full=*/true).completed());
+  EXPECT_EQ(*fs_.Contents("/app/out/article-1.html"), "<h1>Article 1</h1>Body of 1\r\n");
+
+  settings_.keepStalePages = true;
+  fs_.RemoveFile("/app/in/6.txt", nullptr);
+  const RunOutcome kept = Run();
+  EXPECT_TRUE(fs_.Contents("/app/out/article-6.html"));
+  settings_.keepStalePages = false;
+  // Only a page the program wrote and nobody changed since is removed.
+  fs_.RemoveFile("/app/in/5.txt", nullptr);
+  fs_.AddFile("/app/out/article-5.html", "changed by hand");
+  fs_.AddFile("/app/out/mine.html", "never written by a run");
+  const RunOutcome removed = Run();
+  EXPECT_EQ(removed.notes.back(),
+            (RunNote{NoteKind::kStalePageRemoved, "/app/out/article-6.html"}));
+  EXPECT_TRUE(fs_.Contents("/app/out/article-5.html"));
+  EXPECT_TRUE(fs_.Contents("/app/out/mine.html"));
+  EXPECT_FALSE(fs_.Contents("/app/out/article-6.html"));
+}
+
+TEST_F(IncrementalRunTest, ARecordThatCannotBeKeptIsNotedAndTheNextRunBuildsAll) {
+  fs_.FailOnMatch(Op::kRename, "/cache/*", ENOSPC);
+  fs_.FailOnMatch(Op::kWrite, "/cache/*", ENOSPC);
+  const RunOutcome outcome = Run();
+  ASSERT_TRUE(outcome.completed());
+  EXPECT_EQ(outcome.notes.back().kind, NoteKind::kRecordNotKept);
+  EXPECT_EQ(outcome.notes.back().path, RecordPath());
+  fs_.ClearFaults();
+  fs_.ForgetRecords();
+  std::vector<std::string> opened;
+  fs_.SetBeforeEach([&](Op op, const std::string& path) {
+    if (op == Op::kRead && path.starts_with("/app/in/")) opened.push_back(path);
+  });
+  ASSERT_TRUE(Run().completed());
+  fs_.SetBeforeEach(nullptr);
+  EXPECT_EQ(opened.size(), 8u);
+}
+
+TEST_F(IncrementalRunTest, AnArticleChangedWhileItIsReadIsReadAgain) {
+  int reads = 0;
+  fs_.SetBeforeEach([&](Op op, const std::string& path) {
+    // Changed under the first reading of the first pass.
+    if (op == Op::kRead && path == "/app/in/3.txt" && ++reads == 1)
+      std::thread([&] { fs_.AddFile("/app/in/3.txt", "Article 3\r\nwritten meanwhile"); }).join();
+  });
+  const RunOutcome outcome = Run();
+  fs_.SetBeforeEach(nullptr);
+  ASSERT_TRUE(outcome.completed());
+  EXPECT_EQ(*fs_.Contents("/app/out/article-3.html"), "<h1>Article 3</h1>written meanwhile\r\n");
+  EXPECT_EQ(Folder("/app/out"), FullBuild());
+}
+
+TEST_F(IncrementalRunTest, TwoRunsAtOnceLeaveAWholeSiteAndRecord) {
+  std::vector<std::thread> runs;
+  std::atomic<int> completed = 0;
+  for (int i = 0; i < 2; ++i)
+    runs.emplace_back([&] { completed += Run().completed() ? 1 : 0; });
+  for (std::thread& run : runs) run.join();
+  EXPECT_EQ(completed, 2);
+  EXPECT_TRUE(ParseBuildRecord(*fs_.Contents(RecordPath())));
+  EXPECT_EQ(Folder("/app/out"), FullBuild());
+}
+
+TEST_F(IncrementalRunTest, TemporaryFilesOfAStoppedRunAreClearedAway) {
+  fs_.AddFile("/app/out/.brindlemark-77.tmp", "half a page");
+  const RunOutcome outcome = Run();
+  ASSERT_TRUE(outcome.completed());
+  EXPECT_EQ(outcome.notes.front(),
+            (RunNote{NoteKind::kTemporaryRemoved, "/app/out/.brindlemark-77.tmp"}));
+  EXPECT_FALSE(fs_.Contents("/app/out/.brindlemark-77.tmp"));
+}
+
+TEST_F(IncrementalRunTest, TheIndexPageNeverReplacesAnArticle) {
+  settings_.outputFolder = "/app/in/";
+  settings_.fileExtension = "txt";
+  fs_.AddFile("/app/in/index.txt", "Home\r\nan article named like the index page");
+  fs_.ForgetRecords();
+  const RunOutcome outcome = Run();
+  EXPECT_EQ(outcome.status, RunStatus::kIndexWouldReplaceArticle);
+  EXPECT_EQ(outcome.subject, "/app/in/index.txt");
+  EXPECT_TRUE(fs_.Written().empty());
+}
+
+}  // namespace
+}  // namespace bm
