@@ -405,13 +405,7 @@ TEST(ExampleSiteTest, EveryLinkNamesAWrittenFile) {
         int links = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir / "Output")) {
           const std::string name = entry.path().filename().string();
-          std::string html = dir.Read("Output/" + name);
-          // The templates name the article's date and the feed, which this
-          // run leaves as written.
-          for (const std::string_view unfilled : {"%ARTICLEDATE%", "\"%FEEDURL%\""}) {
-            for (std::size_t at; (at = html.find(unfilled)) != std::string::npos;)
-              html.erase(at, unfilled.size());
-          }
+          const std::string html = dir.Read("Output/" + name);
           EXPECT_EQ(html.find('%'), std::string::npos) << name << ": a placeholder was left";
           static const std::regex href("href=\"([^\"]*)\"");
           for (auto it = std::sregex_iterator(html.begin(), html.end(), href);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,7 +16,9 @@
 #include "generator/page_claims.h"
 #include "generator/page_encoding.h"
 #include "generator/page_naming.h"
+#include "generator/run_support.h"
 #include "generator/site_address.h"
+#include "generator/site_files.h"
 #include "library/template_library.h"
 #include "workspace/file_helpers.h"
 #include "workspace/path.h"
@@ -31,54 +32,6 @@ constexpr std::string_view kArticlePattern = "*.txt";
 // a few changed articles reads each once; beyond it, the second pass reads
 // again.
 constexpr std::size_t kKeptBytes = 16 << 20;
-
-RunOutcome Stopped(RunStatus status, std::string subject = {}, FileError error = {},
-                   int pages = 0) {
-  RunOutcome outcome;
-  outcome.status = status;
-  outcome.subject = std::move(subject);
-  outcome.error = std::move(error);
-  outcome.pagesWritten = pages;
-  return outcome;
-}
-
-// An extension that would put the index page outside the output folder,
-// or end its name early on the way to the system.
-bool IsSafeExtension(std::string_view extension) {
-  return extension.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
-// Reads a selected template; false (with the outcome to return) when it
-// cannot be read. An empty template is a template like any other.
-bool ReadTemplate(const Workspace& workspace, TemplateKind kind, const std::string& name,
-                  std::string* text, RunOutcome* failure) {
-  FileError error;
-  if (ReadTextFile(workspace.fs(), TemplatePath(workspace, kind, name), text, &error)) return true;
-  *failure = Stopped(kind == TemplateKind::kArticle ? RunStatus::kArticleTemplateUnreadable
-                                                    : RunStatus::kIndexTemplateUnreadable,
-                     name, std::move(error));
-  return false;
-}
-
-// The threads a run of `articles` works on: one for a handful of articles,
-// otherwise as asked or as the machine has cores (a few at most: the work
-// is mostly the file system's).
-int ThreadsFor(int asked, int articles) {
-  if (asked > 0) return asked;
-  if (articles < 64) return 1;
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores, 1, 4);
-}
-
-FileStamp StampOf(const FileInfo& info) { return {info.size, info.mtimeNs}; }
-
-// Whether two spellings name one folder: the same file on the disk, or the
-// same path once "." and ".." are taken out.
-bool SameFolder(FileSystem& fs, const std::string& a, const std::string& b) {
-  if (LexicallyNormal(a) == LexicallyNormal(b)) return true;
-  const FileInfo x = fs.Stat(a), y = fs.Stat(b);
-  return x.inode != 0 && x.inode == y.inode && x.device == y.device;
-}
 
 // What the first pass learns of an article that is due.
 struct ArticleHead {
@@ -106,19 +59,6 @@ struct DuePage {
   FileIdentity identity;
   MadePage made;
 };
-
-// Hashes of the names in `folder`, sorted, so a page that is not there yet
-// is written without a look first; all names may be there when the folder
-// cannot be listed.
-constexpr std::uint64_t kAnyName = ~std::uint64_t{0};
-std::uint64_t NameHash(std::string_view name) {
-  const std::uint64_t hash = std::hash<std::string_view>{}(name);
-  return hash == kAnyName ? 0 : hash;
-}
-bool MayExist(const std::vector<std::uint64_t>& hashes, std::string_view name) {
-  if (!hashes.empty() && hashes.back() == kAnyName) return true;
-  return std::binary_search(hashes.begin(), hashes.end(), NameHash(name));
-}
 
 }  // namespace
 
@@ -177,12 +117,12 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     outcome.notes.push_back(std::move(n));
     note_order.push_back(article);
   };
-  std::vector<std::uint64_t> existing;
+  NamesFound existing;
   {
     std::vector<DirEntry> entries;
     if (fs.ListDir(output_folder, &entries, nullptr)) {
       for (const DirEntry& entry : entries) {
-        existing.push_back(NameHash(entry.name));
+        existing.Add(entry.name);
         if (!IsTemporaryFileName(entry.name)) continue;
         const std::string path = JoinPath(output_folder, entry.name);
         if (fs.RemoveFile(path, nullptr)) {
@@ -190,9 +130,9 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           ++outcome.filesChanged;
         }
       }
-      std::sort(existing.begin(), existing.end());
+      existing.Seal();
     } else {
-      existing.push_back(kAnyName);
+      existing.AddAll();
     }
   }
   for (std::string& path : not_files) note(-1, {NoteKind::kNotAFile, std::move(path)});
@@ -348,6 +288,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   for (int i = 0; i < count; ++i)
     if (articles[static_cast<std::size_t>(i)].due) due.push_back(i);
   IndexList index(settings.singleSpaced);
+  std::vector<int> listed;  // the articles that have a page, in the order written
   FileError error;
   const auto stop = [&](RunStatus status, FileError failure) {
     RunOutcome stopped = Stopped(status, {}, std::move(failure), outcome.pagesWritten);
@@ -377,13 +318,10 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
             page.skipped = NoteKind::kChangedWhileRead;
             return page;
           }
-          const std::string date = DateText(
-              ArticleDate(a.now.file, page.identity.mtimeNs / 1'000'000'000));
-          page.made = MakePage(style, text, date);
+          page.made = MakePage(style, text, DateText(DateOf(a.now.file, page.identity)));
           return page;
         });
     std::size_t next_due = 0;
-    IndexEntry entry;
     for (int i = 0; i < count; ++i) {
       if (control.cancel && control.cancel->load()) return stop(RunStatus::kCancelled, {});
       Article& a = articles[static_cast<std::size_t>(i)];
@@ -406,7 +344,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         const std::string_view piece = page.made.page;
         FileWrite done;
         if (!ReplaceFile(fs, page_path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done,
-                         &error, MayExist(existing, now.page)))
+                         &error, existing.MayHold(now.page)))
           return stop(RunStatus::kPageWriteFailed, std::move(error));
         if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
         if (done == FileWrite::kReplacedLink)
@@ -415,17 +353,33 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         now.snippet = std::move(page.made.snippet);
       }
       if (now.outcome == RecordedArticle::Outcome::kPage) {
-        entry.pageName = now.page;
-        entry.title = now.title;
-        entry.snippetItem = now.snippet;
-        index.Add(entry);
+        now.dateSeconds = DateOf(now.file, now.identity).time_since_epoch().count();
+        listed.push_back(i);
         ++outcome.pagesWritten;
       }
       if (observer) observer->ArticleDone(i + 1, count);
     }
   }
-  std::vector<std::uint64_t>().swap(existing);
+  // The index lists the pages in the order they were written, or newest
+  // first (on the same date, by file name).
+  std::vector<int> index_order = listed;
+  if (settings.newestFirst) {
+    std::stable_sort(index_order.begin(), index_order.end(), [&](int x, int y) {
+      const RecordedArticle& a = articles[static_cast<std::size_t>(x)].now;
+      const RecordedArticle& b = articles[static_cast<std::size_t>(y)].now;
+      return NewerFirst(ArticleTime(std::chrono::seconds(a.dateSeconds)), a.file,
+                        ArticleTime(std::chrono::seconds(b.dateSeconds)), b.file);
+    });
+  }
+  for (const int i : index_order) {
+    const RecordedArticle& now = articles[static_cast<std::size_t>(i)].now;
+    index.Add({now.page, now.title, now.snippet});
+  }
+  std::vector<int>().swap(index_order);
+  existing.Clear();
 
+  std::unordered_set<std::string_view> pages_now = {index_name};
+  for (const int i : listed) pages_now.insert(articles[static_cast<std::size_t>(i)].now.page);
   const std::string index_path = JoinPath(output_folder, index_name);
   BuildRecord next;
   next.inputFolder = input_folder;
@@ -440,19 +394,48 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
     if (done == FileWrite::kReplacedLink) note(count, {NoteKind::kIndexLinkReplaced, index_path});
     next.outputs.push_back({index_name, StampOf(fs.Stat(index_path, false))});
+
+    if (settings.feedAndSitemap && feed_url.empty()) {
+      note(count, {NoteKind::kNoFeedAddress, JoinPath(output_folder, kFeedFileName), {}, {},
+                   settings.homePageUrl});
+    } else if (settings.feedAndSitemap) {
+      std::vector<SitePage> site(listed.size());
+      for (std::size_t n = 0; n < listed.size(); ++n) {
+        const Article& a = articles[static_cast<std::size_t>(listed[n])];
+        site[n] = {a.path, a.now.file, a.now.page, a.now.title,
+                   ArticleTime(std::chrono::seconds(a.now.dateSeconds))};
+      }
+      for (SiteFile& file :
+           FeedAndSitemap(fs, style, settings.homePageUrl, page.Text(), site)) {
+        const std::string path = JoinPath(output_folder, file.name);
+        if (pages_now.contains(file.name)) {
+          note(count, {NoteKind::kSiteFileNameTaken, path});
+          continue;
+        }
+        const std::string_view piece = file.bytes;
+        if (!ReplaceFile(fs, path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done, &error))
+          return stop(RunStatus::kPageWriteFailed, std::move(error));
+        if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
+        next.outputs.push_back({std::move(file.name), StampOf(fs.Stat(path, false))});
+      }
+    }
   }
 
   // Pages the last run wrote for articles that are gone (or now give
-  // another name) go too, unless someone changed them since.
-  std::unordered_set<std::string_view> pages_now = {index_name};
-  for (const Article& a : articles)
-    if (a.now.outcome == RecordedArticle::Outcome::kPage) pages_now.insert(a.now.page);
+  // another name) go too, unless someone changed them since; so do a feed
+  // and sitemap the site no longer has.
+  for (const RecordedOutput& output : next.outputs) pages_now.insert(output.name);
   for (auto& [name, stamp] : old_pages) {
     if (pages_now.contains(name) || name.starts_with("index.")) continue;
     const std::string path = JoinPath(output_folder, name);
     const FileInfo info = fs.Stat(path, false);
     if (info.kind != FileKind::kFile || StampOf(info) != stamp) continue;
-    if (settings.keepStalePages) {
+    if (IsSiteFileName(name)) {
+      if (fs.RemoveFile(path, nullptr)) {
+        note(count, {NoteKind::kSiteFileRemoved, path});
+        ++outcome.filesChanged;
+      }
+    } else if (settings.keepStalePages) {
       // Still the program's own: removed once stale pages are no longer kept.
       next.outputs.push_back({std::move(name), stamp});
     } else if (fs.RemoveFile(path, nullptr)) {
@@ -471,14 +454,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   }
 
   // Notes in the order of the articles they are about.
-  std::vector<std::size_t> order(outcome.notes.size());
-  for (std::size_t n = 0; n < order.size(); ++n) order[n] = n;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t x, std::size_t y) { return note_order[x] < note_order[y]; });
-  std::vector<RunNote> sorted;
-  sorted.reserve(order.size());
-  for (std::size_t n : order) sorted.push_back(std::move(outcome.notes[n]));
-  outcome.notes = std::move(sorted);
+  outcome.notes = NotesInOrder(std::move(outcome.notes), note_order);
   return outcome;
 }
 

@@ -49,6 +49,10 @@ enum class NoteKind {
   kTemporaryRemoved,   // `path` was a temporary file a stopped run left; removed
   kStalePageRemoved,   // `path` was the page of an article that is gone; removed
   kRecordNotKept,      // `path` is the build record, which could not be written (reason)
+  kNoFeedAddress,      // `path` is the feed, not written: the home page URL (reason) is not
+                       // an absolute http(s) address
+  kSiteFileNameTaken,  // `path` is a feed or sitemap file an article's page is named as
+  kSiteFileRemoved,    // `path` was a feed or sitemap file the site no longer has; removed
 };
 
 /// A file the run passed over, or something else it noticed on the way.

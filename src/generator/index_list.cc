@@ -234,7 +234,9 @@ IndexPage::IndexPage(std::string_view template_text, const IndexList& list, bool
     index_template = owned_.back();
   }
   if (list.empty()) {
-    const auto pairs = Paired(kIndexPagePlaceholders, {"", url, color});
+    // The feed's address is in already: the other steps, in their order.
+    const Placeholder pairs[] = {
+        {kIndexContentsPlaceholder, ""}, {kUrlPlaceholder, url}, {kBgColorPlaceholder, color}};
     owned_.push_back(FillPlaceholders(index_template, pairs));
     pieces_.push_back(owned_.back());
     pieces_.push_back(kCrLf);

@@ -70,20 +70,6 @@ constexpr std::array<Placeholder, N> Paired(const std::array<std::string_view, N
   return pairs;
 }
 
-/// For a caller written before "%ARTICLEDATE%" and "%FEEDURL%" joined the
-/// lists: its values pair the placeholders that were there before, and
-/// those added since stay in the page as written, as they did then. Only
-/// those two older lengths compile.
-template <std::size_t N, std::size_t M>
-  requires((N == kArticlePagePlaceholders.size() && M == 6) ||
-           (N == kIndexPagePlaceholders.size() && M == 3))
-constexpr std::array<Placeholder, M> Paired(const std::array<std::string_view, N>& names,
-                                            const std::string_view (&values)[M]) {
-  std::array<Placeholder, M> pairs{};
-  for (std::size_t i = 0; i < M; ++i) pairs[i] = {names[N - M + i], values[i]};
-  return pairs;
-}
-
 /// Replaces the placeholders of `pairs` one after another, each step on the
 /// text the previous step left. A step replaces every exact, case-sensitive
 /// occurrence scanning from the start and does not search again what it

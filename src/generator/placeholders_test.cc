@@ -13,10 +13,10 @@
 namespace bm {
 namespace {
 
-constexpr std::string_view kAllSeven[] = {
-    kArticleTitlePlaceholder, kArticleTextPlaceholder,   kArticleKeywordPlaceholder,
-    kUrlPlaceholder,          kBgColorPlaceholder,       kIndexFileNamePlaceholder,
-    kIndexContentsPlaceholder,
+constexpr std::string_view kAll[] = {
+    kArticleTitlePlaceholder,  kArticleTextPlaceholder, kArticleKeywordPlaceholder,
+    kUrlPlaceholder,           kBgColorPlaceholder,     kIndexFileNamePlaceholder,
+    kIndexContentsPlaceholder, kArticleDatePlaceholder, kFeedUrlPlaceholder,
 };
 
 TEST(PlaceholderFitTest, EachWordInEachKind) {
@@ -57,7 +57,7 @@ TEST(PlaceholderListsTest, AgreeWithWhatARunFills) {
   testing::TempDir dir;
   const Workspace workspace(RealFileSystem(), dir.path());
   std::string all;
-  for (std::string_view placeholder : kAllSeven) all += "[" + std::string(placeholder) + "]";
+  for (std::string_view placeholder : kAll) all += "[" + std::string(placeholder) + "]";
   dir.Write("ArticleTemplates/page.html", all);
   dir.Write("IndexTemplates/index.html", all);
   dir.Write("in/a.txt", "Title\r\nBody");
@@ -66,6 +66,7 @@ TEST(PlaceholderListsTest, AgreeWithWhatARunFills) {
   settings.inputFolder = dir / "in";
   settings.outputFolder = dir / "out";
   settings.homePageUrl = "http://example.com/";
+  settings.feedAndSitemap = true;
   const RunOutcome outcome =
       CreateArticlesAndIndex(workspace, settings, "page.html", "index.html");
   ASSERT_EQ(outcome.pagesWritten, 1) << static_cast<int>(outcome.status);
@@ -78,7 +79,7 @@ TEST(PlaceholderListsTest, AgreeWithWhatARunFills) {
       {TemplateKind::kIndex, dir.Read("out/index.html")},
   };
   for (const auto& p : pages) {
-    for (std::string_view placeholder : kAllSeven) {
+    for (std::string_view placeholder : kAll) {
       const bool kept = p.page.find("[" + std::string(placeholder) + "]") != std::string::npos;
       const bool listed = FitOf(p.kind, placeholder) == PlaceholderFit::kFilled;
       EXPECT_NE(kept, listed) << placeholder << " in " << p.page;
@@ -121,20 +122,6 @@ TEST(PlaceholderOrderTest, DateAndFeedComeBeforeTheArticlesOwnText) {
   for (std::size_t i = 0; i < std::size(older); ++i) pairs.push_back({older[i], values[i]});
   EXPECT_EQ(MakePage(style, article, "2026-12-13").page,
             FillPlaceholders(style.article_template, pairs) + "\r\n");
-}
-
-// A caller that gives only the values the lists held before the date and
-// the feed joined them fills those, and leaves the new ones as written.
-TEST(PlaceholderOrderTest, OlderValueListsLeaveTheNewPlaceholdersAlone) {
-  const auto article = Paired(kArticlePagePlaceholders, {"T", "B", "t", "U", "C", "I"});
-  EXPECT_EQ(FillPlaceholders("%ARTICLEDATE%%FEEDURL%%ARTICLETITLE%%ARTICLETEXT%"
-                             "%ARTICLEKEYWORD%%URL%%BGCOLOR%%INDEXFILENAME%",
-                             article),
-            "%ARTICLEDATE%%FEEDURL%TBtUCI");
-  const auto index = Paired(kIndexPagePlaceholders, {"L", "U", "C"});
-  EXPECT_EQ(FillPlaceholders("%FEEDURL%%INDEXCONTENTS%%URL%%BGCOLOR%", index), "%FEEDURL%LUC");
-  const auto full = Paired(kIndexPagePlaceholders, {"F", "L", "U", "C"});
-  EXPECT_EQ(FillPlaceholders("%FEEDURL%%INDEXCONTENTS%%URL%%BGCOLOR%", full), "FLUC");
 }
 
 }  // namespace

@@ -111,6 +111,14 @@ std::string NoteText(const RunNote& note) {
     case NoteKind::kRecordNotKept:
       return "could not be written (" + note.reason +
              "), so the next run builds every page again";
+    case NoteKind::kNoFeedAddress:
+      return "was not written, nor the sitemap: the home page URL \"" + note.reason +
+             "\" is no absolute http:// or https:// address, which a feed needs";
+    case NoteKind::kSiteFileNameTaken:
+      return "is the name of an article's page, so the feed or sitemap that goes there was not "
+             "written";
+    case NoteKind::kSiteFileRemoved:
+      return "was written for the feed and sitemap, which the site no longer has; it was removed";
     case NoteKind::kIndexLinkReplaced:
       return "was a symbolic link; the index page replaced the link, the file it points at is "
              "untouched";

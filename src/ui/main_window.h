@@ -117,6 +117,9 @@ class MainWindow : public QMainWindow {
 
   // Project files (main_window_project.cc).
   FileDialogRequest ProjectDialogRequest(const QString& title) const;
+  // Asks where to save the project (the file name gets ".bkx" when it has
+  // no extension) and remembers the answer; nothing when cancelled.
+  std::optional<std::string> AskProjectSavePath(const QString& title);
   /// False, having said why, when a setting holds a text a project file
   /// cannot store.
   bool SettingsCanBeStored();

@@ -71,29 +71,28 @@ bool MainWindow::ReportSave(const std::optional<ProjectSaveError>& error,
   return false;
 }
 
-bool MainWindow::SaveProject() {
-  if (!SettingsCanBeStored()) return false;
-  if (!session_.isNew()) return ReportSave(session_.Save(), session_.path());
-  FileDialogRequest request = ProjectDialogRequest("Save Report as...");
+std::optional<std::string> MainWindow::AskProjectSavePath(const QString& title) {
+  FileDialogRequest request = ProjectDialogRequest(title);
   request.confirmOverwrite = true;
   request.defaultSuffix = "bkx";
   const std::optional<QString> chosen = window_system_.SaveFileDialog(this, request);
-  if (!chosen) return false;
-  const std::string path = WithProjectExtension(*chosen);
+  if (!chosen) return std::nullopt;
+  std::string path = WithProjectExtension(*chosen);
   last_project_file_ = FromLocalPath(path);
-  return ReportSave(session_.SaveNew(path), path);
+  return path;
+}
+
+bool MainWindow::SaveProject() {
+  if (!SettingsCanBeStored()) return false;
+  if (!session_.isNew()) return ReportSave(session_.Save(), session_.path());
+  const std::optional<std::string> path = AskProjectSavePath("Save Report as...");
+  return path && ReportSave(session_.SaveNew(*path), *path);
 }
 
 bool MainWindow::SaveProjectAs() {
   if (!SettingsCanBeStored()) return false;
-  FileDialogRequest request = ProjectDialogRequest("Save Project As...");
-  request.confirmOverwrite = true;
-  request.defaultSuffix = "bkx";
-  const std::optional<QString> chosen = window_system_.SaveFileDialog(this, request);
-  if (!chosen) return false;
-  const std::string path = WithProjectExtension(*chosen);
-  last_project_file_ = FromLocalPath(path);
-  return ReportSave(session_.SaveAs(path), path);
+  const std::optional<std::string> path = AskProjectSavePath("Save Project As...");
+  return path && ReportSave(session_.SaveAs(*path), *path);
 }
 
 void MainWindow::OpenProject() {

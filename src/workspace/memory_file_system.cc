@@ -75,6 +75,11 @@ void MemoryFileSystem::Touch(const std::string& path) {
   nodes_[Normalize(path)].mtime = ++clock_;
 }
 
+void MemoryFileSystem::SetModified(const std::string& path, std::int64_t mtime_ns) {
+  std::lock_guard lock(mutex_);
+  nodes_[Normalize(path)].mtime = mtime_ns;
+}
+
 void MemoryFileSystem::SetReadOnly(const std::string& path, bool read_only) {
   std::lock_guard lock(mutex_);
   nodes_[Normalize(path)].read_only = read_only;

@@ -41,6 +41,9 @@ class MemoryFileSystem : public FileSystem {
   /// Gives the file at `path` another modification time, as a touch does,
   /// leaving its bytes alone.
   void Touch(const std::string& path);
+  /// Gives the file at `path` the modification time `mtime_ns`, nanoseconds
+  /// since 1970 UTC, for what reads a real date from it.
+  void SetModified(const std::string& path, std::int64_t mtime_ns);
   /// A read-only file is not writable and refuses removal; a read-only
   /// folder refuses new entries. Both with "Permission denied".
   void SetReadOnly(const std::string& path, bool read_only = true);
@@ -97,7 +100,7 @@ class MemoryFileSystem : public FileSystem {
     bool read_only = false;
     std::string bytes;
     std::uint64_t inode = 0;
-    std::int64_t mtime = 0;  // a tick of the clock below, not a real time
+    std::int64_t mtime = 0;  // a tick of the clock below, or as SetModified set it
   };
   class HeldFolder;
 

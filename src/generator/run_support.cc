@@ -1,0 +1,77 @@
+#include "generator/run_support.h"
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+
+#include "workspace/file_helpers.h"
+#include "workspace/path.h"
+
+namespace bm {
+
+RunOutcome Stopped(RunStatus status, std::string subject, FileError error, int pages) {
+  RunOutcome outcome;
+  outcome.status = status;
+  outcome.subject = std::move(subject);
+  outcome.error = std::move(error);
+  outcome.pagesWritten = pages;
+  return outcome;
+}
+
+bool IsSafeExtension(std::string_view extension) {
+  return extension.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+bool ReadTemplate(const Workspace& workspace, TemplateKind kind, const std::string& name,
+                  std::string* text, RunOutcome* failure) {
+  FileError error;
+  if (ReadTextFile(workspace.fs(), TemplatePath(workspace, kind, name), text, &error)) return true;
+  *failure = Stopped(kind == TemplateKind::kArticle ? RunStatus::kArticleTemplateUnreadable
+                                                    : RunStatus::kIndexTemplateUnreadable,
+                     name, std::move(error));
+  return false;
+}
+
+int ThreadsFor(int asked, int articles) {
+  if (asked > 0) return asked;
+  if (articles < 64) return 1;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, 1, 4);
+}
+
+ArticleTime DateOf(std::string_view file, const FileIdentity& identity) {
+  constexpr std::int64_t kNs = 1'000'000'000;
+  // Whole seconds, rounded down also before 1970.
+  const std::int64_t seconds = identity.mtimeNs / kNs - (identity.mtimeNs % kNs < 0 ? 1 : 0);
+  return ArticleDate(file, seconds);
+}
+
+bool SameFolder(FileSystem& fs, const std::string& a, const std::string& b) {
+  if (LexicallyNormal(a) == LexicallyNormal(b)) return true;
+  const FileInfo x = fs.Stat(a), y = fs.Stat(b);
+  return x.inode != 0 && x.inode == y.inode && x.device == y.device;
+}
+
+void NamesFound::Add(std::string_view name) {
+  hashes_.push_back(std::hash<std::string_view>{}(name));
+}
+
+void NamesFound::Seal() { std::sort(hashes_.begin(), hashes_.end()); }
+
+bool NamesFound::MayHold(std::string_view name) const {
+  return any_ ||
+         std::binary_search(hashes_.begin(), hashes_.end(), std::hash<std::string_view>{}(name));
+}
+
+std::vector<RunNote> NotesInOrder(std::vector<RunNote> notes, const std::vector<int>& about) {
+  std::vector<std::size_t> order(notes.size());
+  for (std::size_t n = 0; n < order.size(); ++n) order[n] = n;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t x, std::size_t y) { return about[x] < about[y]; });
+  std::vector<RunNote> sorted;
+  sorted.reserve(order.size());
+  for (std::size_t n : order) sorted.push_back(std::move(notes[n]));
+  return sorted;
+}
+
+}  // namespace bm

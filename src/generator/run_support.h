@@ -1,0 +1,71 @@
+// Small steps of the generation run that need none of its state: the
+// outcome of a run stopped early, the checks before it starts, the threads
+// it takes, and what it knows of files by their stamps and names.
+#ifndef BRINDLEMARK_GENERATOR_RUN_SUPPORT_H_
+#define BRINDLEMARK_GENERATOR_RUN_SUPPORT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator/article_date.h"
+#include "generator/build_record.h"
+#include "generator/generator.h"
+#include "library/template_library.h"
+#include "workspace/file_system.h"
+#include "workspace/workspace.h"
+
+namespace bm {
+
+/// The outcome of a run that stopped with `status`.
+RunOutcome Stopped(RunStatus status, std::string subject = {}, FileError error = {},
+                   int pages = 0);
+
+/// False for an extension that would put the index page outside the output
+/// folder, or end its name early on the way to the system.
+bool IsSafeExtension(std::string_view extension);
+
+/// Reads a selected template; false (with the outcome to return) when it
+/// cannot be read. An empty template is a template like any other.
+bool ReadTemplate(const Workspace& workspace, TemplateKind kind, const std::string& name,
+                  std::string* text, RunOutcome* failure);
+
+/// The threads a run of `articles` works on: one for a handful of articles,
+/// otherwise as asked or as the machine has cores (a few at most: the work
+/// is mostly the file system's).
+int ThreadsFor(int asked, int articles);
+
+inline FileStamp StampOf(const FileInfo& info) { return {info.size, info.mtimeNs}; }
+
+/// An article's date: from its file name, or its file's modification time.
+ArticleTime DateOf(std::string_view file, const FileIdentity& identity);
+
+/// Whether two spellings name one folder: the same file on the disk, or the
+/// same path once "." and ".." are taken out.
+bool SameFolder(FileSystem& fs, const std::string& a, const std::string& b);
+
+/// The names a folder held when the run began, as hashes, so a page that
+/// is not there yet is written without a look first. Every name may be
+/// there when the folder could not be listed.
+class NamesFound {
+ public:
+  void Add(std::string_view name);
+  void AddAll() { any_ = true; }
+  /// Call once every name is added.
+  void Seal();
+  bool MayHold(std::string_view name) const;
+  void Clear() { std::vector<std::uint64_t>().swap(hashes_); }
+
+ private:
+  std::vector<std::uint64_t> hashes_;
+  bool any_ = false;
+};
+
+/// The notes sorted by `about` (the article each is about; -1 before all),
+/// notes about one article in the order they arose.
+std::vector<RunNote> NotesInOrder(std::vector<RunNote> notes, const std::vector<int>& about);
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_GENERATOR_RUN_SUPPORT_H_
