@@ -3,10 +3,10 @@
 //
 //   bench_floor IN_DIR OUT_DIR EXTRA_BYTES
 //
-// Reads every *.txt file of IN_DIR and writes OUT_DIR/<name>.html holding
-// the article's bytes plus EXTRA_BYTES (the article template's size), so
-// each file is about the size of its page; then one index file of about
-// 120 bytes per article.
+// Reads every *.txt and *.md file of IN_DIR and writes OUT_DIR/<name>.html
+// holding the article's bytes plus EXTRA_BYTES (the article template's
+// size), so each file is about the size of its page; then one index file of
+// about 120 bytes per article.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,11 +50,13 @@ int main(int argc, char** argv) {
   size_t files = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".txt") != 0) continue;
+    const std::size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+    if (extension != ".txt" && extension != ".md") continue;
     if (!ReadAll(in + "/" + name, &text)) return 1;
     page = extra;
     page += text;
-    if (!WriteAll(out + "/" + name.substr(0, name.size() - 4) + ".html", page)) return 1;
+    if (!WriteAll(out + "/" + name.substr(0, dot) + ".html", page)) return 1;
     ++files;
   }
   ::closedir(dir);

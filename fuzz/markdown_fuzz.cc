@@ -1,8 +1,8 @@
 // The Markdown path of a run: a file's bytes split into title and body, the
-// body rendered by cmark, the snippet cut from the rendering. Nothing
-// crashes; the title, the page's body and the snippet are valid UTF-8; a
-// file is an article exactly when a text article of the same bytes would
-// be.
+// body rendered by cmark, the snippet cut from the rendering, the page made
+// as a run makes it. Nothing crashes; the title, the page's body, the page
+// and the snippet are valid UTF-8; a file is an article exactly when a text
+// article of the same bytes would be.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "generator/article_kinds.h"
 #include "generator/markdown.h"
 #include "workspace/file_helpers.h"
 #include "workspace/text.h"
@@ -43,9 +44,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string snippet = MarkdownSnippet(html, cut);
   FUZZ_CHECK(IsValidUtf8(snippet));
-  FUZZ_CHECK(std::string_view(snippet).ends_with(". . ."));
   FUZZ_CHECK(snippet.find_first_of("\r\n\t") == std::string::npos);
+  // " . . ." ends a snippet only when the cut left text out: a cut as long
+  // as the whole page leaves nothing out, and a longer one changes nothing.
+  if (cut >= 0 && static_cast<std::size_t>(cut) >= html.size())
+    FUZZ_CHECK(snippet == MarkdownSnippet(html, cut + 1000));
   // Any bytes at all, rendered or not, give a valid snippet.
   FUZZ_CHECK(IsValidUtf8(MarkdownSnippet(file, cut)));
+
+  // The page as a run makes it, from the same bytes.
+  constexpr std::string_view kTemplate = "%ARTICLETITLE%|%ARTICLEKEYWORD%|%ARTICLETEXT%|%URL%";
+  ArticleStyle style;
+  style.article_template = kTemplate;
+  style.url = "http://example.com/";
+  style.cut_length = cut;
+  MadePage made;
+  const MarkdownText text = SplitMarkdownFile(file);
+  FUZZ_CHECK(text.skipped.has_value() || text.article.title == article->title);
+  if (text.skipped) return 0;
+  FUZZ_CHECK(!MarkdownPage(style, file, article->title, "2026-01-18", &made));
+  FUZZ_CHECK(IsValidUtf8(made.page));
+  // Placeholders in the body are filled in as the page is.
+  if (html.find('%') == std::string::npos) FUZZ_CHECK(made.page.find(html) != std::string::npos);
+  FUZZ_CHECK(made.snippet.has_value() == (cut > 0));
+  if (made.snippet) FUZZ_CHECK(*made.snippet == snippet);
   return 0;
 }

@@ -399,7 +399,7 @@ TEST(ExampleSiteTest, EveryLinkNamesAWrittenFile) {
         const Result r =
             RunCommand(dir, {"--app-folder", dir.path(), dir / "Projects/example.bkx"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(r.out, "6 article pages and 1 index page created!\n");
+        EXPECT_EQ(r.out, "7 article pages and 1 index page created!\n");
 
         // Every relative link of every page names a file of the site.
         int links = 0;

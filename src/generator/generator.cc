@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "generator/article.h"
+#include "generator/article_kinds.h"
 #include "generator/article_date.h"
 #include "generator/build_record.h"
 #include "generator/index_list.h"
@@ -27,7 +28,6 @@
 namespace bm {
 namespace {
 
-constexpr std::string_view kArticlePattern = "*.txt";
 // The bytes of articles the first pass keeps for the second, so a run of
 // a few changed articles reads each once; beyond it, the second pass reads
 // again.
@@ -39,6 +39,7 @@ struct ArticleHead {
   std::string reason;  // kUnreadable: the system's reason
   FileIdentity identity;
   ArticleTitle title;
+  bool windows1252 = false;  // a Markdown article that was not UTF-8
   std::optional<std::string> bytes;  // kept for the second pass, within kKeptBytes
 };
 
@@ -84,11 +85,11 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
 
   FileError list_error;
   std::vector<std::string> not_files;
-  std::vector<std::string> paths =
-      FindFiles(fs, input_folder, kArticlePattern, &list_error, &not_files);
+  std::vector<std::string> paths = ListArticleFiles(fs, input_folder, &list_error, &not_files);
   if (paths.empty() && !list_error.reason.empty())
     return Stopped(RunStatus::kInputFolderUnreadable, {}, std::move(list_error));
   if (paths.empty()) return Stopped(RunStatus::kNoArticles);
+  const bool markdown_run = control.threads == 0 && MostlyMarkdown(paths);
 
   // Pages written into the input folder could land on an article of the
   // run, however the two folders are spelled.
@@ -149,7 +150,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
                            IsUtf8Template(article_template),
                            IsUtf8Template(index_template),
                            NamesFromTitle(settings.outputNaming)};
-  const std::uint64_t fingerprint = StyleFingerprint(settings, style);
+  const std::uint64_t fingerprint = WithMarkdownRenderer(StyleFingerprint(settings, style));
 
   // What the last run of these folders made: the pages it wrote, and, when
   // its fingerprint is this run's, what each unchanged article gave.
@@ -210,10 +211,14 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           head.skipped = ReadArticle(fs, a.path, &read, &head.reason);
           head.identity = read.identity;
           if (head.skipped) return head;
-          const ArticleText text = SplitArticle(read.bytes);
-          head.skipped = text.skipped;
+          if (IsMarkdownFileName(a.now.file)) {
+            head.skipped = MarkdownHead(style, read.bytes, &head.title, &head.windows1252);
+          } else {
+            const ArticleText text = SplitArticle(read.bytes);
+            head.skipped = text.skipped;
+            if (!head.skipped) head.title = TitleOf(style, text.title);
+          }
           if (head.skipped) return head;
-          head.title = TitleOf(style, text.title);
           if (kept.fetch_add(read.bytes.size()) + read.bytes.size() <= kKeptBytes)
             head.bytes = std::move(read.bytes);
           return head;
@@ -233,6 +238,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       a.now.title = std::move(head.title.title);
       a.now.nameTitle = std::move(head.title.nameTitle);
       if (a.now.nameTitle == a.now.title) a.now.nameTitle.clear();
+      a.now.windows1252 = head.windows1252;
       a.bytes = std::move(head.bytes);
     }
   }
@@ -250,6 +256,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         note(i, {static_cast<NoteKind>(now.skipKind), a.path, {}, {}, a.reason});
         continue;
       }
+      if (now.windows1252 && IsMarkdownFileName(now.file))
+        note(i, {NoteKind::kMarkdownNotUtf8, a.path});
       const std::string recorded_page = now.outcome == RecordedArticle::Outcome::kPage && !a.read
                                             ? now.page
                                             : std::string();
@@ -297,7 +305,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   };
   {
     OrderedWork<DuePage> pages(
-        static_cast<int>(due.size()), ThreadsFor(control.threads, static_cast<int>(due.size())) - 1,
+        static_cast<int>(due.size()),
+        PageWorkers(ThreadsFor(control.threads, static_cast<int>(due.size())), markdown_run),
         16, 64 * threads, [&](int d) {
           DuePage page;
           Article& a = articles[static_cast<std::size_t>(due[static_cast<std::size_t>(d)])];
@@ -311,6 +320,11 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
             if (page.skipped) return page;
           }
           page.identity = read.identity;
+          const std::string date = DateText(DateOf(a.now.file, page.identity));
+          if (IsMarkdownFileName(a.now.file)) {
+            page.skipped = MarkdownPage(style, read.bytes, a.now.title, date, &page.made);
+            return page;
+          }
           const ArticleText text = SplitArticle(read.bytes);
           // Changed since the first pass read it: its name may be another.
           if (text.skipped || (read.identity != a.now.identity &&
@@ -318,7 +332,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
             page.skipped = NoteKind::kChangedWhileRead;
             return page;
           }
-          page.made = MakePage(style, text, DateText(DateOf(a.now.file, page.identity)));
+          page.made = MakePage(style, text, date);
           return page;
         });
     std::size_t next_due = 0;

@@ -35,7 +35,7 @@ enum class RunStatus {
 
 /// What a run noticed about one file on the way.
 enum class NoteKind {
-  kNotAFile,        // matches "*.txt" but is no regular file; passed over
+  kNotAFile,        // named as an article ("*.txt", "*.md") but no regular file; passed over
   kUnreadable,      // could not be read (reason); passed over
   kOneLine,         // holds one line only, so it is no article; passed over
   kNotText,         // holds a NUL byte in its first 8 KB, so it is no text; passed over
@@ -53,6 +53,7 @@ enum class NoteKind {
                        // an absolute http(s) address
   kSiteFileNameTaken,  // `path` is a feed or sitemap file an article's page is named as
   kSiteFileRemoved,    // `path` was a feed or sitemap file the site no longer has; removed
+  kMarkdownNotUtf8,    // a Markdown article that is not UTF-8: read as Windows-1252, converted
 };
 
 /// A file the run passed over, or something else it noticed on the way.

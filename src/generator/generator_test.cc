@@ -69,7 +69,7 @@ TEST_F(RunTest, WholePageAndIndexBytes) {
   dir_.Write("in/c.txt", "LF title\nLF body\n");    // a lone LF ends a line too
   dir_.Write("in/d.txt", "Bold %ARTICLETEXT% Title\rLone CR body");
   dir_.Write("in/e.TXT", "Upper Case Name\r\n");  // matches "*.txt" too
-  dir_.Write("in/notes.md", "Not\r\nan article");
+  dir_.Write("in/notes.markdown", "Not\r\nan article");
   settings_.backgroundColor = 255;
   settings_.homePageUrl = "http://example.com/";
 

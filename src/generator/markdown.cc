@@ -3,8 +3,12 @@
 #include <cmark.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "generator/index_list.h"
 #include "workspace/file_helpers.h"
@@ -96,6 +100,114 @@ std::string ShownText(std::string_view html) {
   return text;
 }
 
+// Where cmark's nodes and buffers for one body come from: blocks of this
+// thread's own, handed out in order and taken back all at once when the
+// body is rendered. cmark allocates every node and every growing buffer on
+// its own, and through the system's allocator that was a third of the
+// time a run spent on a Markdown article. cmark's allocator has no context,
+// so each thread keeps its arena in a thread_local.
+class Arena {
+ public:
+  static cmark_mem* Allocator() {
+    static cmark_mem mem = {&Calloc, &Realloc, &Free};
+    return &mem;
+  }
+  // Everything handed out is taken back. One block of the usual size is
+  // kept for the next body; the blocks a long body needed are let go.
+  static void Reset() {
+    Arena& arena = Of();
+    if (!arena.blocks_.empty() && arena.blocks_.front().size != kBlock) arena.blocks_.clear();
+    arena.blocks_.resize(std::min<std::size_t>(arena.blocks_.size(), 1));
+    arena.used_ = 0;
+    arena.last_ = nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kAlign = alignof(std::max_align_t);
+  static constexpr std::size_t kHeader = kAlign;  // holds the size, for realloc
+  static constexpr std::size_t kBlock = 1024 * 1024;  // a body of 100 KB or so
+
+  struct Block {
+    std::unique_ptr<std::byte[]> bytes;
+    std::size_t size;
+  };
+
+  static Arena& Of() {
+    thread_local Arena arena;
+    return arena;
+  }
+  static std::size_t SizeOf(void* p) {
+    std::size_t size;
+    std::memcpy(&size, static_cast<std::byte*>(p) - kHeader, sizeof size);
+    return size;
+  }
+
+  void* Take(std::size_t size) {
+    const std::size_t need = kHeader + (size + kAlign - 1) / kAlign * kAlign;
+    if (blocks_.empty() || used_ + need > blocks_.back().size) {
+      const std::size_t block = std::max(kBlock, need);
+      blocks_.push_back({std::make_unique_for_overwrite<std::byte[]>(block), block});
+      used_ = 0;
+    }
+    std::byte* at = blocks_.back().bytes.get() + used_;
+    std::memcpy(at, &size, sizeof size);
+    used_ += need;
+    last_ = at + kHeader;
+    return last_;
+  }
+
+  static void* Calloc(std::size_t count, std::size_t size) {
+    if (size != 0 && count > SIZE_MAX / 2 / size) std::abort();  // as cmark's own does
+    void* p = Of().Take(count * size);
+    std::memset(p, 0, count * size);
+    return p;
+  }
+  static void* Realloc(void* p, std::size_t size) {
+    if (size > SIZE_MAX / 2) std::abort();
+    Arena& arena = Of();
+    if (!p) return arena.Take(size);
+    const std::size_t old = SizeOf(p);
+    // A buffer that grows is most often the last thing handed out: it
+    // grows where it stands when its block has room.
+    if (p == arena.last_) {
+      const std::size_t start = static_cast<std::size_t>(
+          static_cast<std::byte*>(p) - arena.blocks_.back().bytes.get());
+      const std::size_t end = start + (size + kAlign - 1) / kAlign * kAlign;
+      if (end <= arena.blocks_.back().size) {
+        std::memcpy(static_cast<std::byte*>(p) - kHeader, &size, sizeof size);
+        arena.used_ = end;
+        return p;
+      }
+    }
+    void* moved = arena.Take(size);
+    std::memcpy(moved, p, std::min(old, size));
+    return moved;
+  }
+  static void Free(void*) {}
+
+  std::vector<Block> blocks_;
+  std::size_t used_ = 0;     // bytes handed out of the last block
+  std::byte* last_ = nullptr;  // the last thing handed out
+};
+
+// `html` as cmark writes it (lines ended by LF) with CR LF line ends and no
+// line end after the last line, as NormalizeLineEnds gives it.
+std::string WithCrLf(std::string_view html) {
+  std::string text;
+  text.reserve(html.size() + html.size() / 16);
+  std::size_t line = 0;
+  for (std::size_t at = 0; at < html.size(); ++at) {
+    const char c = html[at];
+    if (c != '\r' && c != '\n') continue;
+    text.append(html.substr(line, at - line));
+    if (c == '\r' && at + 1 < html.size() && html[at + 1] == '\n') ++at;
+    if (at + 1 < html.size()) text.append(kCrLf);
+    line = at + 1;
+  }
+  text.append(html.substr(line));
+  return text;
+}
+
 }  // namespace
 
 bool IsMarkdownFileName(std::string_view file_name) {
@@ -134,11 +246,17 @@ std::optional<MarkdownArticle> SplitMarkdownArticle(std::string_view bytes) {
 }
 
 std::string RenderMarkdown(std::string_view body) {
-  const std::unique_ptr<char, decltype(&std::free)> html(
-      cmark_markdown_to_html(body.data(), body.size(), CMARK_OPT_UNSAFE | CMARK_OPT_VALIDATE_UTF8),
-      &std::free);
-  if (!html) return {};
-  return NormalizeLineEnds(html.get());
+  constexpr int kOptions = CMARK_OPT_UNSAFE | CMARK_OPT_VALIDATE_UTF8;
+  cmark_parser* parser = cmark_parser_new_with_mem(kOptions, Arena::Allocator());
+  cmark_parser_feed(parser, body.data(), body.size());
+  cmark_node* document = cmark_parser_finish(parser);
+  // The page comes from the document's allocator, the arena, too.
+  const char* html = document ? cmark_render_html(document, kOptions) : nullptr;
+  std::string page = html ? WithCrLf(html) : std::string();
+  if (document) cmark_node_free(document);
+  cmark_parser_free(parser);
+  Arena::Reset();
+  return page;
 }
 
 std::string MarkdownSnippet(std::string_view html, int cut_length) {
@@ -164,8 +282,10 @@ std::string MarkdownSnippet(std::string_view html, int cut_length) {
     if (end == html.size() || cut < shown.size()) break;
     part *= 2;
   }
+  // As for a text article, " . . ." follows only a cut that left text out.
+  const bool cut_short = cut < shown.size();
   shown.resize(cut);
-  shown += ". . .";
+  if (cut_short) shown += shown.empty() ? ". . ." : " . . .";
   return shown;
 }
 

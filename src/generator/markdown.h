@@ -44,8 +44,9 @@ std::string RenderMarkdown(std::string_view body);
 
 /// The snippet item of a Markdown article from its rendered body: the text
 /// that `html` shows (line ends, tabs and runs of spaces as one space, tags
-/// removed by StripTags), its first `cut_length` characters, then ". . .".
-/// An entity ("&amp;") counts as one character; neither an entity nor a
+/// removed by StripTags), its first `cut_length` characters, then " . . ."
+/// when the cut left text out (". . ." alone when it left nothing in). An
+/// entity ("&amp;") counts as one character; neither an entity nor a
 /// UTF-8 character is ever split. A text that is not UTF-8 is read as
 /// Windows-1252, so the snippet is always valid UTF-8.
 std::string MarkdownSnippet(std::string_view html, int cut_length);

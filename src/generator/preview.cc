@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "generator/article_kinds.h"
 #include "generator/generator.h"
 #include "workspace/file_helpers.h"
 #include "workspace/memory_file_system.h"
@@ -19,12 +20,18 @@ constexpr const char* kPreviewFolder = "/\x01brindlemark-preview";
 std::optional<std::pair<std::string, std::string>> FirstArticle(FileSystem& fs,
                                                                 const std::string& folder) {
   std::string bytes;
-  for (const std::string& path : FindFiles(fs, ResolvePath(fs, folder), "*.txt")) {
+  for (const std::string& path :
+       ListArticleFiles(fs, ResolvePath(fs, folder), nullptr, nullptr)) {
     // Read once: the bytes go to the preview, their lines tell an article.
     if (!fs.ReadFile(path, &bytes, nullptr)) continue;
+    const std::string name = FileNameOf(path);
+    if (IsMarkdownFileName(name)) {
+      if (!SplitMarkdownFile(bytes).skipped) return std::pair{name, std::move(bytes)};
+      continue;
+    }
     const std::string text = NormalizeLineEnds(bytes);
     if (!LooksBinary(text) && text.find(kCrLf) != std::string::npos)
-      return std::pair{FileNameOf(path), std::move(bytes)};
+      return std::pair{name, std::move(bytes)};
   }
   return std::nullopt;
 }

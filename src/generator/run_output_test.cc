@@ -338,7 +338,7 @@ TEST_F(ThreadsTest, TheExampleSite) {
   settings.inputFolder = dir_ / "Input";
   settings.snippetLength = 3;
   settings.alphabetize = 1;
-  ExpectSameForEveryThreadCount(settings, "classic.html", "classic-index.html", 6);
+  ExpectSameForEveryThreadCount(settings, "classic.html", "classic-index.html", 7);
 }
 
 TEST_F(ThreadsTest, AGeneratedCorpusWithDuplicatesAndSkippedFiles) {

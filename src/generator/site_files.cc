@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "generator/article_kinds.h"
 #include "generator/feed.h"
 #include "generator/index_list.h"
 #include "generator/placeholders.h"
@@ -11,6 +12,16 @@
 namespace bm {
 namespace {
 
+// The body as the article's page shows it: the placeholders that follow
+// "%ARTICLETEXT%" filled in it.
+std::string FilledBody(const ArticleStyle& style, std::string_view date, std::string_view title,
+                       std::string_view body) {
+  const std::string keyword = LowerText(title);
+  const auto pairs = Paired(kArticlePagePlaceholders, {date, style.feed_url, title, body, keyword,
+                                                       style.url, style.color, style.index_name});
+  return FillPlaceholders(kArticleTextPlaceholder, pairs);
+}
+
 // The article at `page.path` as its feed entry shows it; the entry keeps
 // only its title when the article cannot be read or is no article now.
 void ReadEntryTexts(FileSystem& fs, const ArticleStyle& style, const SitePage& page,
@@ -18,6 +29,18 @@ void ReadEntryTexts(FileSystem& fs, const ArticleStyle& style, const SitePage& p
   ArticleBytes read;
   std::string reason;
   const bool readable = !ReadArticle(fs, std::string(page.path), &read, &reason);
+  const std::string date = DateText(page.date);
+  if (IsMarkdownFileName(page.file)) {
+    // Title and body are UTF-8 once split.
+    const MarkdownText markdown = SplitMarkdownFile(readable ? std::string_view(read.bytes) : "");
+    if (readable && !markdown.skipped) {
+      entry->title = markdown.article.title;
+      const std::string body = RenderMarkdown(markdown.article.body);
+      entry->body = FilledBody(style, date, entry->title, body);
+      if (style.cut_length > 0) entry->snippet = MarkdownSnippet(body, style.cut_length);
+      return;
+    }
+  }
   // The views of an ArticleText point into it: it stays where it is made.
   const ArticleText text = SplitArticle(readable ? std::string_view(read.bytes) : "");
   if (!readable || text.skipped) {
@@ -28,12 +51,7 @@ void ReadEntryTexts(FileSystem& fs, const ArticleStyle& style, const SitePage& p
   entry->title = text.title;
   entry->cp1252 = !IsValidUtf8(text.text);
   const std::string body = ReplaceAll(text.body, kCrLf, "<br>\r\n");
-  const std::string keyword = LowerText(text.title);
-  const std::string date = DateText(page.date);
-  const auto pairs =
-      Paired(kArticlePagePlaceholders, {date, style.feed_url, text.title, body, keyword,
-                                        style.url, style.color, style.index_name});
-  entry->body = FillPlaceholders(kArticleTextPlaceholder, pairs);
+  entry->body = FilledBody(style, date, text.title, body);
   if (style.cut_length > 0) entry->snippet = MakeSnippet(body, style.cut_length);
 }
 

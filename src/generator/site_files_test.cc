@@ -192,6 +192,23 @@ TEST_F(SiteFilesRunTest, AnArticlePageNamedAsTheFeedKeepsItsPlace) {
   EXPECT_NE(Out("sitemap.xml").find("https://example.org/blog/feed.xml"), std::string::npos);
 }
 
+TEST_F(SiteFilesRunTest, AMarkdownEntryCarriesItsRenderedBody) {
+  Add("2026-12-14-notes.md", "# Notes &amp; *more*\n\nSome *emphasis* and a [link](a.html).\n", 0);
+  ASSERT_TRUE(Run().completed());
+  const std::string feed = Out("feed.xml");
+  // The newest entry comes first: its title as the page shows it, its body
+  // rendered, its summary the rendered text.
+  const std::size_t entry = feed.find("<entry>");
+  ASSERT_NE(entry, std::string::npos);
+  const std::string first = feed.substr(entry, feed.find("</entry>") - entry);
+  for (const char* part :
+       {"<title type=\"html\">Notes &amp;amp; *more*</title>",
+        "<summary type=\"html\">Some emphasis and a link.</summary>",
+        "&lt;p&gt;Some &lt;em&gt;emphasis&lt;/em&gt; and a "
+        "&lt;a href=&quot;a.html&quot;&gt;link&lt;/a&gt;."})
+    EXPECT_NE(first.find(part), std::string::npos) << part << "\n" << first;
+}
+
 TEST(SiteFileNameTest, FeedSitemapAndItsParts) {
   for (const char* name : {"feed.xml", "sitemap.xml", "sitemap-1.xml", "sitemap-20.xml"})
     EXPECT_TRUE(IsSiteFileName(name)) << name;

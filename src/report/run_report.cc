@@ -119,6 +119,8 @@ std::string NoteText(const RunNote& note) {
              "written";
     case NoteKind::kSiteFileRemoved:
       return "was written for the feed and sitemap, which the site no longer has; it was removed";
+    case NoteKind::kMarkdownNotUtf8:
+      return "is not UTF-8, so it was read as Windows-1252 and converted to UTF-8";
     case NoteKind::kIndexLinkReplaced:
       return "was a symbolic link; the index page replaced the link, the file it points at is "
              "untouched";

@@ -95,6 +95,8 @@ TEST(RunReportTest, EveryNoteInWords) {
       {{NoteKind::kLinkReplaced, "/in/a.txt", "alpha.html"},
        "gives the page name \"alpha.html\", where a symbolic link stood; the link was "
        "replaced, the file it points at is untouched"},
+      {{NoteKind::kMarkdownNotUtf8, "/in/caf\xE9.md"},
+       "is not UTF-8, so it was read as Windows-1252 and converted to UTF-8"},
       {{NoteKind::kIndexLinkReplaced, "/out/index.html"},
        "was a symbolic link; the index page replaced the link, the file it points at is "
        "untouched"},

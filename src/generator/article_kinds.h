@@ -1,0 +1,76 @@
+// The two kinds of article a run makes pages of: text files ("*.txt") and
+// Markdown files ("*.md"). Which files of the input folder are articles,
+// and the Markdown article's own way from its bytes to its title, its page
+// and its snippet; a text article's way is in article.h.
+#ifndef BRINDLEMARK_GENERATOR_ARTICLE_KINDS_H_
+#define BRINDLEMARK_GENERATOR_ARTICLE_KINDS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator/article.h"
+#include "generator/generator.h"
+#include "generator/markdown.h"
+#include "workspace/file_system.h"
+
+namespace bm {
+
+/// True when a file of this name is an article: "*.txt" or "*.md", in any
+/// letter case.
+bool IsArticleFileName(std::string_view file_name);
+
+/// The article files directly in `folder`, both kinds mixed in the one
+/// listing order of FindFiles; entries with an article's name that are no
+/// regular files go to *others. When the folder cannot be listed, none,
+/// and *err says why.
+std::vector<std::string> ListArticleFiles(FileSystem& fs, const std::string& folder,
+                                          FileError* err, std::vector<std::string>* others);
+
+/// True when most of `paths` are Markdown articles.
+bool MostlyMarkdown(const std::vector<std::string>& paths);
+
+/// The workers that make a run's pages while the calling thread writes
+/// them, of its `threads` (ThreadsFor, the calling thread included): one
+/// fewer, as that thread writes; but all of them for a `markdown_run` (of
+/// mostly Markdown articles, the machine choosing the threads), whose
+/// rendering keeps the workers far busier than the writing keeps the
+/// calling thread. A run on one thread stays on one.
+int PageWorkers(int threads, bool markdown_run);
+
+/// A Markdown file's bytes as a run takes them: why it is no article
+/// (kNotText, as for a text file, or kOneLine), or its title and body.
+struct MarkdownText {
+  std::optional<NoteKind> skipped;
+  MarkdownArticle article;
+};
+MarkdownText SplitMarkdownFile(std::string_view bytes);
+
+/// A Markdown article's page and index snippet: the body rendered as
+/// CommonMark goes into "%ARTICLETEXT%", the title, its lower case and the
+/// rest are filled in as for a text article. `date` is "%ARTICLEDATE%".
+MadePage MakeMarkdownPage(const ArticleStyle& style, const MarkdownArticle& article,
+                          std::string_view date);
+
+/// A run's first look at a Markdown file: why it is no article, or its
+/// title (*title) and whether the file was read as Windows-1252.
+std::optional<NoteKind> MarkdownHead(const ArticleStyle& style, std::string_view bytes,
+                                     ArticleTitle* title, bool* windows1252);
+
+/// A run's second look: the page of the file (*made), or kChangedWhileRead
+/// when the file is no article now or its title is no longer `title`, the
+/// title the first look gave the index (its page name may be another).
+std::optional<NoteKind> MarkdownPage(const ArticleStyle& style, std::string_view bytes,
+                                     std::string_view title, std::string_view date,
+                                     MadePage* made);
+
+/// `fingerprint` (StyleFingerprint) joined with the version of the
+/// Markdown renderer, so a renderer that renders otherwise makes every page
+/// again.
+std::uint64_t WithMarkdownRenderer(std::uint64_t fingerprint);
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_GENERATOR_ARTICLE_KINDS_H_
