@@ -41,6 +41,7 @@ class ScriptedWindowSystem : public WindowSystem {
   int templateNameQuestions = 0;
   QStringList openedFolders;
   QStringList openedPages;
+  QStringList openedAddresses;
 
   /// True when every queued answer was used.
   bool AllAnswered() const {
@@ -103,6 +104,12 @@ class ScriptedWindowSystem : public WindowSystem {
     openedFolders.push_back(folder);
     if (open_folder_error_.isEmpty()) return true;
     if (error) *error = open_folder_error_;
+    return false;
+  }
+  bool OpenAddress(const QString& address, QString* error) override {
+    openedAddresses.push_back(address);
+    if (open_page_error_.isEmpty()) return true;
+    if (error) *error = open_page_error_;
     return false;
   }
   bool OpenPage(const QString& file, QString* error) override {

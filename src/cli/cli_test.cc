@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "live_preview/preview_server.h"
 #include "tests/temp_dir.h"
 
 extern char** environ;
@@ -250,6 +251,9 @@ TEST_F(CommandTest, HelpVersionAndUsage) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out.rfind("Usage: brindlemark-build [OPTION]... PROJECT_FILE\n", 0),
               0u);
+    EXPECT_NE(r.out.find("(default: " + std::to_string(kDefaultPreviewPort) + ","),
+              std::string::npos)
+        << "the live preview's default port";
     EXPECT_EQ(r.err, "");
   }
 

@@ -1,10 +1,15 @@
 // brindlemark-build: builds the site of a project file without windows.
 //
-//   brindlemark-build [--quiet] [--full] [--keep-stale] [--app-folder DIR] PROJECT_FILE
+//   brindlemark-build [OPTION]... PROJECT_FILE
 //
-// Exit status: 0 when the site was built, 1 when the run stopped with a
-// message, 2 when the command line or the project file is wrong, 130 when
-// Ctrl+C stopped the run.
+// The options (--quiet, --full, --keep-stale, --app-folder DIR, and the
+// live preview's --serve [--port N] and --watch) and their help are those
+// of BuildCommandHelp (workspace/program_help.cc).
+//
+// Exit status: 0 when the site was built (or the live preview of --serve
+// and --watch was stopped by Ctrl+C), 1 when the run stopped with a
+// message, 2 when the command line or the project file is wrong or the
+// port given with --port is taken, 130 when Ctrl+C stopped the run.
 #include <unistd.h>
 
 #include <atomic>
@@ -17,8 +22,10 @@
 #include <tuple>
 #include <vector>
 
+#include "cli/serve.h"
 #include "generator/generator.h"
 #include "library/project_store.h"
+#include "live_preview/preview_server.h"
 #include "project/project_session.h"
 #include "report/run_report.h"
 #include "workspace/app_location.h"
@@ -31,6 +38,7 @@ namespace bm {
 namespace {
 
 constexpr const char* kProgram = "brindlemark-build";
+static_assert(kDefaultPreviewPort == 8642, "the help names the default port");
 constexpr int kBuilt = 0;
 constexpr int kRunFailed = 1;
 constexpr int kUsageError = 2;
@@ -121,6 +129,18 @@ class ProgressLine : public RunObserver {
   bool drawn_ = false;
 };
 
+// The port of `--port`: a number from 1 to 65535, or nothing with *error.
+std::optional<int> ParsePort(const std::string& text, std::string* error) {
+  const bool digits = !text.empty() && text.size() <= 5 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  const int port = digits ? std::stoi(text) : 0;
+  if (port < 1 || port > 65535) {
+    *error = "the port must be a number from 1 to 65535, not '" + text + "'";
+    return std::nullopt;
+  }
+  return port;
+}
+
 int Main(int argc, char** argv) {
   const ProgramHelp& help = BuildCommandHelp();
   const Arguments args =
@@ -146,6 +166,17 @@ int Main(int argc, char** argv) {
     return UsageError("one project file only, not " + std::to_string(files.size()));
   if (app_folder && app_folder->empty()) return UsageError("the application folder is empty");
   const std::string& project = files.front();
+  const bool live = args.Has("--serve") || args.Has("--watch");
+  ServeRequest serve{.serve = args.Has("--serve"),
+                     .port = std::nullopt,
+                     .project = project,
+                     .keep_stale = args.Has("--keep-stale")};
+  if (const std::optional<std::string> port = args.Value("--port")) {
+    if (!serve.serve) return UsageError("--port needs --serve");
+    std::string problem;
+    serve.port = ParsePort(*port, &problem);
+    if (!serve.port) return UsageError(problem);
+  }
 
   FileSystem& fs = RealFileSystem();
   std::string folder;
@@ -194,6 +225,11 @@ int Main(int argc, char** argv) {
   for (const RunNote& note : outcome.notes)
     Print(stderr, std::string(kProgram) + ": " + note.path + ": " + NoteText(note) + "\n");
   const std::string message = CommandOutcomeText(outcome, session.settings()) + "\n";
+  if (live && outcome.status != RunStatus::kCancelled && !interrupted) {
+    Print(outcome.completed() ? stdout : stderr, message);
+    std::fflush(stdout);
+    return ServeProject(workspace, session, serve, outcome, kProgram);
+  }
   if (!outcome.completed()) {
     Print(stderr, message);
     return ExitCodeOf(outcome);

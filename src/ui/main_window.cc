@@ -20,6 +20,7 @@
 #include "ui/elastic_client.h"
 #include "ui/template_pane.h"
 #include "ui/widget_factory.h"
+#include "ui/window_live_preview.h"
 #include "window_services/color_button.h"
 #include "window_services/controls.h"
 #include "window_services/text_codec.h"
@@ -45,6 +46,7 @@ MainWindow::MainWindow(ProjectSession& session, WindowSystem& window_system, QWi
   setObjectName("frmMain");
   CreateControls();
   CreateMenus();
+  CreateLivePreview();
   FillOptionLists();
   ConnectControls();
   ShowSession(ProjectParts::All());
@@ -52,6 +54,7 @@ MainWindow::MainWindow(ProjectSession& session, WindowSystem& window_system, QWi
 }
 
 MainWindow::~MainWindow() {
+  StopLivePreview();
   session_.StopListening(listener_);
   StopRun();
 }
@@ -307,6 +310,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  StopLivePreview();
   RememberPlacement(this, kPlacementKey);
   event->accept();
 }

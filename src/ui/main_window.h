@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "generator/generator.h"
 #include "library/project_store.h"
 #include "library/template_kind.h"
 #include "project/project_session.h"
@@ -44,6 +45,7 @@ class ComboBox;
 class ElasticClient;
 class TemplatePane;
 class TextBox;
+class WindowLivePreview;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -156,6 +158,24 @@ class MainWindow : public QMainWindow {
   void ShowUserGuide();
   void ShowAbout();
 
+  // The live preview (main_window_live_preview.cc).
+  /// Output > Live Preview and the address it is shown at.
+  void CreateLivePreview();
+  /// Output > Live Preview turned on: the site is served and built (and
+  /// the browser opened on it once built), or the item turned off again
+  /// with a message saying why not.
+  void StartLivePreview(bool open_browser);
+  /// Turns the live preview off, if it is on.
+  void StopLivePreview();
+  /// The session changed while the live preview is on.
+  void LivePreviewProjectChanged();
+  /// A build of the live preview's ended (its message when it failed).
+  void LivePreviewBuilt(const std::string& error);
+  /// The address in the window, and whether the last build failed.
+  void ShowLivePreviewAddress(const std::string& error);
+  /// A run from the window ended: the open pages show its site or error.
+  void ReportToLivePreview(const RunOutcome& outcome);
+
   /// A message box with OK alone.
   void Tell(const QString& text, const QString& title, MessageIcon icon);
 
@@ -199,6 +219,9 @@ class MainWindow : public QMainWindow {
   QAction* feed_action_ = nullptr;
   QAction* keep_stale_action_ = nullptr;
   QAction* view_site_action_ = nullptr;
+  QAction* live_preview_action_ = nullptr;
+  QLabel* live_preview_label_ = nullptr;
+  std::unique_ptr<WindowLivePreview> live_preview_;
 
   // The run that goes on, if any.
   std::unique_ptr<BackgroundRun> run_;

@@ -26,6 +26,7 @@ std::string WithProjectExtension(const QString& chosen) {
 
 void MainWindow::NewProject() {
   if (!ConfirmSaveChanges()) return;
+  StopLivePreview();
   session_.New();
 }
 
@@ -108,6 +109,7 @@ bool MainWindow::OpenProjectFile(const std::string& path) {
   TemplateNames missing;
   const std::optional<ProjectFileError> error = session_.Open(path, &missing);
   if (!error) {
+    StopLivePreview();  // another project: its site is not the one shown
     ReportMissingTemplates(missing);
     return true;
   }

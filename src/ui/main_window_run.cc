@@ -42,6 +42,7 @@ void MainWindow::FinishRun() {
   run_.reset();
   SetRunning(false);
   UpdateViewSite();
+  ReportToLivePreview(outcome);
   window_system_.ShowMessage(this, RunMessage(outcome));
 }
 

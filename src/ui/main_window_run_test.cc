@@ -42,7 +42,12 @@ TEST_F(RunOutcomeTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
   EXPECT_EQ(ws_.messages[0].title, "Complete!");
   EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kExclamation);
   EXPECT_EQ(ws_.messages[0].buttons, MessageButtons::kOk);
-  EXPECT_EQ(ws_.messages[0].details, "") << "nothing was skipped";
+  // Nothing was skipped; a new project has Feed and Sitemap on, and without
+  // an absolute home page URL the run says once why there is no feed.
+  EXPECT_EQ(ws_.messages[0].details, QString::fromStdString(dir_ / "Output/feed.xml") +
+                                         ": was not written, nor the sitemap: the home page "
+                                         "URL \"http://\" is no absolute http:// or https:// "
+                                         "address, which a feed needs\n");
   EXPECT_EQ(dir_.Read("Output/first-post.html"), "<h1>First Post</h1>Hello.\r\n");
   EXPECT_TRUE(dir_.Exists("Output/second-post.html"));
   EXPECT_TRUE(dir_.Exists("Output/index.html"));
@@ -73,9 +78,10 @@ TEST_F(RunOutcomeTest, SkippedFilesAreTheMessagesDetails) {
   Find<QToolButton>("cmdStart")->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return ws_.messages.size() == 1; }, 10000));
   EXPECT_EQ(ws_.messages[0].text, "1 article pages and 1 index page created!");
-  EXPECT_EQ(ws_.messages[0].details,
-            QString::fromStdString(dir_ / "Input/short.txt") +
-                ": holds one line only, so it is no article\n");
+  EXPECT_TRUE(ws_.messages[0].details.startsWith(
+      QString::fromStdString(dir_ / "Input/short.txt") +
+      ": holds one line only, so it is no article\n"))
+      << ws_.messages[0].details.toStdString();
 }
 
 class SiteViewTest : public testing::ProjectFileWindowTest {};

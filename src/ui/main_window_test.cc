@@ -70,6 +70,8 @@ TEST_F(MainWindowViewTest, EveryControlStandsWhereTheLayoutPutsIt) {
       {"cmbOutputName", "Frame5", 1680, 960, 5415, 315, nullptr},
       {"Label5", "Frame5", 240, 1320, 1455, 315, "Snippet Length:"},
       {"cmbSnippet", "Frame5", 1680, 1320, 5415, 315, nullptr},
+      // Where the live preview is served, while it is on.
+      {"lblLivePreview", "client", 7440, 3000, 1935, 735, nullptr},
       {"cmdStart", "client", 7440, 3825, 1935, 855, "Create Articles && Index"},
       {"cmdExit", "client", 7440, 4920, 1935, 855, "E&xit Program"},
   };
@@ -196,6 +198,7 @@ TEST_F(MainWindowViewTest, MenusCarryTheirCaptionsAndShortcuts) {
       {"mnuNewestFirst", "&Newest First", {}},
       {"mnuFeedAndSitemap", "&Feed and Sitemap", {}},
       {"mnuKeepStalePages", "&Keep Stale Pages", {}},
+      {"mnuLivePreview", "&Live Preview", {}},
   };
   Open();
   for (const auto& c : cases) {

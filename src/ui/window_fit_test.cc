@@ -62,6 +62,7 @@ TEST_F(WindowFitTest, TheMainWindowGrowsWithItsLists) {
   const auto place = [this](const char* name) { return Find<QWidget>(name)->geometry(); };
   const QRect articles = place("lstArticles"), index = place("lstIndex");
   const QRect start = place("cmdStart"), path = place("lblOutput"), url = place("txtHomePage");
+  const QRect preview = place("lblLivePreview");
   const QRect frame = place("Frame2");
   window.resize(window.width() + 100, window.height() + 60);
   QCoreApplication::sendPostedEvents();
@@ -70,6 +71,7 @@ TEST_F(WindowFitTest, TheMainWindowGrowsWithItsLists) {
   EXPECT_EQ(place("lstIndex").size(), index.size() + QSize(50, 60));
   EXPECT_EQ(place("Frame2").topLeft(), frame.topLeft() + QPoint(50, 0));
   EXPECT_EQ(place("cmdStart").topLeft(), start.topLeft() + QPoint(100, 60));
+  EXPECT_EQ(place("lblLivePreview").topLeft(), preview.topLeft() + QPoint(100, 60));
   EXPECT_EQ(place("lblOutput").width(), path.width() + 100);
   EXPECT_EQ(place("txtHomePage").width(), url.width() + 100);
   EXPECT_EQ(Find<QWidget>("client")->width(), 632 + 100);

@@ -168,4 +168,10 @@ bool QtWindowSystem::OpenPage(const QString& file, QString* error) {
   return true;
 }
 
+bool QtWindowSystem::OpenAddress(const QString& address, QString* error) {
+  if (QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode))) return true;
+  if (error) *error = QString("No browser could be started to show %1.").arg(address);
+  return false;
+}
+
 }  // namespace bm

@@ -30,6 +30,7 @@ class QtWindowSystem : public WindowSystem {
   bool OpenFolder(const QString& folder, QString* error) override;
   /// Hands a file URL of the page to the desktop's launcher.
   bool OpenPage(const QString& file, QString* error) override;
+  bool OpenAddress(const QString& address, QString* error) override;
 
  private:
   NameDialog name_dialog_;

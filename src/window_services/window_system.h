@@ -78,6 +78,10 @@ class WindowSystem {
   /// Opens the page `file` in the user's browser. False, with *error set,
   /// when it is missing or no browser could be started.
   virtual bool OpenPage(const QString& file, QString* error) = 0;
+  /// Opens the web address `address` (the live preview's
+  /// "http://127.0.0.1:8642/") in the user's browser. False, with *error
+  /// set, when no browser could be started.
+  virtual bool OpenAddress(const QString& address, QString* error) = 0;
 };
 
 }  // namespace bm

@@ -33,6 +33,16 @@ constexpr OptionHelp kBuildOptions[] = {
     {{.name = "--keep-stale"},
      {},
      "keep the pages of articles that are gone, as the project option KeepStalePages=True does"},
+    {{.name = "--serve"},
+     {},
+     "after building, serve the site on 127.0.0.1 (this machine only), print its address, and "
+     "build it again whenever an article, a template or the project file changes; open pages "
+     "reload by themselves. Runs until Ctrl+C"},
+    {{.name = "--port", .value = "a port number"},
+     "N",
+     "the port to serve on with --serve; when it is taken, the command stops with exit status 2 "
+     "(default: 8642, or the next free port when that one is taken)"},
+    {{.name = "--watch"}, {}, "build again on changes, as --serve does, without serving"},
     kHelpOption,
     kVersionOption,
 };
@@ -47,10 +57,12 @@ const ProgramHelp kBuildHelp = {
     "output folder.",
     kBuildOptions,
     "Ctrl+C stops the run after the page in progress; the pages written so far are whole, the "
-    "index page is not updated, and the exit status is 130.\n"
+    "index page is not updated, and the exit status is 130. With --serve or --watch, Ctrl+C "
+    "after the first build ends the command with status 0.\n"
     "\n"
     "Exit status: 0 when the site was built, 1 when the run stopped with a message, 2 when the "
-    "command line or the project file is wrong, 130 when Ctrl+C stopped the run.\n"
+    "command line or the project file is wrong (or the port given with --port is taken), 130 "
+    "when Ctrl+C stopped the run.\n"
     "\n"
     "A run reads and writes only what changed since the last run of the same input and output "
     "folders, as its record in $XDG_CACHE_HOME/brindlemark (by default ~/.cache/brindlemark) "

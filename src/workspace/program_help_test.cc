@@ -15,7 +15,8 @@ TEST(ProgramHelpTest, HelpAndManualPageListEveryOption) {
     std::vector<std::string> names;
   } cases[] = {
       {&BuildCommandHelp(),
-       {"--app-folder DIR", "-q, --quiet", "--full", "--keep-stale", "-h, --help", "--version"}},
+       {"--app-folder DIR", "-q, --quiet", "--full", "--keep-stale",
+        "--serve", "--port N", "--watch", "-h, --help", "--version"}},
       {&WindowProgramHelp(), {"-h, --help", "--version"}},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,38 @@
+// The command's live preview (`--serve`, `--watch`): after the first build,
+// the site is served on 127.0.0.1 (`--serve`) and built again whenever a
+// folder it is built from changes, until Ctrl+C.
+#ifndef BRINDLEMARK_CLI_SERVE_H_
+#define BRINDLEMARK_CLI_SERVE_H_
+
+#include <optional>
+#include <string>
+
+#include "generator/generator.h"
+#include "project/project_session.h"
+#include "workspace/workspace.h"
+
+namespace bm {
+
+struct ServeRequest {
+  /// True: serve and rebuild (`--serve`); false: rebuild only (`--watch`).
+  bool serve = true;
+  /// The port given with `--port`, which is then used or refused.
+  std::optional<int> port;
+  /// The project file as given; it is read again when it changes.
+  std::string project;
+  /// `--keep-stale`: every build keeps the pages of articles that are gone.
+  bool keep_stale = false;
+};
+
+/// Runs the live preview of the project `session` has opened and built
+/// once (`first_build`: a failed one is shown in the browser until the
+/// next build), until SIGINT or SIGTERM. Returns the exit status: 0 when stopped,
+/// 1 when it could not start (no output folder), 2 for a port given with
+/// `--port` that is taken. Messages go to stdout and stderr, each line
+/// starting with `program` and ": ".
+int ServeProject(const Workspace& workspace, ProjectSession& session, const ServeRequest& request,
+                 const RunOutcome& first_build, const char* program);
+
+}  // namespace bm
+
+#endif  // BRINDLEMARK_CLI_SERVE_H_

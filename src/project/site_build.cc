@@ -1,0 +1,34 @@
+#include "project/site_build.h"
+
+#include "library/template_library.h"
+#include "report/run_report.h"
+#include "workspace/file_helpers.h"
+
+namespace bm {
+
+SiteBuild BuildSite(const Workspace& workspace, const ProjectSettings& settings,
+                    const std::optional<std::string>& article_template,
+                    const std::optional<std::string>& index_template,
+                    const RunControl& control) {
+  SiteBuild build;
+  build.outcome =
+      CreateArticlesAndIndex(workspace, settings, article_template, index_template, control);
+  build.changed = build.outcome.filesChanged > 0;
+  if (!build.outcome.completed()) build.error = OutcomeText(build.outcome);
+  return build;
+}
+
+SitePlaces SitePlacesOf(const ProjectSession& session) {
+  const Workspace& workspace = session.workspace();
+  FileSystem& fs = workspace.fs();
+  SitePlaces places;
+  places.sources.push_back(ResolvePath(fs, session.settings().inputFolder));
+  for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex})
+    places.sources.push_back(ResolvePath(fs, TemplateFolderPath(workspace, kind)));
+  if (!session.isNew()) places.sources.push_back(ResolvePath(fs, FolderOf(session.path())));
+  places.output = ResolvePath(fs, session.settings().outputFolder);
+  places.extension = session.settings().fileExtension;
+  return places;
+}
+
+}  // namespace bm

@@ -1,0 +1,153 @@
+// Output > Live Preview: the site of the project in the window served and
+// shown in the browser, built again and reloaded when a setting changes in
+// the window or a template is saved in the editor; stopped when it is
+// turned off, another project is opened or the window closes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "live_preview/http_test_client.h"
+#include "tests/main_window_fixture.h"
+#include "ui/main_window.h"
+
+namespace bm {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Get;
+using testing::HttpConnection;
+
+class LivePreviewWindowTest : public testing::MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    WriteTemplate(TemplateKind::kArticle, "article.html",
+                  "<html><body>%ARTICLETEXT%</body></html>");
+    WriteTemplate(TemplateKind::kIndex, "index.html",
+                  "<html><body><a href=\"%URL%\">home</a>%INDEXCONTENTS%</body></html>");
+    dir_.Write("Input/first.txt", "First Post\r\nHello.\r\n");
+    Open();
+  }
+
+  // Turns the live preview on and waits for the browser to be opened on
+  // the built site; the port it is served on, or 0.
+  int TurnOn() {
+    const qsizetype opened = ws_.openedAddresses.size();
+    Action("mnuLivePreview")->trigger();
+    if (!QTest::qWaitFor([&] { return ws_.openedAddresses.size() > opened; }, 20000)) return 0;
+    const QString address = ws_.openedAddresses.back();
+    EXPECT_TRUE(address.startsWith("http://127.0.0.1:")) << address.toStdString();
+    EXPECT_TRUE(address.endsWith("/")) << address.toStdString();
+    return address.mid(17).chopped(1).toInt();
+  }
+
+  std::string Page(int port, const std::string& path = "/") {
+    HttpConnection connection(port);
+    connection.Send(Get(path, port));
+    return connection.Read().body;
+  }
+
+  // Listens for reloads as an open page does.
+  static bool Listen(HttpConnection& events, int port) {
+    return events.Send(Get("/__brindlemark/events", port)) &&
+           events.ReadUntil("event: reload") != "" && events.ReadUntil("\n\n") != "";
+  }
+
+  // Waits, with the window's events going on, for a reload message. Bytes
+  // already read (the end of a chunk) are dropped first, so the socket is
+  // read only when something new came.
+  static bool ReloadArrives(HttpConnection& events) {
+    std::string received;
+    return QTest::qWaitFor(
+        [&] {
+          events.buffer().clear();
+          if (events.Readable(0ms)) received += events.ReadUntil("\n\n");
+          return received.find("event: reload") != std::string::npos;
+        },
+        20000);
+  }
+};
+
+TEST_F(LivePreviewWindowTest, ASettingChangedInTheWindowRebuildsAndReloads) {
+  const int port = TurnOn();
+  ASSERT_NE(port, 0);
+  EXPECT_TRUE(Action("mnuLivePreview")->isChecked());
+  QLabel* label = Find<QLabel>("lblLivePreview");
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_TRUE(label->text().contains(ws_.openedAddresses.back())) << label->text().toStdString();
+  EXPECT_NE(Page(port).find("first-post.html"), std::string::npos) << Page(port);
+  EXPECT_NE(Page(port, "/first-post.html").find("Hello."), std::string::npos);
+
+  HttpConnection events(port);
+  ASSERT_TRUE(Listen(events, port));
+  Find<QLineEdit>("txtHomePage")->setText("http://example.com/");
+  EXPECT_TRUE(ReloadArrives(events));
+  EXPECT_NE(Page(port).find("<a href=\"http://example.com/\">home</a>"), std::string::npos)
+      << Page(port);
+  EXPECT_TRUE(Session().changed()) << "the project as it stands, not as saved";
+
+  // Turned off: the server is gone, the address no longer shown.
+  Action("mnuLivePreview")->trigger();
+  EXPECT_FALSE(Action("mnuLivePreview")->isChecked());
+  EXPECT_FALSE(label->isVisible());
+  EXPECT_FALSE(HttpConnection(port).connected());
+}
+
+TEST_F(LivePreviewWindowTest, ATemplateSavedInTheEditorReloads) {
+  const int port = TurnOn();
+  ASSERT_NE(port, 0);
+  HttpConnection events(port);
+  ASSERT_TRUE(Listen(events, port));
+
+  Button(Info(TemplateKind::kArticle).edit_button)->click();
+  TemplateEditor* editor = OnlyEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->findChild<QPlainTextEdit*>()->setPlainText(
+      "<html><body><em>%ARTICLETEXT%</em></body></html>");
+  ASSERT_TRUE(editor->Save());
+  EXPECT_TRUE(ReloadArrives(events));
+  EXPECT_NE(Page(port, "/first-post.html").find("<em>Hello."), std::string::npos);
+
+  // A template that breaks the build: the pages show the run's message.
+  std::filesystem::remove(TemplateFolder(TemplateKind::kIndex) + "index.html");
+  EXPECT_TRUE(ReloadArrives(events));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Find<QLabel>("lblLivePreview")->text().contains("failed"); }, 20000));
+  EXPECT_EQ(Page(port, "/first-post.html").find("<em>Hello."), std::string::npos);
+}
+
+TEST_F(LivePreviewWindowTest, AnotherProjectOrTheWindowClosedStopsIt) {
+  SaveUnchanged();
+  const std::string project = workspace_.Folder("Projects/t.bkx");
+  int port = TurnOn();
+  ASSERT_NE(port, 0);
+  ASSERT_TRUE(window_->OpenProjectFile(project));
+  EXPECT_FALSE(Action("mnuLivePreview")->isChecked());
+  EXPECT_FALSE(HttpConnection(port).connected());
+
+  port = TurnOn();
+  ASSERT_NE(port, 0);
+  window_->close();
+  EXPECT_FALSE(HttpConnection(port).connected());
+}
+
+TEST_F(LivePreviewWindowTest, WithoutAnOutputFolderItSaysWhyAndStaysOff) {
+  std::filesystem::remove_all(dir_ / "Output");
+  ws_.AnswerMessage(MessageButton::kOk);
+  Action("mnuLivePreview")->trigger();
+  ASSERT_EQ(ws_.messages.size(), 1u);
+  EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kCritical);
+  EXPECT_FALSE(Action("mnuLivePreview")->isChecked());
+  EXPECT_FALSE(Find<QLabel>("lblLivePreview")->isVisible());
+  EXPECT_TRUE(ws_.openedAddresses.isEmpty());
+}
+
+}  // namespace
+}  // namespace bm

@@ -1,0 +1,164 @@
+#!/usr/bin/python3
+"""The live preview in a real browser: `brindlemark-build --serve` on the
+example site, its index page open in headless Chromium (driven over the
+DevTools protocol on 127.0.0.1), an article saved by renaming a new file
+over it, a template broken and mended; the open page follows each step by
+itself.
+
+Usage: live_preview_chromium.py BRINDLEMARK_BUILD EXAMPLES_DIR
+Every wait has a time limit; the script ends the command and the browser
+whatever happens.
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+import websocket  # Debian's python3-websocket
+
+STEP_SECONDS = 30
+
+
+def wait_for(what, check, seconds=STEP_SECONDS):
+    """Returns check()'s first true value, polling every 100 ms."""
+    end = time.monotonic() + seconds
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def rename_save(path, text):
+    """Saves as editors do: a new file written beside it, renamed over it."""
+    with open(path + ".tmp", "w", encoding="utf-8", newline="") as f:
+        f.write(text)
+    os.rename(path + ".tmp", path)
+
+
+class DevTools:
+    """One page of the browser, over its DevTools web socket."""
+
+    def __init__(self, port):
+        targets = wait_for("the browser's page", lambda: [
+            t for t in json.load(urllib.request.urlopen(
+                "http://127.0.0.1:%d/json/list" % port, timeout=5))
+            if t.get("type") == "page"])
+        self.socket = websocket.create_connection(
+            targets[0]["webSocketDebuggerUrl"], timeout=STEP_SECONDS, suppress_origin=True)
+        self.next_id = 0
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == self.next_id:
+                if "error" in message:
+                    raise AssertionError(method + ": " + json.dumps(message["error"]))
+                return message.get("result", {})
+
+    def text(self):
+        """What the page shows now."""
+        result = self.call("Runtime.evaluate",
+                           expression="document.body ? document.body.innerText : ''",
+                           returnByValue=True)
+        return result.get("result", {}).get("value", "")
+
+    def shows(self, what, text):
+        return wait_for("the page to show " + what, lambda: text in self.text())
+
+
+def main():
+    command, examples = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="brindlemark-browser-")
+    server = browser = None
+    try:
+        app = os.path.join(work, "app")
+        for folder in ("Input", "ArticleTemplates", "IndexTemplates"):
+            shutil.copytree(os.path.join(examples, folder), os.path.join(app, folder))
+        os.makedirs(os.path.join(app, "Output"))
+        os.makedirs(os.path.join(app, "Projects"))
+        project = os.path.join(app, "Projects", "example.bkx")
+        with open(project, "w", encoding="utf-8", newline="") as f:
+            f.write("\r\n".join([
+                " 0 ", " 0 ", os.path.join(app, "Input"), os.path.join(app, "Output"), " 0 ",
+                "html", " 16777215 ", "http://", "False", "True",
+                "Hyphenated (sample-keyword.html)", "300 Characters", ""]))
+
+        # Build records go to the test's own folder, not the user's cache.
+        environment = dict(os.environ, XDG_CACHE_HOME=os.path.join(work, "cache"))
+        server = subprocess.Popen([command, "--serve", "--app-folder", app, project],
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                  env=environment)
+        address = None
+        end = time.monotonic() + STEP_SECONDS
+        while address is None:
+            if time.monotonic() > end:
+                raise AssertionError("the command never said where it serves")
+            line = server.stdout.readline()
+            if not line:
+                raise AssertionError("the command ended: %s" % server.wait(5))
+            print(line, end="")
+            if "serving the site at " in line:
+                address = line.split("serving the site at ")[1].split()[0]
+        assert address.startswith("http://127.0.0.1:"), address
+
+        profile = os.path.join(work, "profile")
+        browser = subprocess.Popen(
+            ["chromium", "--headless=new", "--no-sandbox", "--disable-gpu",
+             "--disable-dev-shm-usage", "--no-first-run", "--no-default-browser-check",
+             "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+             "--user-data-dir=" + profile, "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        devtools_port = int(wait_for("the browser's DevTools port", lambda: os.path.exists(
+            port_file) and open(port_file).read().split("\n")[0]))
+        page = DevTools(devtools_port)
+        page.call("Page.enable")
+        page.call("Page.navigate", url=address)
+        page.shows("the index page", "Notes on Brewing Tea")
+        print("index page open")
+
+        # An article saved with a new title: the index shows it by itself.
+        tea = os.path.join(app, "Input", "tea.txt")
+        with open(tea, encoding="utf-8", newline="") as f:
+            lines = f.read().split("\n", 1)
+        rename_save(tea, "Notes on Steeping Tea Freshly Saved\n" + lines[1])
+        page.shows("the new title", "Notes on Steeping Tea Freshly Saved")
+        print("the saved article shown")
+
+        # The index template renamed away: the run stops, the page says why.
+        template = os.path.join(app, "IndexTemplates", "classic-index.html")
+        os.rename(template, template + ".away")
+        page.shows("the error page", "The site could not be built")
+        print("the error page shown")
+
+        # Mended: the site again.
+        os.rename(template + ".away", template)
+        page.shows("the site again", "Notes on Steeping Tea Freshly Saved")
+        print("the site shown again")
+
+        server.send_signal(signal.SIGINT)
+        status = server.wait(STEP_SECONDS)
+        print(server.stdout.read(), end="")
+        assert status == 0, "exit status %d after Ctrl+C" % status
+        server = None
+        print("passed")
+    finally:
+        for process in (server, browser):
+            if process is not None and process.poll() is None:
+                process.kill()
+                process.wait(10)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
