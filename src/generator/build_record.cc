@@ -15,7 +15,7 @@ namespace {
 
 // The first bytes of every record; the digit is the format's version, so a
 // record an older or newer version wrote reads as no record.
-constexpr std::string_view kMagic = "brindlemark build record 1\n";
+constexpr std::string_view kMagic = "brindlemark build record 2\n";
 
 // Fields are written as fixed little-endian integers and length-prefixed
 // byte strings, so titles and snippets may hold any byte.
@@ -133,7 +133,7 @@ std::uint64_t CheckHash(std::string_view bytes) {
 // The bytes SerializeBuildRecord writes for `record`, counted first so the
 // record is written into one block of the right size.
 std::size_t SerializedSize(const BuildRecord& record) {
-  std::size_t size = kMagic.size() + 8 * 6 + record.inputFolder.size() + record.outputFolder.size();
+  std::size_t size = kMagic.size() + 8 * 7 + record.inputFolder.size() + record.outputFolder.size();
   for (const RecordedArticle& a : record.articles)
     size += kMinArticle + a.file.size() + a.page.size() + a.title.size() + a.nameTitle.size() +
             (a.snippet ? a.snippet->size() : 0);
@@ -159,6 +159,7 @@ std::string SerializeBuildRecord(const BuildRecord& record) {
   w.Bytes(record.inputFolder);
   w.Bytes(record.outputFolder);
   w.U64(record.fingerprint);
+  w.U64(record.siteFingerprint);
   w.U64(record.articles.size());
   for (const RecordedArticle& a : record.articles) {
     w.Bytes(a.file);
@@ -197,6 +198,7 @@ std::optional<BuildRecord> ParseBuildRecord(std::string_view bytes) {
   record.inputFolder = r.Bytes();
   record.outputFolder = r.Bytes();
   record.fingerprint = r.U64();
+  record.siteFingerprint = r.U64();
   const std::uint64_t articles = r.Count(kMinArticle);
   record.articles.reserve(articles);
   for (std::uint64_t i = 0; i < articles && r.ok(); ++i) {

@@ -82,6 +82,10 @@ struct BuildRecord {
   /// another fingerprint is of no use for the next run but still says which
   /// pages the program wrote.
   std::uint64_t fingerprint = 0;
+  /// What the index page, the feed and the sitemap depend on besides the
+  /// articles: a run that finds this, every article and every file it wrote
+  /// as the record says has nothing to do.
+  std::uint64_t siteFingerprint = 0;
   std::vector<RecordedArticle> articles;  // in the input folder's listing order
   std::vector<RecordedOutput> outputs;
 

@@ -53,7 +53,7 @@ TEST(BuildRecordTest, AnythingButAWholeRecordIsNoRecord) {
   }
   // Another format version, and bytes that were never a record.
   std::string other = bytes;
-  other.replace(other.find(" 1\n"), 3, " 2\n");
+  other.replace(other.find(" 2\n"), 3, " 3\n");
   EXPECT_FALSE(ParseBuildRecord(other));
   EXPECT_FALSE(ParseBuildRecord("KeepStalePages=True\r\n"));
 }

@@ -119,22 +119,9 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     note_order.push_back(article);
   };
   NamesFound existing;
-  {
-    std::vector<DirEntry> entries;
-    if (fs.ListDir(output_folder, &entries, nullptr)) {
-      for (const DirEntry& entry : entries) {
-        existing.Add(entry.name);
-        if (!IsTemporaryFileName(entry.name)) continue;
-        const std::string path = JoinPath(output_folder, entry.name);
-        if (fs.RemoveFile(path, nullptr)) {
-          note(-1, {NoteKind::kTemporaryRemoved, path});
-          ++outcome.filesChanged;
-        }
-      }
-      existing.Seal();
-    } else {
-      existing.AddAll();
-    }
+  for (std::string& path : ListAndClearTemporaryFiles(fs, output_folder, &existing)) {
+    note(-1, {NoteKind::kTemporaryRemoved, std::move(path)});
+    ++outcome.filesChanged;
   }
   for (std::string& path : not_files) note(-1, {NoteKind::kNotAFile, std::move(path)});
 
@@ -158,12 +145,19 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       workspace.record_folder().empty()
           ? std::string()
           : JoinPath(workspace.record_folder(), BuildRecordName(input_folder, output_folder));
+  const std::uint64_t site_fingerprint = SiteFingerprint(fingerprint, index_template, settings);
   std::vector<std::pair<std::string, FileStamp>> old_pages;
   std::unordered_map<std::string, RecordedArticle> recorded;
+  // Set when the last run's index page, feed and record may still hold.
+  std::optional<std::vector<RecordedOutput>> site_as_recorded;
+  std::size_t recorded_count = 0;
   if (!record_path.empty()) {
     std::optional<BuildRecord> record = LoadBuildRecord(fs, record_path);
     if (record && record->inputFolder == input_folder && record->outputFolder == output_folder) {
       const bool trusted = record->fingerprint == fingerprint && !control.full;
+      if (trusted && record->siteFingerprint == site_fingerprint)
+        site_as_recorded = record->outputs;
+      recorded_count = record->articles.size();
       for (RecordedArticle& a : record->articles) {
         if (a.outcome == RecordedArticle::Outcome::kPage) old_pages.emplace_back(a.page, a.pageStamp);
         if (trusted) recorded.emplace(a.file, std::move(a));
@@ -252,6 +246,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       a.bytes = std::move(head.bytes);
     }
   }
+  if (!to_read.empty()) site_as_recorded.reset();
   std::vector<int>().swap(to_read);
 
   // Names, in the order of the list: the last article to give a name wins
@@ -309,6 +304,22 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   std::vector<int> due;
   for (int i = 0; i < count; ++i)
     if (articles[static_cast<std::size_t>(i)].due) due.push_back(i);
+  if (settings.feedAndSitemap && feed_url.empty())
+    note(count, {NoteKind::kNoFeedAddress, JoinPath(output_folder, kFeedFileName), {}, {},
+                 settings.homePageUrl});
+
+  // Nothing changed since the last run: no article, no page and no file it
+  // wrote, so its index page, feed and record still hold.
+  if (site_as_recorded && due.empty() && outcome.filesChanged == 0 &&
+      static_cast<std::size_t>(count) == recorded_count &&
+      OutputsStand(fs, output_folder, *site_as_recorded)) {
+    for (const Article& a : articles)
+      if (a.now.outcome == RecordedArticle::Outcome::kPage) ++outcome.pagesWritten;
+    if (observer) observer->ArticleDone(count, count);
+    outcome.notes = NotesInOrder(std::move(outcome.notes), note_order);
+    return outcome;
+  }
+
   IndexList index(settings.singleSpaced);
   std::vector<int> listed;  // the articles that have a page, in the order written
   FileError error;
@@ -413,6 +424,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   next.inputFolder = input_folder;
   next.outputFolder = output_folder;
   next.fingerprint = fingerprint;
+  next.siteFingerprint = site_fingerprint;
   {
     const IndexPage page(index_template, index, settings.alphabetize != 0, settings.homePageUrl,
                          color, feed_url);
@@ -423,10 +435,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     if (done == FileWrite::kReplacedLink) note(count, {NoteKind::kIndexLinkReplaced, index_path});
     next.outputs.push_back({index_name, StampOf(fs.Identify(index_path, false))});
 
-    if (settings.feedAndSitemap && feed_url.empty()) {
-      note(count, {NoteKind::kNoFeedAddress, JoinPath(output_folder, kFeedFileName), {}, {},
-                   settings.homePageUrl});
-    } else if (settings.feedAndSitemap) {
+    if (settings.feedAndSitemap && !feed_url.empty()) {
       std::vector<SitePage> site(listed.size());
       for (std::size_t n = 0; n < listed.size(); ++n) {
         const Article& a = articles[static_cast<std::size_t>(listed[n])];

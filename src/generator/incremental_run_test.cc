@@ -169,18 +169,29 @@ TEST_F(IncrementalRunTest, AfterEveryChangeTheSiteIsWhatAFullBuildMakes) {
 
 TEST_F(IncrementalRunTest, NothingChangedReadsNoArticleAndNoPage) {
   ASSERT_TRUE(Run().completed());
-  std::vector<std::string> opened;
+  std::vector<std::string> opened, written;
   fs_.SetBeforeEach([&](Op op, const std::string& path) {
-    if (op == Op::kRead && (path.starts_with("/app/in/") ||
-                            (path.starts_with("/app/out/") && path != "/app/out/index.html")))
+    if (op == Op::kRead && (path.starts_with("/app/in/") || path.starts_with("/app/out/")))
       opened.push_back(path);
+    if (op == Op::kWrite || op == Op::kRename) written.push_back(path);
   });
   const RunOutcome again = Run();
-  fs_.SetBeforeEach(nullptr);
   EXPECT_TRUE(again.completed());
   EXPECT_EQ(again.filesChanged, 0);
   EXPECT_EQ(again.pagesWritten, 6);
+  // Neither the index page nor the record is made again to be compared.
   EXPECT_TRUE(opened.empty()) << opened.front();
+  EXPECT_TRUE(written.empty()) << written.front();
+
+  // A setting only the index page depends on makes it again, from the
+  // record, reading no article.
+  settings_.alphabetize = 0;
+  const Files before = Folder("/app/out");
+  EXPECT_EQ(Run().filesChanged, 1);
+  fs_.SetBeforeEach(nullptr);
+  for (const std::string& path : opened) EXPECT_FALSE(path.starts_with("/app/in/")) << path;
+  EXPECT_NE(Folder("/app/out")["index.html"], before.at("index.html"));
+  EXPECT_EQ(Folder("/app/out"), FullBuild());
   // The notes of a full build come again, from the record.
   EXPECT_EQ(again.notes, Run(true).notes);
 }

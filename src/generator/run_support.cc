@@ -6,6 +6,7 @@
 
 #include "workspace/file_helpers.h"
 #include "workspace/path.h"
+#include "workspace/replace_file.h"
 
 namespace bm {
 
@@ -61,6 +62,41 @@ void NamesFound::Seal() { std::sort(hashes_.begin(), hashes_.end()); }
 bool NamesFound::MayHold(std::string_view name) const {
   return any_ ||
          std::binary_search(hashes_.begin(), hashes_.end(), std::hash<std::string_view>{}(name));
+}
+
+std::vector<std::string> ListAndClearTemporaryFiles(FileSystem& fs, const std::string& folder,
+                                                    NamesFound* names) {
+  std::vector<std::string> removed;
+  std::vector<DirEntry> entries;
+  if (!fs.ListDir(folder, &entries, nullptr)) {
+    names->AddAll();
+    return removed;
+  }
+  for (const DirEntry& entry : entries) {
+    names->Add(entry.name);
+    if (!IsTemporaryFileName(entry.name)) continue;
+    std::string path = JoinPath(folder, entry.name);
+    if (fs.RemoveFile(path, nullptr)) removed.push_back(std::move(path));
+  }
+  names->Seal();
+  return removed;
+}
+
+bool OutputsStand(FileSystem& fs, const std::string& folder,
+                  const std::vector<RecordedOutput>& outputs) {
+  return std::all_of(outputs.begin(), outputs.end(), [&](const RecordedOutput& output) {
+    const FileInfo info = fs.Identify(JoinPath(folder, output.name), false);
+    return info.kind == FileKind::kFile && StampOf(info) == output.stamp;
+  });
+}
+
+std::uint64_t SiteFingerprint(std::uint64_t page_fingerprint, std::string_view index_template,
+                              const ProjectSettings& s) {
+  const std::string key = std::to_string(page_fingerprint) + ":" +
+                          std::to_string(s.alphabetize) + (s.newestFirst ? "n" : "-") +
+                          (s.singleSpaced ? "s" : "-") + (s.feedAndSitemap ? "f" : "-") +
+                          (s.keepStalePages ? "k" : "-");
+  return ContentHash(index_template, ContentHash(key));
 }
 
 std::vector<RunNote> NotesInOrder(std::vector<RunNote> notes, const std::vector<int>& about) {

@@ -14,6 +14,7 @@
 #include "generator/generator.h"
 #include "library/template_library.h"
 #include "workspace/file_system.h"
+#include "workspace/project_settings.h"
 #include "workspace/workspace.h"
 
 namespace bm {
@@ -61,6 +62,22 @@ class NamesFound {
   std::vector<std::uint64_t> hashes_;
   bool any_ = false;
 };
+
+/// Lists `folder`'s names into *names and removes the temporary files a
+/// stopped run left there (IsTemporaryFileName); the paths it removed.
+std::vector<std::string> ListAndClearTemporaryFiles(FileSystem& fs, const std::string& folder,
+                                                    NamesFound* names);
+
+/// Whether every file of `outputs` in `folder` is still as the last run
+/// left it.
+bool OutputsStand(FileSystem& fs, const std::string& folder,
+                  const std::vector<RecordedOutput>& outputs);
+
+/// Everything the index page, the feed and the sitemap depend on besides
+/// the articles' entries and the pages' fingerprint: the index template's
+/// bytes and the settings that order, space and list the entries.
+std::uint64_t SiteFingerprint(std::uint64_t page_fingerprint, std::string_view index_template,
+                              const ProjectSettings& settings);
 
 /// The notes sorted by `about` (the article each is about; -1 before all),
 /// notes about one article in the order they arose.
