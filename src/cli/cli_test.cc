@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "live_preview/preview_server.h"
+#include "tests/spawn_command.h"
 #include "tests/temp_dir.h"
 
-extern char** environ;
 
 namespace bm {
 namespace {
@@ -31,31 +31,12 @@ struct Result {
 
 // Runs the command with `args`, its output caught in files of `dir`.
 Result RunCommand(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), BRINDLEMARK_BUILD_COMMAND);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
   const std::string out = dir / "stdout.log", err = dir / "stderr.log";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  // Build records go to the test's own folder, not the user's cache.
-  std::vector<std::string> variables = {"XDG_CACHE_HOME=" + (dir / "cache")};
-  for (char** v = environ; *v; ++v)
-    if (!std::string_view(*v).starts_with("XDG_CACHE_HOME=")) variables.emplace_back(*v);
-  std::vector<char*> env;
-  for (std::string& v : variables) env.push_back(v.data());
-  env.push_back(nullptr);
-  pid_t pid = 0;
   Result result;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) == 0) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-      result.exit_code = WEXITSTATUS(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = testing::SpawnBuildCommand(dir, std::move(args), out, err);
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    result.exit_code = WEXITSTATUS(status);
   result.out = dir.Read("stdout.log");
   result.err = dir.Read("stderr.log");
   std::filesystem::remove(out);

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "live_preview/http_test_client.h"
+#include "tests/spawn_command.h"
 #include "tests/temp_dir.h"
 
-extern char** environ;
 
 namespace bm {
 namespace {
@@ -47,26 +47,10 @@ bool WaitFor(const std::function<bool()>& ready) {
 // `dir`; killed at the end of the test if it is still running.
 class RunningCommand {
  public:
-  RunningCommand(const TempDir& dir, std::vector<std::string> args) : dir_(dir) {
-    args.insert(args.begin(), BRINDLEMARK_BUILD_COMMAND);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string out = dir / "serve-out.log", err = dir / "serve-err.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // Build records go to the test's own folder, not the user's cache.
-    std::vector<std::string> variables = {"XDG_CACHE_HOME=" + (dir / "cache")};
-    for (char** v = environ; *v; ++v)
-      if (!std::string_view(*v).starts_with("XDG_CACHE_HOME=")) variables.emplace_back(*v);
-    std::vector<char*> env;
-    for (std::string& v : variables) env.push_back(v.data());
-    env.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
+  RunningCommand(const TempDir& dir, std::vector<std::string> args)
+      : dir_(dir),
+        pid_(testing::SpawnBuildCommand(dir, std::move(args), dir / "serve-out.log",
+                                        dir / "serve-err.log")) {}
   ~RunningCommand() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
