@@ -443,7 +443,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
                    ArticleTime(std::chrono::seconds(a.now.dateSeconds))};
       }
       for (SiteFile& file :
-           FeedAndSitemap(fs, style, settings.homePageUrl, page.Text(), site)) {
+           FeedAndSitemap(fs, style, settings.homePageUrl, PageHead(page.pieces()), site)) {
         const std::string path = JoinPath(output_folder, file.name);
         if (pages_now.contains(file.name)) {
           note(count, {NoteKind::kSiteFileNameTaken, path});
@@ -457,6 +457,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       }
     }
   }
+  index.Clear();
 
   // Pages the last run wrote for articles that are gone (or now give
   // another name) go too, unless someone changed them since; so do a feed

@@ -175,6 +175,13 @@ std::string_view IndexList::TitleOf(const Slot& slot) {
   return {slot.text + kLinkOpen.size() + slot.name_size + kLinkMiddle.size(), slot.title_size};
 }
 
+void IndexList::Clear() {
+  std::vector<std::unique_ptr<char[]>>().swap(blocks_);
+  std::vector<Slot>().swap(slots_);
+  block_ = nullptr;
+  block_size_ = block_used_ = 0;
+}
+
 std::vector<std::string_view> IndexList::EntryTexts(bool alphabetize) const {
   std::vector<std::string_view> texts;
   texts.reserve(single_spaced_ ? 2 * slots_.size() : slots_.size());

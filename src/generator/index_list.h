@@ -38,6 +38,8 @@ class IndexList {
   IndexList& operator=(const IndexList&) = delete;
 
   void Add(const IndexEntry& entry);
+  /// Lets every entry go, with the memory they took.
+  void Clear();
   std::size_t size() const { return slots_.size(); }
   bool empty() const { return slots_.empty(); }
 

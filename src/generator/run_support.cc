@@ -1,6 +1,7 @@
 #include "generator/run_support.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <thread>
 
@@ -97,6 +98,23 @@ std::uint64_t SiteFingerprint(std::uint64_t page_fingerprint, std::string_view i
                           (s.singleSpaced ? "s" : "-") + (s.feedAndSitemap ? "f" : "-") +
                           (s.keepStalePages ? "k" : "-");
   return ContentHash(index_template, ContentHash(key));
+}
+
+std::string PageHead(const std::vector<std::string_view>& pieces) {
+  constexpr std::string_view kEnd = "</title";
+  std::string head;
+  for (const std::string_view piece : pieces) {
+    // Only what this piece added, and the end of the one before, can hold
+    // the first "</title".
+    const std::size_t from = head.size() < kEnd.size() ? 0 : head.size() - kEnd.size() + 1;
+    head += piece;
+    const auto end = std::search(head.begin() + static_cast<std::ptrdiff_t>(from), head.end(),
+                                 kEnd.begin(), kEnd.end(), [](char a, char b) {
+                                   return std::tolower(static_cast<unsigned char>(a)) == b;
+                                 });
+    if (end != head.end()) break;
+  }
+  return head;
 }
 
 std::vector<RunNote> NotesInOrder(std::vector<RunNote> notes, const std::vector<int>& about) {

@@ -79,6 +79,11 @@ bool OutputsStand(FileSystem& fs, const std::string& folder,
 std::uint64_t SiteFingerprint(std::uint64_t page_fingerprint, std::string_view index_template,
                               const ProjectSettings& settings);
 
+/// The start of a page given in pieces, up to and with its first "</title"
+/// (in any letter case), or the whole page when it has none: all a feed
+/// needs of the index page.
+std::string PageHead(const std::vector<std::string_view>& pieces);
+
 /// The notes sorted by `about` (the article each is about; -1 before all),
 /// notes about one article in the order they arose.
 std::vector<RunNote> NotesInOrder(std::vector<RunNote> notes, const std::vector<int>& about);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "generator/generator.h"
+#include "generator/run_support.h"
 #include "tests/temp_dir.h"
 #include "tests/tool_run.h"
 #include "workspace/memory_file_system.h"
@@ -207,6 +208,14 @@ TEST_F(SiteFilesRunTest, AMarkdownEntryCarriesItsRenderedBody) {
         "&lt;p&gt;Some &lt;em&gt;emphasis&lt;/em&gt; and a "
         "&lt;a href=&quot;a.html&quot;&gt;link&lt;/a&gt;."})
     EXPECT_NE(first.find(part), std::string::npos) << part << "\n" << first;
+}
+
+TEST(PageHeadTest, EndsWithTheFirstTitleEndHoweverThePiecesFall) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(PageHead(Pieces{"<title>A</ti", "TLE>", "<ul>", "rest"}), "<title>A</tiTLE>");
+  EXPECT_EQ(PageHead(Pieces{"<title>A", "</title><ul>", "rest"}), "<title>A</title><ul>");
+  EXPECT_EQ(PageHead(Pieces{"<", "/", "t", "itle", ">", "x"}), "</title");
+  EXPECT_EQ(PageHead(Pieces{"no title", " at all"}), "no title at all");
 }
 
 TEST(SiteFileNameTest, FeedSitemapAndItsParts) {
