@@ -425,6 +425,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   next.outputFolder = output_folder;
   next.fingerprint = fingerprint;
   next.siteFingerprint = site_fingerprint;
+  std::string index_head;  // all the feed needs of the index page
   {
     const IndexPage page(index_template, index, settings.alphabetize != 0, settings.homePageUrl,
                          color, feed_url);
@@ -435,29 +436,30 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     if (done == FileWrite::kReplacedLink) note(count, {NoteKind::kIndexLinkReplaced, index_path});
     next.outputs.push_back({index_name, StampOf(fs.Identify(index_path, false))});
 
-    if (settings.feedAndSitemap && !feed_url.empty()) {
-      std::vector<SitePage> site(listed.size());
-      for (std::size_t n = 0; n < listed.size(); ++n) {
-        const Article& a = articles[static_cast<std::size_t>(listed[n])];
-        site[n] = {a.path, a.now.file, a.now.page, a.now.title,
-                   ArticleTime(std::chrono::seconds(a.now.dateSeconds))};
-      }
-      for (SiteFile& file :
-           FeedAndSitemap(fs, style, settings.homePageUrl, PageHead(page.pieces()), site)) {
-        const std::string path = JoinPath(output_folder, file.name);
-        if (pages_now.contains(file.name)) {
-          note(count, {NoteKind::kSiteFileNameTaken, path});
-          continue;
-        }
-        const std::string_view piece = file.bytes;
-        if (!ReplaceFile(fs, path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done, &error))
-          return stop(RunStatus::kPageWriteFailed, std::move(error));
-        if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
-        next.outputs.push_back({std::move(file.name), StampOf(fs.Identify(path, false))});
-      }
-    }
+    if (settings.feedAndSitemap && !feed_url.empty()) index_head = PageHead(page.pieces());
   }
   index.Clear();
+  if (settings.feedAndSitemap && !feed_url.empty()) {
+    std::vector<SitePage> site(listed.size());
+    for (std::size_t n = 0; n < listed.size(); ++n) {
+      const Article& a = articles[static_cast<std::size_t>(listed[n])];
+      site[n] = {a.path, a.now.file, a.now.page, a.now.title,
+                 ArticleTime(std::chrono::seconds(a.now.dateSeconds))};
+    }
+    for (SiteFile& file : FeedAndSitemap(fs, style, settings.homePageUrl, index_head, site)) {
+      const std::string path = JoinPath(output_folder, file.name);
+      if (pages_now.contains(file.name)) {
+        note(count, {NoteKind::kSiteFileNameTaken, path});
+        continue;
+      }
+      const std::string_view piece = file.bytes;
+      FileWrite done;
+      if (!ReplaceFile(fs, path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done, &error))
+        return stop(RunStatus::kPageWriteFailed, std::move(error));
+      if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
+      next.outputs.push_back({std::move(file.name), StampOf(fs.Identify(path, false))});
+    }
+  }
 
   // Pages the last run wrote for articles that are gone (or now give
   // another name) go too, unless someone changed them since; so do a feed
@@ -468,16 +470,12 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     const std::string path = JoinPath(output_folder, name);
     const FileInfo info = fs.Identify(path, false);
     if (info.kind != FileKind::kFile || StampOf(info) != stamp) continue;
-    if (IsSiteFileName(name)) {
-      if (fs.RemoveFile(path, nullptr)) {
-        note(count, {NoteKind::kSiteFileRemoved, path});
-        ++outcome.filesChanged;
-      }
-    } else if (settings.keepStalePages) {
+    const bool site_file = IsSiteFileName(name);
+    if (settings.keepStalePages && !site_file) {
       // Still the program's own: removed once stale pages are no longer kept.
       next.outputs.push_back({std::move(name), stamp});
     } else if (fs.RemoveFile(path, nullptr)) {
-      note(count, {NoteKind::kStalePageRemoved, path});
+      note(count, {site_file ? NoteKind::kSiteFileRemoved : NoteKind::kStalePageRemoved, path});
       ++outcome.filesChanged;
     }
   }
