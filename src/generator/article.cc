@@ -68,13 +68,20 @@ void PutLineBreaks(std::string_view body, std::string* out) {
   marked.append(at, end);
 }
 
+}  // namespace
+
 std::string WithLineBreaks(std::string_view body) {
   std::string marked;
   PutLineBreaks(body, &marked);
   return marked;
 }
 
-}  // namespace
+std::array<Placeholder, kArticlePagePlaceholders.size()> ArticlePagePairs(
+    const ArticleStyle& style, std::string_view date, std::string_view title,
+    std::string_view body, std::string_view keyword) {
+  return Paired(kArticlePagePlaceholders, {date, style.feed_url, title, body, keyword, style.url,
+                                           style.color, style.index_name});
+}
 
 std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, ArticleBytes* read,
                                     std::string* reason) {
@@ -134,10 +141,9 @@ MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::st
   PutLineBreaks(ForPage(style.utf8_article_page, article.body, &converted_body), &body_buffer);
   const std::string_view body = body_buffer;
   const std::string keyword = LowerText(title);
-  const auto pairs =
-      Paired(kArticlePagePlaceholders, {date, style.feed_url, title, body, keyword, style.url,
-                                        style.color, style.index_name});
-  AppendFilledPlaceholders(style.article_template, pairs, &made.page, kCrLf.size());
+  AppendFilledPlaceholders(style.article_template,
+                           ArticlePagePairs(style, date, title, body, keyword), &made.page,
+                           kCrLf.size());
   made.page += kCrLf;
   if (style.cut_length > 0) {
     made.snippet = MakeSnippet(

@@ -3,6 +3,7 @@
 #ifndef BRINDLEMARK_GENERATOR_ARTICLE_H_
 #define BRINDLEMARK_GENERATOR_ARTICLE_H_
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "generator/build_record.h"
 #include "generator/generator.h"
+#include "generator/placeholders.h"
 #include "workspace/file_system.h"
 #include "workspace/project_settings.h"
 
@@ -74,6 +76,17 @@ struct MadePage {
 };
 /// `date` is the article's date as "%ARTICLEDATE%" shows it (YYYY-MM-DD).
 MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::string_view date);
+
+/// A text article's body as its page shows it: "<br>" before each CR LF.
+std::string WithLineBreaks(std::string_view body);
+
+/// The placeholders of an article page with their values, in the order a
+/// page fills them: one list for a text article's page, a Markdown
+/// article's and the body a feed entry carries. `keyword` is the title in
+/// lower case.
+std::array<Placeholder, kArticlePagePlaceholders.size()> ArticlePagePairs(
+    const ArticleStyle& style, std::string_view date, std::string_view title,
+    std::string_view body, std::string_view keyword);
 
 }  // namespace bm
 

@@ -83,10 +83,8 @@ MadePage MakeMarkdownPage(const ArticleStyle& style, const MarkdownArticle& arti
   // Title and body are UTF-8, which every page takes as they are.
   const std::string body = RenderMarkdown(article.body);
   const std::string keyword = LowerText(article.title);
-  const auto pairs =
-      Paired(kArticlePagePlaceholders, {date, style.feed_url, article.title, body, keyword,
-                                        style.url, style.color, style.index_name});
-  made.page = FillPlaceholders(style.article_template, pairs);
+  made.page = FillPlaceholders(style.article_template,
+                               ArticlePagePairs(style, date, article.title, body, keyword));
   made.page += kCrLf;
   if (style.cut_length > 0) made.snippet = MarkdownSnippet(body, style.cut_length);
   return made;

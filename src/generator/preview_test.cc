@@ -15,7 +15,7 @@ class PreviewTest : public ::testing::Test {
   PreviewTest() {
     fs_.AddFile("/app/in/b.txt", "Second\nTwo.\n");
     fs_.AddFile("/app/in/a.txt", "Caf\xC3\xA9 Notes\r\nOne <b>bold</b> line.\r\nAnother.\r\n");
-    fs_.AddFile("/app/in/notes.md", "not an article");
+    fs_.AddFile("/app/in/notes.markdown", "not an article");
     fs_.AddDir("/app/out");
     settings_.inputFolder = "/app/in";
     settings_.outputFolder = "/app/out";

@@ -16,10 +16,8 @@ namespace {
 // "%ARTICLETEXT%" filled in it.
 std::string FilledBody(const ArticleStyle& style, std::string_view date, std::string_view title,
                        std::string_view body) {
-  const std::string keyword = LowerText(title);
-  const auto pairs = Paired(kArticlePagePlaceholders, {date, style.feed_url, title, body, keyword,
-                                                       style.url, style.color, style.index_name});
-  return FillPlaceholders(kArticleTextPlaceholder, pairs);
+  return FillPlaceholders(kArticleTextPlaceholder,
+                          ArticlePagePairs(style, date, title, body, LowerText(title)));
 }
 
 // The article at `page.path` as its feed entry shows it; the entry keeps
@@ -50,7 +48,7 @@ void ReadEntryTexts(FileSystem& fs, const ArticleStyle& style, const SitePage& p
   }
   entry->title = text.title;
   entry->cp1252 = !IsValidUtf8(text.text);
-  const std::string body = ReplaceAll(text.body, kCrLf, "<br>\r\n");
+  const std::string body = WithLineBreaks(text.body);
   entry->body = FilledBody(style, date, text.title, body);
   if (style.cut_length > 0) entry->snippet = MakeSnippet(body, style.cut_length);
 }
