@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "generator/run_support.h"
+
 namespace bm {
 namespace {
 
@@ -66,6 +68,40 @@ TEST(BuildRecordTest, EachPairOfFoldersHasItsOwnRecord) {
   EXPECT_NE(BuildRecordName("/a", "b/"), BuildRecordName("/ab", "/"));
   EXPECT_TRUE(name.ends_with(".record"));
   EXPECT_EQ(name.find('/'), std::string::npos);
+}
+
+TEST(BuildRecordTest, EachArticleFindsItsOwnEntry) {
+  const auto entries = [](std::vector<std::string> names) {
+    std::vector<RecordedArticle> recorded;
+    for (std::string& name : names) {
+      RecordedArticle entry;
+      entry.file = std::move(name);
+      recorded.push_back(std::move(entry));
+    }
+    return recorded;
+  };
+  const struct {
+    const char* change;
+    std::vector<std::string> listed;
+    std::vector<std::string> recorded;
+    std::vector<int> positions;
+  } cases[] = {
+      {"none", {"a", "b", "c"}, {"a", "b", "c"}, {0, 1, 2}},
+      {"one added", {"a", "a2", "b", "c"}, {"a", "b", "c"}, {0, -1, 1, 2}},
+      {"one gone", {"a", "c"}, {"a", "b", "c"}, {0, 2}},
+      {"first gone", {"b", "c"}, {"a", "b", "c"}, {1, 2}},
+      {"renamed", {"a", "z", "c"}, {"a", "b", "c"}, {0, -1, 2}},
+      {"another order", {"c", "b", "a"}, {"a", "b", "c"}, {2, 1, 0}},
+      {"all new", {"x", "y"}, {"a", "b"}, {-1, -1}},
+      {"no record", {"a", "b"}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<RecordedArticle> recorded = entries(c.recorded);
+    const std::vector<int> positions = PositionsInRecord(
+        static_cast<int>(c.listed.size()),
+        [&](int i) { return std::string_view(c.listed[static_cast<std::size_t>(i)]); }, recorded);
+    EXPECT_EQ(positions, c.positions) << c.change;
+  }
 }
 
 }  // namespace

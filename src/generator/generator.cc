@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "generator/article.h"
@@ -147,7 +146,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           : JoinPath(workspace.record_folder(), BuildRecordName(input_folder, output_folder));
   const std::uint64_t site_fingerprint = SiteFingerprint(fingerprint, index_template, settings);
   std::vector<std::pair<std::string, FileStamp>> old_pages;
-  std::unordered_map<std::string, RecordedArticle> recorded;
+  std::vector<RecordedArticle> recorded;  // when trusted
   // Set when the last run's index page, feed and record may still hold.
   std::optional<std::vector<RecordedOutput>> site_as_recorded;
   std::size_t recorded_count = 0;
@@ -158,10 +157,9 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       if (trusted && record->siteFingerprint == site_fingerprint)
         site_as_recorded = record->outputs;
       recorded_count = record->articles.size();
-      for (RecordedArticle& a : record->articles) {
+      for (const RecordedArticle& a : record->articles)
         if (a.outcome == RecordedArticle::Outcome::kPage) old_pages.emplace_back(a.page, a.pageStamp);
-        if (trusted) recorded.emplace(a.file, std::move(a));
-      }
+      if (trusted) recorded = std::move(record->articles);
       // Pages kept when they went stale, and index pages of other extensions.
       for (RecordedOutput& o : record->outputs) old_pages.emplace_back(std::move(o.name), o.stamp);
     }
@@ -172,31 +170,34 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   const int count = static_cast<int>(paths.size());
   std::vector<Article> articles(paths.size());
   std::vector<int> to_read;
-  std::vector<FileIdentity> seen(recorded.empty() ? 0 : paths.size());
   for (int i = 0; i < count; ++i) {
     Article& a = articles[static_cast<std::size_t>(i)];
     a.path = std::move(paths[static_cast<std::size_t>(i)]);
     a.now.file = FileNameOf(a.path);
   }
-  // The files the record knows are looked at on every thread, a look-up each.
+  const std::vector<int> in_record = PositionsInRecord(
+      count, [&](int i) { return std::string_view(articles[static_cast<std::size_t>(i)].now.file); },
+      recorded);
+  // The files the record knows are looked at on every thread.
+  std::vector<FileIdentity> seen(in_record.size());
+  const std::unique_ptr<FolderLooks> input_looks = fs.LookIn(input_folder);
   ParallelFor(static_cast<int>(seen.size()), ThreadsFor(control.threads, count), [&](int i) {
-    const Article& a = articles[static_cast<std::size_t>(i)];
-    if (!recorded.contains(a.now.file)) return;
-    const FileInfo info = fs.Identify(a.path);
+    if (in_record[static_cast<std::size_t>(i)] < 0) return;
+    const FileInfo info = input_looks->Identify(articles[static_cast<std::size_t>(i)].now.file);
     seen[static_cast<std::size_t>(i)] = {info.size, info.mtimeNs, info.inode};
   });
   for (int i = 0; i < count; ++i) {
     Article& a = articles[static_cast<std::size_t>(i)];
-    const auto it = recorded.find(a.now.file);
-    if (it != recorded.end() && seen[static_cast<std::size_t>(i)] == it->second.identity) {
-      a.now = std::move(it->second);
+    const int r = in_record.empty() ? -1 : in_record[static_cast<std::size_t>(i)];
+    if (r >= 0 && seen[static_cast<std::size_t>(i)] == recorded[static_cast<std::size_t>(r)].identity) {
+      a.now = std::move(recorded[static_cast<std::size_t>(r)]);
       continue;
     }
     a.read = true;
     to_read.push_back(i);
   }
   std::vector<std::string>().swap(paths);
-  recorded = {};
+  std::vector<RecordedArticle>().swap(recorded);
 
   RunObserver* observer = control.observer;
   if (observer) observer->RunStarted(count);
@@ -292,10 +293,11 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     }
   }
   article_names = {};
+  const std::unique_ptr<FolderLooks> output_looks = fs.LookIn(output_folder);
   ParallelFor(static_cast<int>(standing.size()), ThreadsFor(control.threads, count), [&](int s) {
     Article& a = articles[static_cast<std::size_t>(standing[static_cast<std::size_t>(s)])];
     if (a.now.outcome != RecordedArticle::Outcome::kPage) return;  // lost to a later one
-    const FileInfo page = fs.Identify(JoinPath(output_folder, a.now.page), false);
+    const FileInfo page = output_looks->Identify(a.now.page, false);
     a.due = page.kind != FileKind::kFile || StampOf(page) != a.now.pageStamp;
   });
 
@@ -388,7 +390,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
         if (done == FileWrite::kReplacedLink)
           note(i, {NoteKind::kLinkReplaced, a.path, now.page});
-        now.pageStamp = StampOf(fs.Identify(page_path, false));
+        now.pageStamp = StampOf(output_looks->Identify(now.page, false));
         now.snippet = std::move(page.made.snippet);
       }
       if (now.outcome == RecordedArticle::Outcome::kPage) {

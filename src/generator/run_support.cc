@@ -4,6 +4,7 @@
 #include <cctype>
 #include <functional>
 #include <thread>
+#include <unordered_map>
 
 #include "workspace/file_helpers.h"
 #include "workspace/path.h"
@@ -63,6 +64,33 @@ void NamesFound::Seal() { std::sort(hashes_.begin(), hashes_.end()); }
 bool NamesFound::MayHold(std::string_view name) const {
   return any_ ||
          std::binary_search(hashes_.begin(), hashes_.end(), std::hash<std::string_view>{}(name));
+}
+
+std::vector<int> PositionsInRecord(int count, const std::function<std::string_view(int)>& name_of,
+                                   const std::vector<RecordedArticle>& recorded) {
+  if (recorded.empty()) return {};
+  std::vector<int> positions(static_cast<std::size_t>(count), -1);
+  // Names the walk did not find where it expected them, found by the map,
+  // made only when one is needed; its views point into `recorded`.
+  std::unordered_map<std::string_view, int> by_name;
+  std::size_t next = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::string_view name = name_of(i);
+    if (next < recorded.size() && recorded[next].file == name) {
+      positions[static_cast<std::size_t>(i)] = static_cast<int>(next++);
+      continue;
+    }
+    if (by_name.empty()) {
+      by_name.reserve(recorded.size());
+      for (std::size_t r = 0; r < recorded.size(); ++r)
+        by_name.emplace(recorded[r].file, static_cast<int>(r));
+    }
+    if (const auto it = by_name.find(name); it != by_name.end()) {
+      positions[static_cast<std::size_t>(i)] = it->second;
+      next = static_cast<std::size_t>(it->second) + 1;  // the walk goes on from there
+    }
+  }
+  return positions;
 }
 
 std::vector<std::string> ListAndClearTemporaryFiles(FileSystem& fs, const std::string& folder,

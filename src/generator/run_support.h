@@ -5,6 +5,7 @@
 #define BRINDLEMARK_GENERATOR_RUN_SUPPORT_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,13 @@ class NamesFound {
 /// stopped run left there (IsTemporaryFileName); the paths it removed.
 std::vector<std::string> ListAndClearTemporaryFiles(FileSystem& fs, const std::string& folder,
                                                     NamesFound* names);
+
+/// For each of `count` article files (the name of the i-th is name_of(i)),
+/// its position in `recorded`, or -1 when the record has none of that name;
+/// nothing at all when `recorded` is empty. Both lists come in the listing's
+/// order, so most names are found by walking them side by side.
+std::vector<int> PositionsInRecord(int count, const std::function<std::string_view(int)>& name_of,
+                                   const std::vector<RecordedArticle>& recorded);
 
 /// Whether every file of `outputs` in `folder` is still as the last run
 /// left it.

@@ -44,6 +44,27 @@ FileError PosixError(std::string path, int error) {
   return failure;
 }
 
+namespace {
+
+// Looks by the whole path, for file systems with nothing better.
+class PathLooks : public FolderLooks {
+ public:
+  PathLooks(FileSystem& fs, std::string folder) : fs_(fs), folder_(std::move(folder)) {}
+  FileInfo Identify(const std::string& name, bool follow_links) override {
+    return fs_.Identify(JoinPath(folder_, name), follow_links);
+  }
+
+ private:
+  FileSystem& fs_;
+  std::string folder_;
+};
+
+}  // namespace
+
+std::unique_ptr<FolderLooks> FileSystem::LookIn(const std::string& folder) {
+  return std::make_unique<PathLooks>(*this, folder);
+}
+
 bool FileSystem::ReadFile(const std::string& path, std::string* contents, FileError* err) {
   const std::unique_ptr<ReadableFile> file = OpenFile(path, true, err);
   if (!file) return false;
@@ -154,6 +175,22 @@ class PosixReadableFile : public ReadableFile {
   std::string path_;
 };
 
+// Looks from an open folder: fstatat walks one name, not the whole path.
+class PosixFolderLooks : public FolderLooks {
+ public:
+  explicit PosixFolderLooks(int fd) : fd_(fd) {}
+  ~PosixFolderLooks() override { ::close(fd_); }
+
+  FileInfo Identify(const std::string& name, bool follow_links) override {
+    struct stat st;
+    if (::fstatat(fd_, name.c_str(), &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return {};
+    return InfoOf(st);
+  }
+
+ private:
+  int fd_;
+};
+
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(SyncFunction sync) : sync_(std::move(sync)) {}
@@ -175,6 +212,13 @@ class PosixFileSystem : public FileSystem {
     struct stat st;
     if ((follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return {};
     return InfoOf(st);
+  }
+
+  std::unique_ptr<FolderLooks> LookIn(const std::string& folder) override {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(),
+                          O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FileSystem::LookIn(folder);  // every look then finds what a path finds
+    return std::make_unique<PosixFolderLooks>(fd);
   }
 
   bool ListDir(const std::string& dir, std::vector<DirEntry>* entries, FileError* err) override {

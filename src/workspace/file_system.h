@@ -100,6 +100,16 @@ struct NewFileOptions {
   std::optional<unsigned> group;
 };
 
+/// Many looks at the files of one folder, as FileSystem::Identify takes
+/// them. On the disk each look starts from the folder, found once, rather
+/// than walking the whole path again. Safe to use from several threads.
+class FolderLooks {
+ public:
+  virtual ~FolderLooks() = default;
+  /// FileSystem::Identify of the entry `name` of the folder.
+  virtual FileInfo Identify(const std::string& name, bool follow_links = true) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -112,6 +122,10 @@ class FileSystem {
   virtual FileInfo Identify(const std::string& path, bool follow_links = true) {
     return Stat(path, follow_links);
   }
+  /// Looks at entries of the folder `folder`: made for a few thousand looks
+  /// in one go, and to be let go after them (a folder removed and made
+  /// again in the meantime is not the one it looks in).
+  virtual std::unique_ptr<FolderLooks> LookIn(const std::string& folder);
   /// The entries of `dir` without "." and "..", in no particular order.
   virtual bool ListDir(const std::string& dir, std::vector<DirEntry>* entries,
                        FileError* err) = 0;

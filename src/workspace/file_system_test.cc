@@ -71,6 +71,24 @@ TEST_F(RealFileSystemTest, StatSeesLinksOnlyWhenAsked) {
   EXPECT_EQ(fs_.Stat(dir_ / "file.txt/below").kind, FileKind::kMissing);
 }
 
+TEST_F(RealFileSystemTest, LooksInAFolderSeeWhatLooksByPathSee) {
+  const std::unique_ptr<FolderLooks> looks = fs_.LookIn(dir_.path());
+  for (const char* name : {"file.txt", "link.txt", "folder", "folder-link", "broken", "pipe",
+                           "missing", "file.txt/below"}) {
+    for (const bool follow : {true, false}) {
+      const FileInfo by_path = fs_.Identify(dir_ / name, follow);
+      const FileInfo in_folder = looks->Identify(name, follow);
+      EXPECT_EQ(in_folder.kind, by_path.kind) << name << " " << follow;
+      EXPECT_EQ(in_folder.link, by_path.link) << name << " " << follow;
+      EXPECT_EQ(in_folder.size, by_path.size) << name << " " << follow;
+      EXPECT_EQ(in_folder.mtimeNs, by_path.mtimeNs) << name << " " << follow;
+      EXPECT_EQ(in_folder.inode, by_path.inode) << name << " " << follow;
+    }
+  }
+  // A folder that is not there looks as its paths do: at nothing.
+  EXPECT_EQ(fs_.LookIn(dir_ / "gone")->Identify("file.txt").kind, FileKind::kMissing);
+}
+
 TEST_F(RealFileSystemTest, ListingsFollowLinks) {
   std::vector<DirEntry> entries;
   ASSERT_TRUE(fs_.ListDir(dir_.path(), &entries, &err_));
