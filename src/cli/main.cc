@@ -10,6 +10,7 @@
 // and --watch was stopped by Ctrl+C), 1 when the run stopped with a
 // message, 2 when the command line or the project file is wrong or the
 // port given with --port is taken, 130 when Ctrl+C stopped the run.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -241,4 +242,10 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace bm
 
-int main(int argc, char** argv) { return bm::Main(argc, argv); }
+int main(int argc, char** argv) {
+  // The heap grows 8 MiB at a time, not a little at a time: a run of ten
+  // thousand articles makes hundreds of thousands of blocks on several
+  // threads, and each growth of a thread's heap is a call into the system.
+  ::mallopt(M_TOP_PAD, 8 << 20);
+  return bm::Main(argc, argv);
+}

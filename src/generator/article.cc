@@ -100,6 +100,32 @@ std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, Art
   return NoteKind::kChangedWhileRead;
 }
 
+std::optional<NoteKind> ReadArticleAgain(FileSystem& fs, const std::string& path,
+                                         const FileIdentity& expected, ArticleBytes* read,
+                                         std::string* reason) {
+  // A size of 0 may be a file the system cannot size: ReadArticle reads it
+  // to its end.
+  if (expected.size > 0) {
+    if (const std::unique_ptr<ReadableFile> file = fs.OpenFile(path, true, nullptr)) {
+      std::string& bytes = read->bytes;
+      bytes.resize(static_cast<std::size_t>(expected.size));
+      std::size_t filled = 0;
+      std::size_t count = 0;
+      while (filled < bytes.size() &&
+             file->Read(bytes.data() + filled, bytes.size() - filled, &count, nullptr) &&
+             count > 0)
+        filled += count;
+      // The version it had before the read, and has after it: nothing
+      // changed in between.
+      if (filled == bytes.size() && IdentityOf(file->Info()) == expected) {
+        read->identity = expected;
+        return std::nullopt;
+      }
+    }
+  }
+  return ReadArticle(fs, path, read, reason);
+}
+
 ArticleText SplitArticle(std::string_view bytes) {
   ArticleText article;
   std::string_view text = NormalizedLineEnds(bytes, &article.text);

@@ -31,6 +31,13 @@ struct ArticleBytes {
 std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, ArticleBytes* read,
                                     std::string* reason);
 
+/// Reads the file at `path` again, as ReadArticle does, where an earlier
+/// read found the version `expected`: while the file is still that version
+/// it takes one look, after the read, instead of one before and one after.
+std::optional<NoteKind> ReadArticleAgain(FileSystem& fs, const std::string& path,
+                                         const FileIdentity& expected, ArticleBytes* read,
+                                         std::string* reason);
+
 /// What an article's first line and body are, or why it is no article.
 struct ArticleText {
   std::optional<NoteKind> skipped;  // kNotText or kOneLine

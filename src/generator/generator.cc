@@ -343,7 +343,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
             read.bytes = std::move(*a.bytes);
             a.bytes.reset();
           } else {
-            page.skipped = ReadArticle(fs, a.path, &read, &page.reason);
+            page.skipped = ReadArticleAgain(fs, a.path, a.now.identity, &read, &page.reason);
             if (page.skipped) return page;
           }
           page.identity = read.identity;

@@ -7,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "generator/article.h"
 #include "generator/build_record.h"
 #include "generator/generator.h"
 #include "workspace/memory_file_system.h"
@@ -18,6 +19,11 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 using Op = MemoryFileSystem::Op;
+
+FileIdentity IdentityOfFile(FileSystem& fs, const std::string& path) {
+  const FileInfo info = fs.Identify(path);
+  return {info.size, info.mtimeNs, info.inode};
+}
 
 constexpr char kCache[] = "/cache";
 
@@ -250,6 +256,45 @@ TEST_F(IncrementalRunTest, AnArticleChangedWhileItIsReadIsReadAgain) {
   ASSERT_TRUE(outcome.completed());
   EXPECT_EQ(*fs_.Contents("/app/out/article-3.html"), "<h1>Article 3</h1>written meanwhile\r\n");
   EXPECT_EQ(Folder("/app/out"), FullBuild());
+}
+
+TEST_F(IncrementalRunTest, AReadAgainIsOfTheVersionTheFirstReadSaw) {
+  const std::string path = "/app/in/1.txt";
+  ArticleBytes first;
+  std::string reason;
+  ASSERT_FALSE(ReadArticle(fs_, path, &first, &reason));
+  int reads = 0;
+  std::function<void()> meanwhile;
+  fs_.SetBeforeEach([&](Op op, const std::string& at) {
+    if (op == Op::kRead && at == path && ++reads == 1 && meanwhile)
+      std::thread(meanwhile).join();
+  });
+  const struct {
+    const char* when;
+    std::function<void()> change;  // before the read again, or during it
+    bool during;
+    std::string bytes;
+  } cases[] = {
+      {"unchanged", nullptr, false, "Article 1\r\nBody of 1"},
+      {"changed since", [&] { fs_.AddFile(path, "Article 1\r\nnewer"); }, false,
+       "Article 1\r\nnewer"},
+      {"touched since", [&] { fs_.SetModified(path, 7); }, false, "Article 1\r\nnewer"},
+      {"replaced as it is opened", [&] { fs_.AddFile(path, "Article 1\r\nnewest"); }, true,
+       "Article 1\r\nnewest"},
+  };
+  ArticleBytes seen = first;
+  for (const auto& c : cases) {
+    reads = 0;
+    meanwhile = c.during ? c.change : nullptr;
+    if (c.change && !c.during) c.change();
+    ArticleBytes again;
+    ASSERT_FALSE(ReadArticleAgain(fs_, path, seen.identity, &again, &reason)) << c.when;
+    EXPECT_EQ(again.bytes, c.bytes) << c.when;
+    EXPECT_EQ(again.identity, IdentityOfFile(fs_, path)) << c.when;
+    EXPECT_EQ(reads, c.change ? 2 : 1) << c.when;  // read again only when it changed
+    seen = again;
+  }
+  fs_.SetBeforeEach(nullptr);
 }
 
 TEST_F(IncrementalRunTest, TwoRunsAtOnceLeaveAWholeSiteAndRecord) {
