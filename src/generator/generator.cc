@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "generator/article.h"
@@ -42,14 +43,12 @@ struct ArticleHead {
   std::optional<std::string> bytes;  // kept for the second pass, within kKeptBytes
 };
 
-// One article of the run, from the listing to the record.
+// One article of the run, from the listing to the record: all a run of a
+// hundred thousand articles keeps of each besides its record entry.
 struct Article {
-  std::string path;
   RecordedArticle now;  // what this run makes of it, or what the last run made
   bool read = false;    // read by this run: not as the record has it
   bool due = false;     // its page is made and written by this run
-  std::string reason;   // why it could not be read
-  std::optional<std::string> bytes;  // as the first pass read them, when kept
 };
 
 // What the second pass makes of an article whose page is due.
@@ -169,12 +168,11 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   // one when the record is of no use.
   const int count = static_cast<int>(paths.size());
   std::vector<Article> articles(paths.size());
+  const std::string input_prefix = WithTrailingSlash(input_folder);
+  const auto path_of = [&](const Article& a) { return input_prefix + a.now.file; };
   std::vector<int> to_read;
-  for (int i = 0; i < count; ++i) {
-    Article& a = articles[static_cast<std::size_t>(i)];
-    a.path = std::move(paths[static_cast<std::size_t>(i)]);
-    a.now.file = FileNameOf(a.path);
-  }
+  for (int i = 0; i < count; ++i)
+    articles[static_cast<std::size_t>(i)].now.file = FileNameOf(paths[static_cast<std::size_t>(i)]);
   const std::vector<int> in_record = PositionsInRecord(
       count, [&](int i) { return std::string_view(articles[static_cast<std::size_t>(i)].now.file); },
       recorded);
@@ -206,14 +204,16 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   // The first pass reads as far as the title: the names decide which
   // article wins a page before any page is written. The run's own thread
   // only takes what it learns, so every thread of the run reads.
+  std::unordered_map<int, std::string> reasons;  // why an article could not be read
+  std::unordered_map<int, std::string> kept;     // its bytes, as the first pass read them
   {
-    std::atomic<std::size_t> kept = 0;
+    std::atomic<std::size_t> kept_bytes = 0;
     OrderedWork<ArticleHead> heads(
         static_cast<int>(to_read.size()), threads > 1 ? threads : 0, 16, 64 * threads, [&](int r) {
           ArticleHead head;
           thread_local ArticleBytes read;  // its room kept from article to article
           const Article& a = articles[static_cast<std::size_t>(to_read[static_cast<std::size_t>(r)])];
-          head.skipped = ReadArticle(fs, a.path, &read, &head.reason);
+          head.skipped = ReadArticle(fs, path_of(a), &read, &head.reason);
           head.identity = read.identity;
           if (head.skipped) return head;
           if (IsMarkdownFileName(a.now.file)) {
@@ -224,7 +224,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
             if (!head.skipped) head.title = TitleOf(style, text.title);
           }
           if (head.skipped) return head;
-          if (kept.fetch_add(read.bytes.size()) + read.bytes.size() <= kKeptBytes)
+          if (kept_bytes.fetch_add(read.bytes.size()) + read.bytes.size() <= kKeptBytes)
             head.bytes = std::move(read.bytes);
           return head;
         });
@@ -236,7 +236,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       if (head.skipped) {
         a.now.outcome = RecordedArticle::Outcome::kSkipped;
         a.now.skipKind = static_cast<std::uint8_t>(*head.skipped);
-        a.reason = std::move(head.reason);
+        if (!head.reason.empty()) reasons[to_read[r]] = std::move(head.reason);
         continue;
       }
       a.now.outcome = RecordedArticle::Outcome::kPage;
@@ -244,7 +244,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       a.now.nameTitle = std::move(head.title.nameTitle);
       if (a.now.nameTitle == a.now.title) a.now.nameTitle.clear();
       a.now.windows1252 = head.windows1252;
-      a.bytes = std::move(head.bytes);
+      if (head.bytes) kept[to_read[r]] = std::move(*head.bytes);
     }
   }
   if (!to_read.empty()) site_as_recorded.reset();
@@ -260,11 +260,11 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       Article& a = articles[static_cast<std::size_t>(i)];
       RecordedArticle& now = a.now;
       if (now.outcome == RecordedArticle::Outcome::kSkipped) {
-        note(i, {static_cast<NoteKind>(now.skipKind), a.path, {}, {}, a.reason});
+        note(i, {static_cast<NoteKind>(now.skipKind), path_of(a), {}, {}, std::move(reasons[i])});
         continue;
       }
       if (now.windows1252 && IsMarkdownFileName(now.file))
-        note(i, {NoteKind::kMarkdownNotUtf8, a.path});
+        note(i, {NoteKind::kMarkdownNotUtf8, path_of(a)});
       const std::string recorded_page = now.outcome == RecordedArticle::Outcome::kPage && !a.read
                                             ? now.page
                                             : std::string();
@@ -272,7 +272,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
                                             settings.outputNaming, extension, named + 1));
       now.outcome = RecordedArticle::Outcome::kLost;
       if (article_names.contains(now.page)) {
-        note(i, {NoteKind::kArticleName, a.path, now.page});
+        note(i, {NoteKind::kArticleName, path_of(a), now.page});
         continue;
       }
       ++named;
@@ -280,10 +280,10 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         Article& earlier = articles[static_cast<std::size_t>(before)];
         earlier.now.outcome = RecordedArticle::Outcome::kLost;
         earlier.due = false;
-        note(i, {NoteKind::kSameName, a.path, now.page, earlier.path});
+        note(i, {NoteKind::kSameName, path_of(a), now.page, path_of(earlier)});
       }
       if (now.page == index_name) {
-        note(i, {NoteKind::kIndexName, a.path, now.page});
+        note(i, {NoteKind::kIndexName, path_of(a), now.page});
         continue;
       }
       now.outcome = RecordedArticle::Outcome::kPage;
@@ -336,14 +336,15 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         PageWorkers(ThreadsFor(control.threads, static_cast<int>(due.size())), markdown_run),
         16, 64 * threads, [&](int d) {
           DuePage page;
-          Article& a = articles[static_cast<std::size_t>(due[static_cast<std::size_t>(d)])];
+          const int i = due[static_cast<std::size_t>(d)];
+          const Article& a = articles[static_cast<std::size_t>(i)];
           thread_local ArticleBytes read;
           read.identity = a.now.identity;
-          if (a.bytes) {
-            read.bytes = std::move(*a.bytes);
-            a.bytes.reset();
+          // The map no longer grows: each thread takes its own articles' bytes.
+          if (const auto bytes = kept.find(i); bytes != kept.end()) {
+            read.bytes = std::move(bytes->second);
           } else {
-            page.skipped = ReadArticleAgain(fs, a.path, a.now.identity, &read, &page.reason);
+            page.skipped = ReadArticleAgain(fs, path_of(a), a.now.identity, &read, &page.reason);
             if (page.skipped) return page;
           }
           page.identity = read.identity;
@@ -376,7 +377,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           now.file = std::move(file);
           now.outcome = RecordedArticle::Outcome::kSkipped;
           now.skipKind = static_cast<std::uint8_t>(NoteKind::kUnreadable);
-          note(i, {*page.skipped, a.path, {}, {}, std::move(page.reason)});
+          note(i, {*page.skipped, path_of(a), {}, {}, std::move(page.reason)});
           if (observer) observer->ArticleDone(i + 1, count);
           continue;
         }
@@ -389,7 +390,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           return stop(RunStatus::kPageWriteFailed, std::move(error));
         if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
         if (done == FileWrite::kReplacedLink)
-          note(i, {NoteKind::kLinkReplaced, a.path, now.page});
+          note(i, {NoteKind::kLinkReplaced, path_of(a), now.page});
         now.pageStamp = StampOf(output_looks->Identify(now.page, false));
         now.snippet = std::move(page.made.snippet);
       }
@@ -445,7 +446,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     std::vector<SitePage> site(listed.size());
     for (std::size_t n = 0; n < listed.size(); ++n) {
       const Article& a = articles[static_cast<std::size_t>(listed[n])];
-      site[n] = {a.path, a.now.file, a.now.page, a.now.title,
+      site[n] = {path_of(a), a.now.file, a.now.page, a.now.title,
                  ArticleTime(std::chrono::seconds(a.now.dateSeconds))};
     }
     for (SiteFile& file : FeedAndSitemap(fs, style, settings.homePageUrl, index_head, site)) {

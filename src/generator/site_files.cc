@@ -26,7 +26,7 @@ void ReadEntryTexts(FileSystem& fs, const ArticleStyle& style, const SitePage& p
                     SiteEntry* entry) {
   ArticleBytes read;
   std::string reason;
-  const bool readable = !ReadArticle(fs, std::string(page.path), &read, &reason);
+  const bool readable = !ReadArticle(fs, page.path, &read, &reason);
   const std::string date = DateText(page.date);
   if (IsMarkdownFileName(page.file)) {
     // Title and body are UTF-8 once split.

@@ -19,7 +19,7 @@ namespace bm {
 
 /// One article page of the run, as the feed and the sitemap need it.
 struct SitePage {
-  std::string_view path;   // the article file, read again when the feed holds it
+  std::string path;        // the article file, read again when the feed holds it
   std::string_view file;   // its name in the input folder
   std::string_view page;   // its page's name in the output folder
   std::string_view title;  // as the index shows it: the feed's title when the article is gone
