@@ -1,9 +1,12 @@
 #include "generator/build_record.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "workspace/app_location.h"
 #include "workspace/file_system.h"
@@ -38,51 +41,160 @@ class Writer {
   std::string out_;
 };
 
+// Where a Reader takes its bytes: at most `room` into `to`, *got of them;
+// 0 at the end. False when the bytes cannot be read.
+using Source = std::function<bool(char* to, std::size_t room, std::size_t* got)>;
+
+// The check over a record's bytes: 32 bytes a step in four independent
+// lanes, so a record of tens of megabytes is checked at about the speed
+// of memory (a byte at a time, as ContentHash goes, is ten times slower).
+// Bytes may come in pieces of any size; the check is that of all of them.
+class CheckHasher {
+ public:
+  void Add(std::string_view bytes) {
+    size_ += bytes.size();
+    if (carried_ > 0) {
+      const std::size_t take = std::min(bytes.size(), sizeof carry_ - carried_);
+      std::memcpy(carry_ + carried_, bytes.data(), take);
+      carried_ += take;
+      bytes.remove_prefix(take);
+      if (carried_ < sizeof carry_) return;
+      Block(lane_, carry_);
+      carried_ = 0;
+    }
+    for (; bytes.size() >= 32; bytes.remove_prefix(32)) Block(lane_, bytes.data());
+    std::memcpy(carry_, bytes.data(), bytes.size());
+    carried_ = bytes.size();
+  }
+
+  std::uint64_t Finish() const {
+    std::uint64_t lane[4];
+    std::memcpy(lane, lane_, sizeof lane);
+    char tail[32] = {};
+    std::memcpy(tail, carry_, carried_);
+    Block(lane, tail);
+    std::uint64_t hash = size_;
+    for (const std::uint64_t value : lane) hash = Mix(hash, value);
+    return hash;
+  }
+
+ private:
+  static std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * 0xff51afd7ed558ccdULL;
+    return h ^ (h >> 29);
+  }
+  static void Block(std::uint64_t* lane, const char* at) {
+    for (int l = 0; l < 4; ++l) {
+      std::uint64_t word = 0;
+      for (int i = 7; i >= 0; --i) word = (word << 8) | static_cast<unsigned char>(at[8 * l + i]);
+      lane[l] = Mix(lane[l], word);
+    }
+  }
+
+  static constexpr std::uint64_t kPrime = 0x9e3779b97f4a7c15ULL;
+  std::uint64_t lane_[4] = {kPrime, kPrime + 1, kPrime + 2, kPrime + 3};
+  char carry_[32] = {};
+  std::size_t carried_ = 0;
+  std::uint64_t size_ = 0;
+};
+
+std::uint64_t CheckHash(std::string_view bytes) {
+  CheckHasher hasher;
+  hasher.Add(bytes);
+  return hasher.Finish();
+}
+
+// Reads a record's fields from its source through a window of a few hundred
+// kilobytes, so a record of tens of megabytes is never in memory whole, and
+// checks them as it goes: every byte it takes goes into the check, which
+// the last eight bytes of the source must hold.
 class Reader {
  public:
-  explicit Reader(std::string_view in) : in_(in) {}
+  // `size`: how many bytes the source holds, as far as is known.
+  Reader(Source source, std::uint64_t size) : source_(std::move(source)), size_(size) {}
   bool ok() const { return ok_; }
-  bool AtEnd() const { return in_.empty(); }
 
+  bool Skip(std::string_view expected) {
+    if (!Need(expected.size()) || Window().substr(0, expected.size()) != expected) return ok_ = false;
+    at_ += expected.size();
+    return true;
+  }
   std::uint8_t U8() {
     if (!Need(1)) return 0;
-    const auto value = static_cast<std::uint8_t>(in_[0]);
-    in_.remove_prefix(1);
-    return value;
+    return static_cast<std::uint8_t>(window_[at_++]);
   }
   std::uint64_t U64() {
     if (!Need(8)) return 0;
     std::uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-      value |= std::uint64_t{static_cast<unsigned char>(in_[static_cast<std::size_t>(i)])}
-               << (8 * i);
-    in_.remove_prefix(8);
+    for (int i = 7; i >= 0; --i)
+      value = (value << 8) | static_cast<unsigned char>(window_[at_ + static_cast<std::size_t>(i)]);
+    at_ += 8;
     return value;
   }
   std::int64_t I64() { return static_cast<std::int64_t>(U64()); }
   std::string Bytes() {
     const std::uint64_t size = U64();
     if (!Need(size)) return {};
-    std::string bytes(in_.substr(0, size));
-    in_.remove_prefix(size);
+    std::string bytes(window_.data() + at_, size);
+    at_ += size;
     return bytes;
   }
   // A count of items each at least `min_item` bytes long: a damaged count
-  // cannot make the reader reserve more than the input could hold.
+  // cannot make the reader reserve more than the source could hold.
   std::uint64_t Count(std::size_t min_item) {
     const std::uint64_t count = U64();
-    if (ok_ && count > in_.size() / min_item) ok_ = false;
+    if (ok_ && count > Left() / min_item) ok_ = false;
     return ok_ ? count : 0;
+  }
+  // True when the eight bytes after all read so far hold its check, and
+  // end the source.
+  bool CheckedEnd() {
+    if (!ok_) return false;
+    hasher_.Add(std::string_view(window_).substr(0, at_));
+    window_.erase(0, at_);
+    at_ = 0;
+    hashing_ = false;
+    const std::uint64_t stored = U64();
+    if (!ok_ || stored != hasher_.Finish() || at_ != window_.size()) return false;
+    std::size_t got = 0;
+    char probe;
+    return source_(&probe, 1, &got) && got == 0;
   }
 
  private:
+  std::string_view Window() const { return std::string_view(window_).substr(at_); }
+  std::uint64_t Left() const { return size_ - std::min(size_, taken_ - (window_.size() - at_)); }
+
+  // Makes sure `size` bytes are in the window past at_, reading more.
   bool Need(std::uint64_t size) {
-    if (ok_ && size <= in_.size()) return true;
-    ok_ = false;
-    return false;
+    if (!ok_) return false;
+    if (size <= window_.size() - at_) return true;
+    if (size > Left()) return ok_ = false;  // more than the source holds
+    // What was read goes into the check and out of the window.
+    if (hashing_) hasher_.Add(std::string_view(window_).substr(0, at_));
+    window_.erase(0, at_);
+    at_ = 0;
+    while (window_.size() < size) {
+      const std::size_t have = window_.size();
+      const std::size_t room = std::max<std::size_t>(static_cast<std::size_t>(size) - have, kStep);
+      window_.resize(have + room);
+      std::size_t got = 0;
+      if (!source_(window_.data() + have, room, &got)) got = 0;
+      window_.resize(have + got);
+      taken_ += got;
+      if (got == 0) return ok_ = false;
+    }
+    return true;
   }
 
-  std::string_view in_;
+  static constexpr std::size_t kStep = 256 << 10;
+  Source source_;
+  std::uint64_t size_;
+  std::uint64_t taken_ = 0;  // bytes the source gave so far
+  std::string window_;
+  std::size_t at_ = 0;  // the next byte to read, in window_
+  CheckHasher hasher_;
+  bool hashing_ = true;
   bool ok_ = true;
 };
 
@@ -102,33 +214,6 @@ FileStamp ReadStamp(Reader& r) {
 // bytes), and an output's.
 constexpr std::size_t kMinArticle = 8 * 11 + 5;
 constexpr std::size_t kMinOutput = 8 * 3;
-
-// The check over a record's bytes: 32 bytes a step in four independent
-// lanes, so a record of tens of megabytes is checked at about the speed
-// of memory (a byte at a time, as ContentHash goes, is ten times slower).
-std::uint64_t CheckHash(std::string_view bytes) {
-  constexpr std::uint64_t kPrime = 0x9e3779b97f4a7c15ULL;
-  const auto mix = [](std::uint64_t h, std::uint64_t word) {
-    h = (h ^ word) * 0xff51afd7ed558ccdULL;
-    return h ^ (h >> 29);
-  };
-  std::uint64_t lane[4] = {kPrime, kPrime + 1, kPrime + 2, kPrime + 3};
-  const char* at = bytes.data();
-  std::size_t left = bytes.size();
-  const auto word = [](const char* p) {
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(p[i]);
-    return value;
-  };
-  for (; left >= 32; at += 32, left -= 32)
-    for (int l = 0; l < 4; ++l) lane[l] = mix(lane[l], word(at + 8 * l));
-  char tail[32] = {};
-  if (left > 0) std::memcpy(tail, at, left);
-  for (int l = 0; l < 4; ++l) lane[l] = mix(lane[l], word(tail + 8 * l));
-  std::uint64_t hash = bytes.size();
-  for (const std::uint64_t value : lane) hash = mix(hash, value);
-  return hash;
-}
 
 // The bytes SerializeBuildRecord writes for `record`, counted first so the
 // record is written into one block of the right size.
@@ -187,13 +272,10 @@ std::string SerializeBuildRecord(const BuildRecord& record) {
   return std::move(w.out());
 }
 
-std::optional<BuildRecord> ParseBuildRecord(std::string_view bytes) {
-  if (!bytes.starts_with(kMagic) || bytes.size() < kMagic.size() + 8) return std::nullopt;
-  const std::string_view body = bytes.substr(0, bytes.size() - 8);
-  Reader check(bytes.substr(body.size()));
-  if (check.U64() != CheckHash(body)) return std::nullopt;
+namespace {
 
-  Reader r(body.substr(kMagic.size()));
+std::optional<BuildRecord> ReadRecord(Reader& r) {
+  if (!r.Skip(kMagic)) return std::nullopt;
   BuildRecord record;
   record.inputFolder = r.Bytes();
   record.outputFolder = r.Bytes();
@@ -230,8 +312,23 @@ std::optional<BuildRecord> ParseBuildRecord(std::string_view bytes) {
     o.stamp = ReadStamp(r);
     record.outputs.push_back(std::move(o));
   }
-  if (!r.ok() || !r.AtEnd()) return std::nullopt;
+  if (!r.CheckedEnd()) return std::nullopt;
   return record;
+}
+
+}  // namespace
+
+std::optional<BuildRecord> ParseBuildRecord(std::string_view bytes) {
+  const std::uint64_t size = bytes.size();
+  Reader r(
+      [&bytes](char* to, std::size_t room, std::size_t* got) {
+        *got = std::min(room, bytes.size());
+        std::memcpy(to, bytes.data(), *got);
+        bytes.remove_prefix(*got);
+        return true;
+      },
+      size);
+  return ReadRecord(r);
 }
 
 std::string BuildRecordName(std::string_view input_folder, std::string_view output_folder) {
@@ -245,9 +342,14 @@ std::string BuildRecordName(std::string_view input_folder, std::string_view outp
 }
 
 std::optional<BuildRecord> LoadBuildRecord(FileSystem& fs, const std::string& path) {
-  std::string bytes;
-  if (!fs.ReadFile(path, &bytes, nullptr)) return std::nullopt;
-  return ParseBuildRecord(bytes);
+  const std::unique_ptr<ReadableFile> file = fs.OpenFile(path, true, nullptr);
+  if (!file) return std::nullopt;
+  Reader r(
+      [&file](char* to, std::size_t room, std::size_t* got) {
+        return file->Read(to, room, got, nullptr);
+      },
+      file->Info().size);
+  return ReadRecord(r);
 }
 
 bool SaveBuildRecord(FileSystem& fs, const std::string& path, const BuildRecord& record,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "generator/run_support.h"
+#include "workspace/memory_file_system.h"
 
 namespace bm {
 namespace {
@@ -58,6 +59,33 @@ TEST(BuildRecordTest, AnythingButAWholeRecordIsNoRecord) {
   other.replace(other.find(" 2\n"), 3, " 3\n");
   EXPECT_FALSE(ParseBuildRecord(other));
   EXPECT_FALSE(ParseBuildRecord("KeepStalePages=True\r\n"));
+}
+
+TEST(BuildRecordTest, ALargeRecordReadsBackFromItsFileAPartAtATime) {
+  BuildRecord record = Sample();
+  for (int i = 0; i < 4000; ++i) {
+    RecordedArticle a = record.articles.front();
+    a.file = "article-" + std::to_string(i) + ".txt";
+    a.snippet = std::string(static_cast<std::size_t>(i % 700), static_cast<char>('a' + i % 26));
+    record.articles.push_back(std::move(a));
+  }
+  MemoryFileSystem fs;
+  ASSERT_TRUE(SaveBuildRecord(fs, "/cache/r.record", record, nullptr));
+  const std::string bytes = *fs.Contents("/cache/r.record");
+  ASSERT_GT(bytes.size(), 1u << 20);  // several times what is read at once
+  EXPECT_EQ(LoadBuildRecord(fs, "/cache/r.record"), record);
+
+  // A byte changed anywhere, one too many or too few: no record.
+  for (const std::size_t at : {std::size_t{40}, bytes.size() / 2, bytes.size() - 3}) {
+    std::string damaged = bytes;
+    damaged[at] = static_cast<char>(damaged[at] ^ 1);
+    fs.AddFile("/cache/r.record", damaged);
+    EXPECT_FALSE(LoadBuildRecord(fs, "/cache/r.record")) << at;
+  }
+  for (const std::string& cut : {bytes.substr(0, bytes.size() - 1), bytes + '\0'}) {
+    fs.AddFile("/cache/r.record", cut);
+    EXPECT_FALSE(LoadBuildRecord(fs, "/cache/r.record")) << cut.size();
+  }
 }
 
 TEST(BuildRecordTest, EachPairOfFoldersHasItsOwnRecord) {
