@@ -243,14 +243,9 @@ int Main(int argc, char** argv) {
 }  // namespace bm
 
 int main(int argc, char** argv) {
-  // One run, then the process ends: the heap grows 8 MiB at a time, not a
-  // little at a time (a run of ten thousand articles makes hundreds of
-  // thousands of blocks on several threads, and each growth is a call into
-  // the system), and large blocks (the build record, the listings) come
-  // from it too and go back to it, so the next large block takes memory
-  // already in use instead of fresh pages from the system.
+  // The heap grows 8 MiB at a time, not a little at a time: a run of ten
+  // thousand articles makes hundreds of thousands of blocks on several
+  // threads, and each growth is a call into the system.
   ::mallopt(M_TOP_PAD, 8 << 20);
-  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
   return bm::Main(argc, argv);
 }

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <ranges>
 #include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "generator/article.h"
-#include "generator/article_kinds.h"
 #include "generator/article_date.h"
+#include "generator/article_kinds.h"
 #include "generator/build_record.h"
 #include "generator/index_list.h"
 #include "generator/ordered_work.h"
@@ -39,16 +40,8 @@ struct ArticleHead {
   std::string reason;  // kUnreadable: the system's reason
   FileIdentity identity;
   ArticleTitle title;
-  bool windows1252 = false;  // a Markdown article that was not UTF-8
+  bool windows1252 = false;          // a Markdown article that was not UTF-8
   std::optional<std::string> bytes;  // kept for the second pass, within kKeptBytes
-};
-
-// One article of the run, from the listing to the record: all a run of a
-// hundred thousand articles keeps of each besides its record entry.
-struct Article {
-  RecordedArticle now;  // what this run makes of it, or what the last run made
-  bool read = false;    // read by this run: not as the record has it
-  bool due = false;     // its page is made and written by this run
 };
 
 // What the second pass makes of an article whose page is due.
@@ -157,7 +150,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         site_as_recorded = record->outputs;
       recorded_count = record->articles.size();
       for (const RecordedArticle& a : record->articles)
-        if (a.outcome == RecordedArticle::Outcome::kPage) old_pages.emplace_back(a.page, a.pageStamp);
+        if (a.outcome == RecordedArticle::Outcome::kPage)
+          old_pages.emplace_back(a.page, a.pageStamp);
       if (trusted) recorded = std::move(record->articles);
       // Pages kept when they went stale, and index pages of other extensions.
       for (RecordedOutput& o : record->outputs) old_pages.emplace_back(std::move(o.name), o.stamp);
@@ -165,33 +159,45 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   }
 
   // Which articles must be read: the new and the changed ones, and every
-  // one when the record is of no use.
+  // one when the record is of no use. Beside each article's entry: whether
+  // this run read it, and whether this run makes and writes its page.
   const int count = static_cast<int>(paths.size());
-  std::vector<Article> articles(paths.size());
   const std::string input_prefix = WithTrailingSlash(input_folder);
-  const auto path_of = [&](const Article& a) { return input_prefix + a.now.file; };
-  std::vector<int> to_read;
-  for (int i = 0; i < count; ++i)
-    articles[static_cast<std::size_t>(i)].now.file = FileNameOf(paths[static_cast<std::size_t>(i)]);
+  const auto path_of = [&](const RecordedArticle& a) { return input_prefix + a.file; };
   const std::vector<int> in_record = PositionsInRecord(
-      count, [&](int i) { return std::string_view(articles[static_cast<std::size_t>(i)].now.file); },
+      count, [&](int i) { return std::string_view(paths[At(i)]).substr(input_prefix.size()); },
       recorded);
+  // The record's own entries, when they are the articles in the same order.
+  const bool in_order =
+      std::ssize(recorded) == count && std::ranges::equal(in_record, std::views::iota(0, count));
+  std::vector<RecordedArticle> articles =
+      in_order ? std::move(recorded) : std::vector<RecordedArticle>(paths.size());
+  std::vector<char> is_read(paths.size()), is_due(paths.size());
+  if (!in_order)
+    for (int i = 0; i < count; ++i) articles[At(i)].file = FileNameOf(paths[At(i)]);
   // The files the record knows are looked at on every thread.
   std::vector<FileIdentity> seen(in_record.size());
   const std::unique_ptr<FolderLooks> input_looks = fs.LookIn(input_folder);
   ParallelFor(static_cast<int>(seen.size()), ThreadsFor(control.threads, count), [&](int i) {
-    if (in_record[static_cast<std::size_t>(i)] < 0) return;
-    const FileInfo info = input_looks->Identify(articles[static_cast<std::size_t>(i)].now.file);
-    seen[static_cast<std::size_t>(i)] = {info.size, info.mtimeNs, info.inode};
+    if (in_record[At(i)] < 0) return;
+    const FileInfo info = input_looks->Identify(articles[At(i)].file);
+    seen[At(i)] = {info.size, info.mtimeNs, info.inode};
   });
+  std::vector<int> to_read;
   for (int i = 0; i < count; ++i) {
-    Article& a = articles[static_cast<std::size_t>(i)];
-    const int r = in_record.empty() ? -1 : in_record[static_cast<std::size_t>(i)];
-    if (r >= 0 && seen[static_cast<std::size_t>(i)] == recorded[static_cast<std::size_t>(r)].identity) {
-      a.now = std::move(recorded[static_cast<std::size_t>(r)]);
+    RecordedArticle& a = articles[At(i)];
+    const int r = in_record.empty() ? -1 : in_record[At(i)];
+    RecordedArticle* entry = r < 0 ? nullptr : in_order ? &a : &recorded[At(r)];
+    if (entry && seen[At(i)] == entry->identity) {
+      if (entry != &a) a = std::move(*entry);
       continue;
     }
-    a.read = true;
+    if (in_order) {
+      std::string file = std::move(a.file);
+      a = {};
+      a.file = std::move(file);
+    }
+    is_read[At(i)] = true;
     to_read.push_back(i);
   }
   std::vector<std::string>().swap(paths);
@@ -212,11 +218,11 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         static_cast<int>(to_read.size()), threads > 1 ? threads : 0, 16, 64 * threads, [&](int r) {
           ArticleHead head;
           thread_local ArticleBytes read;  // its room kept from article to article
-          const Article& a = articles[static_cast<std::size_t>(to_read[static_cast<std::size_t>(r)])];
+          const RecordedArticle& a = articles[static_cast<std::size_t>(to_read[At(r)])];
           head.skipped = ReadArticle(fs, path_of(a), &read, &head.reason);
           head.identity = read.identity;
           if (head.skipped) return head;
-          if (IsMarkdownFileName(a.now.file)) {
+          if (IsMarkdownFileName(a.file)) {
             head.skipped = MarkdownHead(style, read.bytes, &head.title, &head.windows1252);
           } else {
             const ArticleText text = SplitArticle(read.bytes);
@@ -231,19 +237,19 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     for (std::size_t r = 0; r < to_read.size(); ++r) {
       if (control.cancel && control.cancel->load()) return Stopped(RunStatus::kCancelled);
       ArticleHead head = heads.Take(static_cast<int>(r));
-      Article& a = articles[static_cast<std::size_t>(to_read[r])];
-      a.now.identity = head.identity;
+      RecordedArticle& a = articles[At(to_read[r])];
+      a.identity = head.identity;
       if (head.skipped) {
-        a.now.outcome = RecordedArticle::Outcome::kSkipped;
-        a.now.skipKind = static_cast<std::uint8_t>(*head.skipped);
+        a.outcome = RecordedArticle::Outcome::kSkipped;
+        a.skipKind = static_cast<std::uint8_t>(*head.skipped);
         if (!head.reason.empty()) reasons[to_read[r]] = std::move(head.reason);
         continue;
       }
-      a.now.outcome = RecordedArticle::Outcome::kPage;
-      a.now.title = std::move(head.title.title);
-      a.now.nameTitle = std::move(head.title.nameTitle);
-      if (a.now.nameTitle == a.now.title) a.now.nameTitle.clear();
-      a.now.windows1252 = head.windows1252;
+      a.outcome = RecordedArticle::Outcome::kPage;
+      a.title = std::move(head.title.title);
+      a.nameTitle = std::move(head.title.nameTitle);
+      if (a.nameTitle == a.title) a.nameTitle.clear();
+      a.windows1252 = head.windows1252;
       if (head.bytes) kept[to_read[r]] = std::move(*head.bytes);
     }
   }
@@ -257,66 +263,65 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     PageClaims claims;
     int named = 0;
     for (int i = 0; i < count; ++i) {
-      Article& a = articles[static_cast<std::size_t>(i)];
-      RecordedArticle& now = a.now;
+      RecordedArticle& now = articles[At(i)];
       if (now.outcome == RecordedArticle::Outcome::kSkipped) {
-        note(i, {static_cast<NoteKind>(now.skipKind), path_of(a), {}, {}, std::move(reasons[i])});
+        note(i, {static_cast<NoteKind>(now.skipKind), path_of(now), {}, {}, std::move(reasons[i])});
         continue;
       }
       if (now.windows1252 && IsMarkdownFileName(now.file))
-        note(i, {NoteKind::kMarkdownNotUtf8, path_of(a)});
-      const std::string recorded_page = now.outcome == RecordedArticle::Outcome::kPage && !a.read
-                                            ? now.page
-                                            : std::string();
+        note(i, {NoteKind::kMarkdownNotUtf8, path_of(now)});
+      const std::string recorded_page =
+          now.outcome == RecordedArticle::Outcome::kPage && !is_read[At(i)] ? now.page
+                                                                            : std::string();
       now.page = CleanFileName(PageFileName(now.nameTitle.empty() ? now.title : now.nameTitle,
                                             settings.outputNaming, extension, named + 1));
       now.outcome = RecordedArticle::Outcome::kLost;
       if (article_names.contains(now.page)) {
-        note(i, {NoteKind::kArticleName, path_of(a), now.page});
+        note(i, {NoteKind::kArticleName, path_of(now), now.page});
         continue;
       }
       ++named;
       if (const int before = claims.Claim(now.page, i); before >= 0) {
-        Article& earlier = articles[static_cast<std::size_t>(before)];
-        earlier.now.outcome = RecordedArticle::Outcome::kLost;
-        earlier.due = false;
-        note(i, {NoteKind::kSameName, path_of(a), now.page, path_of(earlier)});
+        RecordedArticle& earlier = articles[At(before)];
+        earlier.outcome = RecordedArticle::Outcome::kLost;
+        is_due[At(before)] = false;
+        note(i, {NoteKind::kSameName, path_of(now), now.page, path_of(earlier)});
       }
       if (now.page == index_name) {
-        note(i, {NoteKind::kIndexName, path_of(a), now.page});
+        note(i, {NoteKind::kIndexName, path_of(now), now.page});
         continue;
       }
       now.outcome = RecordedArticle::Outcome::kPage;
       // A page stands when it is where the last run put it, as it left it.
-      a.due = a.read || now.page != recorded_page;
-      if (!a.due) standing.push_back(i);
+      is_due[At(i)] = is_read[At(i)] || now.page != recorded_page;
+      if (!is_due[At(i)]) standing.push_back(i);
     }
   }
   article_names = {};
   const std::unique_ptr<FolderLooks> output_looks = fs.LookIn(output_folder);
   ParallelFor(static_cast<int>(standing.size()), ThreadsFor(control.threads, count), [&](int s) {
-    Article& a = articles[static_cast<std::size_t>(standing[static_cast<std::size_t>(s)])];
-    if (a.now.outcome != RecordedArticle::Outcome::kPage) return;  // lost to a later one
-    const FileInfo page = output_looks->Identify(a.now.page, false);
-    a.due = page.kind != FileKind::kFile || StampOf(page) != a.now.pageStamp;
+    const int i = standing[At(s)];
+    const RecordedArticle& a = articles[At(i)];
+    if (a.outcome != RecordedArticle::Outcome::kPage) return;  // lost to a later one
+    const FileInfo page = output_looks->Identify(a.page, false);
+    is_due[At(i)] = page.kind != FileKind::kFile || StampOf(page) != a.pageStamp;
   });
 
   // The second pass makes and writes the pages that are due, in the order
   // of the list, and lists every page in the index.
   std::vector<int> due;
   for (int i = 0; i < count; ++i)
-    if (articles[static_cast<std::size_t>(i)].due) due.push_back(i);
+    if (is_due[At(i)]) due.push_back(i);
   if (settings.feedAndSitemap && feed_url.empty())
-    note(count, {NoteKind::kNoFeedAddress, JoinPath(output_folder, kFeedFileName), {}, {},
-                 settings.homePageUrl});
+    note(count, RunNote{NoteKind::kNoFeedAddress, JoinPath(output_folder, kFeedFileName), {}, {},
+                        settings.homePageUrl});
 
   // Nothing changed since the last run: no article, no page and no file it
   // wrote, so its index page, feed and record still hold.
-  if (site_as_recorded && due.empty() && outcome.filesChanged == 0 &&
-      static_cast<std::size_t>(count) == recorded_count &&
+  if (site_as_recorded && due.empty() && outcome.filesChanged == 0 && At(count) == recorded_count &&
       OutputsStand(fs, output_folder, *site_as_recorded)) {
-    for (const Article& a : articles)
-      if (a.now.outcome == RecordedArticle::Outcome::kPage) ++outcome.pagesWritten;
+    for (const RecordedArticle& a : articles)
+      if (a.outcome == RecordedArticle::Outcome::kPage) ++outcome.pagesWritten;
     if (observer) observer->ArticleDone(count, count);
     outcome.notes = NotesInOrder(std::move(outcome.notes), note_order);
     return outcome;
@@ -333,30 +338,30 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   {
     OrderedWork<DuePage> pages(
         static_cast<int>(due.size()),
-        PageWorkers(ThreadsFor(control.threads, static_cast<int>(due.size())), markdown_run),
-        16, 64 * threads, [&](int d) {
+        PageWorkers(ThreadsFor(control.threads, static_cast<int>(due.size())), markdown_run), 16,
+        64 * threads, [&](int d) {
           DuePage page;
-          const int i = due[static_cast<std::size_t>(d)];
-          const Article& a = articles[static_cast<std::size_t>(i)];
+          const int i = due[At(d)];
+          const RecordedArticle& a = articles[At(i)];
           thread_local ArticleBytes read;
-          read.identity = a.now.identity;
+          read.identity = a.identity;
           // The map no longer grows: each thread takes its own articles' bytes.
           if (const auto bytes = kept.find(i); bytes != kept.end()) {
             read.bytes = std::move(bytes->second);
           } else {
-            page.skipped = ReadArticleAgain(fs, path_of(a), a.now.identity, &read, &page.reason);
+            page.skipped = ReadArticleAgain(fs, path_of(a), a.identity, &read, &page.reason);
             if (page.skipped) return page;
           }
           page.identity = read.identity;
-          const std::string date = DateText(DateOf(a.now.file, page.identity));
-          if (IsMarkdownFileName(a.now.file)) {
-            page.skipped = MarkdownPage(style, read.bytes, a.now.title, date, &page.made);
+          const std::string date = DateText(DateOf(a.file, page.identity));
+          if (IsMarkdownFileName(a.file)) {
+            page.skipped = MarkdownPage(style, read.bytes, a.title, date, &page.made);
             return page;
           }
           const ArticleText text = SplitArticle(read.bytes);
           // Changed since the first pass read it: its name may be another.
-          if (text.skipped || (read.identity != a.now.identity &&
-                               TitleOf(style, text.title).title != a.now.title)) {
+          if (text.skipped ||
+              (read.identity != a.identity && TitleOf(style, text.title).title != a.title)) {
             page.skipped = NoteKind::kChangedWhileRead;
             return page;
           }
@@ -366,9 +371,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     std::size_t next_due = 0;
     for (int i = 0; i < count; ++i) {
       if (control.cancel && control.cancel->load()) return stop(RunStatus::kCancelled, {});
-      Article& a = articles[static_cast<std::size_t>(i)];
-      RecordedArticle& now = a.now;
-      if (a.due) {
+      RecordedArticle& now = articles[At(i)];
+      if (is_due[At(i)]) {
         DuePage page = pages.Take(static_cast<int>(next_due++));
         if (page.skipped) {
           // Recorded as never seen, so the next run reads it again.
@@ -377,7 +381,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           now.file = std::move(file);
           now.outcome = RecordedArticle::Outcome::kSkipped;
           now.skipKind = static_cast<std::uint8_t>(NoteKind::kUnreadable);
-          note(i, {*page.skipped, path_of(a), {}, {}, std::move(page.reason)});
+          note(i, {*page.skipped, path_of(now), {}, {}, std::move(page.reason)});
           if (observer) observer->ArticleDone(i + 1, count);
           continue;
         }
@@ -390,7 +394,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           return stop(RunStatus::kPageWriteFailed, std::move(error));
         if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
         if (done == FileWrite::kReplacedLink)
-          note(i, {NoteKind::kLinkReplaced, path_of(a), now.page});
+          note(i, {NoteKind::kLinkReplaced, path_of(now), now.page});
         now.pageStamp = StampOf(output_looks->Identify(now.page, false));
         now.snippet = std::move(page.made.snippet);
       }
@@ -407,21 +411,21 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   std::vector<int> index_order = listed;
   if (settings.newestFirst) {
     std::stable_sort(index_order.begin(), index_order.end(), [&](int x, int y) {
-      const RecordedArticle& a = articles[static_cast<std::size_t>(x)].now;
-      const RecordedArticle& b = articles[static_cast<std::size_t>(y)].now;
+      const RecordedArticle& a = articles[At(x)];
+      const RecordedArticle& b = articles[At(y)];
       return NewerFirst(ArticleTime(std::chrono::seconds(a.dateSeconds)), a.file,
                         ArticleTime(std::chrono::seconds(b.dateSeconds)), b.file);
     });
   }
   for (const int i : index_order) {
-    const RecordedArticle& now = articles[static_cast<std::size_t>(i)].now;
+    const RecordedArticle& now = articles[At(i)];
     index.Add({now.page, now.title, now.snippet});
   }
   std::vector<int>().swap(index_order);
   existing.Clear();
 
   std::unordered_set<std::string_view> pages_now = {index_name};
-  for (const int i : listed) pages_now.insert(articles[static_cast<std::size_t>(i)].now.page);
+  for (const int i : listed) pages_now.insert(articles[At(i)].page);
   const std::string index_path = JoinPath(output_folder, index_name);
   BuildRecord next;
   next.inputFolder = input_folder;
@@ -445,9 +449,9 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   if (settings.feedAndSitemap && !feed_url.empty()) {
     std::vector<SitePage> site(listed.size());
     for (std::size_t n = 0; n < listed.size(); ++n) {
-      const Article& a = articles[static_cast<std::size_t>(listed[n])];
-      site[n] = {path_of(a), a.now.file, a.now.page, a.now.title,
-                 ArticleTime(std::chrono::seconds(a.now.dateSeconds))};
+      const RecordedArticle& a = articles[At(listed[n])];
+      site[n] = {path_of(a), a.file, a.page, a.title,
+                 ArticleTime(std::chrono::seconds(a.dateSeconds))};
     }
     for (SiteFile& file : FeedAndSitemap(fs, style, settings.homePageUrl, index_head, site)) {
       const std::string path = JoinPath(output_folder, file.name);
@@ -484,9 +488,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   }
 
   if (!record_path.empty()) {
-    next.articles.reserve(articles.size());
-    for (Article& a : articles) next.articles.push_back(std::move(a.now));
-    std::vector<Article>().swap(articles);
+    next.articles = std::move(articles);
     FileError not_kept;
     if (!SaveBuildRecord(fs, record_path, next, &not_kept))
       note(count, {NoteKind::kRecordNotKept, record_path, {}, {}, not_kept.reason});

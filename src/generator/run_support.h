@@ -38,6 +38,9 @@ bool ReadTemplate(const Workspace& workspace, TemplateKind kind, const std::stri
 /// is mostly the file system's).
 int ThreadsFor(int asked, int articles);
 
+/// The i-th place of a vector, for positions the run counts as int.
+inline std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
 inline FileStamp StampOf(const FileInfo& info) { return {info.size, info.mtimeNs}; }
 
 /// An article's date: from its file name, or its file's modification time.
