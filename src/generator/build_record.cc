@@ -11,7 +11,6 @@
 #include "workspace/app_location.h"
 #include "workspace/file_system.h"
 #include "workspace/path.h"
-#include "workspace/replace_file.h"
 
 namespace bm {
 namespace {
@@ -97,12 +96,6 @@ class CheckHasher {
   std::size_t carried_ = 0;
   std::uint64_t size_ = 0;
 };
-
-std::uint64_t CheckHash(std::string_view bytes) {
-  CheckHasher hasher;
-  hasher.Add(bytes);
-  return hasher.Finish();
-}
 
 // Reads a record's fields from its source through a window of a few hundred
 // kilobytes, so a record of tens of megabytes is never in memory whole, and
@@ -226,6 +219,76 @@ std::size_t SerializedSize(const BuildRecord& record) {
   return size;
 }
 
+// A record's bytes a piece of a few hundred kilobytes at a time, so a record
+// of tens of megabytes is written without ever being whole in memory.
+class RecordPieces {
+ public:
+  explicit RecordPieces(const BuildRecord& record) : record_(record) {}
+
+  // The next piece, valid until the next call; empty after the last.
+  std::string_view Next() {
+    std::string& out = w_.out();
+    out.clear();
+    if (stage_ == Stage::kHead) {
+      out.append(kMagic);
+      w_.Bytes(record_.inputFolder);
+      w_.Bytes(record_.outputFolder);
+      w_.U64(record_.fingerprint);
+      w_.U64(record_.siteFingerprint);
+      w_.U64(record_.articles.size());
+      stage_ = Stage::kArticles;
+    }
+    while (stage_ == Stage::kArticles && out.size() < kPieceSize) {
+      if (next_ == record_.articles.size())
+        stage_ = Stage::kOutputs;
+      else
+        WriteArticle(record_.articles[next_++]);
+    }
+    if (stage_ == Stage::kOutputs && out.size() < kPieceSize) {
+      w_.U64(record_.outputs.size());
+      for (const RecordedOutput& o : record_.outputs) {
+        w_.Bytes(o.name);
+        WriteStamp(w_, o.stamp);
+      }
+      stage_ = Stage::kCheck;
+    }
+    hasher_.Add(out);
+    if (stage_ == Stage::kCheck) {
+      w_.U64(hasher_.Finish());  // the check is over everything before it
+      stage_ = Stage::kDone;
+    }
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kPieceSize = 256 << 10;
+  enum class Stage { kHead, kArticles, kOutputs, kCheck, kDone };
+
+  void WriteArticle(const RecordedArticle& a) {
+    w_.Bytes(a.file);
+    w_.U64(a.identity.size);
+    w_.I64(a.identity.mtimeNs);
+    w_.U64(a.identity.inode);
+    w_.U8(static_cast<std::uint8_t>(a.outcome));
+    w_.U8(a.skipKind);
+    w_.Bytes(a.page);
+    WriteStamp(w_, a.pageStamp);
+    w_.Bytes(a.title);
+    w_.Bytes(a.nameTitle);
+    w_.U8(a.snippet ? 1 : 0);
+    w_.Bytes(a.snippet ? std::string_view(*a.snippet) : std::string_view());
+    w_.I64(a.dateSeconds);
+    w_.U8(a.windows1252 ? 1 : 0);
+    w_.U8(0);  // reserved
+  }
+
+  const BuildRecord& record_;
+  Writer w_;
+  Stage stage_ = Stage::kHead;
+  std::size_t next_ = 0;  // the next article to write
+  CheckHasher hasher_;
+};
+
 }  // namespace
 
 std::uint64_t ContentHash(std::string_view bytes, std::uint64_t seed) {
@@ -238,38 +301,12 @@ std::uint64_t ContentHash(std::string_view bytes, std::uint64_t seed) {
 }
 
 std::string SerializeBuildRecord(const BuildRecord& record) {
-  Writer w;
-  w.out().reserve(SerializedSize(record));
-  w.out().append(kMagic);
-  w.Bytes(record.inputFolder);
-  w.Bytes(record.outputFolder);
-  w.U64(record.fingerprint);
-  w.U64(record.siteFingerprint);
-  w.U64(record.articles.size());
-  for (const RecordedArticle& a : record.articles) {
-    w.Bytes(a.file);
-    w.U64(a.identity.size);
-    w.I64(a.identity.mtimeNs);
-    w.U64(a.identity.inode);
-    w.U8(static_cast<std::uint8_t>(a.outcome));
-    w.U8(a.skipKind);
-    w.Bytes(a.page);
-    WriteStamp(w, a.pageStamp);
-    w.Bytes(a.title);
-    w.Bytes(a.nameTitle);
-    w.U8(a.snippet ? 1 : 0);
-    w.Bytes(a.snippet.value_or(std::string()));
-    w.I64(a.dateSeconds);
-    w.U8(a.windows1252 ? 1 : 0);
-    w.U8(0);  // reserved
-  }
-  w.U64(record.outputs.size());
-  for (const RecordedOutput& o : record.outputs) {
-    w.Bytes(o.name);
-    WriteStamp(w, o.stamp);
-  }
-  w.U64(CheckHash(w.out()));
-  return std::move(w.out());
+  std::string bytes;
+  bytes.reserve(SerializedSize(record));
+  RecordPieces pieces(record);
+  for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next())
+    bytes.append(piece);
+  return bytes;
 }
 
 namespace {
@@ -362,10 +399,16 @@ bool SaveBuildRecord(FileSystem& fs, const std::string& path, const BuildRecord&
       *err = made;
     return false;
   }
-  const std::string bytes = SerializeBuildRecord(record);
-  const std::string_view piece = bytes;
-  FileWrite done;
-  return ReplaceFile(fs, path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done, err);
+  // Written whole beside the record, then renamed over it. A temporary file
+  // a stopped run left goes first: the output folder's lock keeps every
+  // other run of these folders from writing it meanwhile.
+  const std::string temp = path + ".new";
+  fs.RemoveFile(temp, nullptr);
+  RecordPieces pieces(record);
+  if (!fs.CreateFileFrom(temp, [&pieces] { return pieces.Next(); }, {}, err)) return false;
+  if (fs.Rename(temp, path, err)) return true;
+  fs.RemoveFile(temp, nullptr);
+  return false;
 }
 
 }  // namespace bm

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "generator/run_support.h"
+#include "tests/temp_dir.h"
+#include "workspace/file_system.h"
 #include "workspace/memory_file_system.h"
 
 namespace bm {
@@ -86,6 +90,21 @@ TEST(BuildRecordTest, ALargeRecordReadsBackFromItsFileAPartAtATime) {
     fs.AddFile("/cache/r.record", cut);
     EXPECT_FALSE(LoadBuildRecord(fs, "/cache/r.record")) << cut.size();
   }
+}
+
+TEST(BuildRecordTest, ARecordIsKeptOnTheDiskWhateverAStoppedRunLeft) {
+  testing::TempDir dir;
+  const std::string path = dir.path() + "/records/pair.record";
+  FileSystem& fs = RealFileSystem();
+  BuildRecord record = Sample();
+  ASSERT_TRUE(SaveBuildRecord(fs, path, record, nullptr));  // its folder made first
+  EXPECT_EQ(LoadBuildRecord(fs, path), record);
+  // Half a record a stopped run left beside it, then a record written over.
+  dir.Write("records/pair.record.new", "brindlemark build record 2\n half");
+  record.fingerprint += 1;
+  ASSERT_TRUE(SaveBuildRecord(fs, path, record, nullptr));
+  EXPECT_EQ(LoadBuildRecord(fs, path), record);
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
 }
 
 TEST(BuildRecordTest, EachPairOfFoldersHasItsOwnRecord) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <functional>
 
 #include "workspace/path.h"
 
@@ -63,6 +64,14 @@ class PathLooks : public FolderLooks {
 
 std::unique_ptr<FolderLooks> FileSystem::LookIn(const std::string& folder) {
   return std::make_unique<PathLooks>(*this, folder);
+}
+
+bool FileSystem::CreateFileFrom(const std::string& path, const PieceSource& next,
+                                const NewFileOptions& options, FileError* err) {
+  std::string bytes;
+  for (std::string_view piece = next(); !piece.empty(); piece = next()) bytes.append(piece);
+  const std::string_view whole = bytes;
+  return CreateFile(path, std::span(&whole, 1), options, err);
 }
 
 bool FileSystem::ReadFile(const std::string& path, std::string* contents, FileError* err) {
@@ -266,25 +275,16 @@ class PosixFileSystem : public FileSystem {
 
   bool CreateFile(const std::string& path, std::span<const std::string_view> pieces,
                   const NewFileOptions& options, FileError* err) override {
-    // O_EXCL also refuses a link at `path`, even one that points nowhere.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail(err, path, errno);
-    int error = 0;
-    // The owner first: giving a file away clears its set-id bits. A user
-    // who may not give the file away keeps it, and its group too unless
-    // they belong to the one asked for.
-    if (options.owner && options.group && ::fchown(fd, *options.owner, *options.group) != 0) {
-      if (errno != EPERM || ::geteuid() == 0)
-        error = errno;
-      else if (::fchown(fd, static_cast<uid_t>(-1), *options.group) != 0 && errno != EPERM)
-        error = errno;
-    }
-    if (error == 0 && options.mode && ::fchmod(fd, *options.mode) != 0) error = errno;
-    if (error == 0 && !WritePieces(fd, pieces)) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0) return true;
-    ::unlink(path.c_str());
-    return Fail(err, path, error);
+    return CreateWith(path, options, err, [&](int fd) { return WritePieces(fd, pieces); });
+  }
+
+  bool CreateFileFrom(const std::string& path, const PieceSource& next,
+                      const NewFileOptions& options, FileError* err) override {
+    return CreateWith(path, options, err, [&](int fd) {
+      for (std::string_view piece = next(); !piece.empty(); piece = next())
+        if (!WriteAll(fd, piece)) return false;
+      return true;
+    });
   }
 
   bool Rename(const std::string& from, const std::string& to, FileError* err) override {
@@ -327,6 +327,31 @@ class PosixFileSystem : public FileSystem {
   }
 
  private:
+  // Creates `path` anew, gives it the owner, group and mode asked for, and
+  // has `write` put its bytes into it.
+  static bool CreateWith(const std::string& path, const NewFileOptions& options, FileError* err,
+                         const std::function<bool(int fd)>& write) {
+    // O_EXCL also refuses a link at `path`, even one that points nowhere.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(err, path, errno);
+    int error = 0;
+    // The owner first: giving a file away clears its set-id bits. A user
+    // who may not give the file away keeps it, and its group too unless
+    // they belong to the one asked for.
+    if (options.owner && options.group && ::fchown(fd, *options.owner, *options.group) != 0) {
+      if (errno != EPERM || ::geteuid() == 0)
+        error = errno;
+      else if (::fchown(fd, static_cast<uid_t>(-1), *options.group) != 0 && errno != EPERM)
+        error = errno;
+    }
+    if (error == 0 && options.mode && ::fchmod(fd, *options.mode) != 0) error = errno;
+    if (error == 0 && !write(fd)) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) return true;
+    ::unlink(path.c_str());
+    return Fail(err, path, error);
+  }
+
   SyncFunction sync_;
 };
 

@@ -110,6 +110,11 @@ class FolderLooks {
   virtual FileInfo Identify(const std::string& name, bool follow_links = true) = 0;
 };
 
+/// The bytes of a new file, handed over a piece at a time: each call gives
+/// the next piece, valid until the next call, and an empty piece ends the
+/// file.
+using PieceSource = std::function<std::string_view()>;
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -140,6 +145,11 @@ class FileSystem {
   /// which is never followed. A failure leaves nothing this call made.
   virtual bool CreateFile(const std::string& path, std::span<const std::string_view> pieces,
                           const NewFileOptions& options, FileError* err) = 0;
+  /// CreateFile with the pieces made as they are written, so a large file
+  /// is never whole in memory (on the disk; elsewhere they may be gathered
+  /// first).
+  virtual bool CreateFileFrom(const std::string& path, const PieceSource& next,
+                              const NewFileOptions& options, FileError* err);
   /// Renames the entry `from` to `to` in one step, replacing whatever entry
   /// is at `to` itself (a link at `to` is replaced, not followed).
   virtual bool Rename(const std::string& from, const std::string& to, FileError* err) = 0;

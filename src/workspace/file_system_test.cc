@@ -188,5 +188,23 @@ TEST_F(RealFileSystemTest, CreatesWithTheModeAskedForAndFlushes) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "file.txt")) << "a link goes, not its file";
 }
 
+TEST_F(RealFileSystemTest, CreatesAFileFromPiecesMadeAsItIsWritten) {
+  int made = 0;
+  std::string piece;
+  const PieceSource next = [&]() -> std::string_view {
+    if (made == 3) return {};
+    piece = std::string(100'000, static_cast<char>('a' + made++));
+    return piece;
+  };
+  ASSERT_TRUE(fs_.CreateFileFrom(dir_ / "made.txt", next, {}, &err_)) << err_.reason;
+  EXPECT_EQ(dir_.Read("made.txt"),
+            std::string(100'000, 'a') + std::string(100'000, 'b') + std::string(100'000, 'c'));
+  // As CreateFile: never over anything already there, a link included.
+  made = 0;
+  EXPECT_FALSE(fs_.CreateFileFrom(dir_ / "broken", next, {}, &err_));
+  EXPECT_EQ(err_.kind, FileErrorKind::kExists);
+  EXPECT_EQ(made, 0);
+}
+
 }  // namespace
 }  // namespace bm
