@@ -76,17 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (bool alphabetize : {false, true}) {
     const std::vector<std::size_t>& order = alphabetize ? sorted : added;
-    const std::vector<std::string_view> texts = list.EntryTexts(alphabetize);
-    std::vector<std::string> expected;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      if (single_spaced && i > 0) expected.push_back("<br>");
-      expected.push_back(text_of(order[i]));
-    }
-    FUZZ_CHECK(texts.size() == expected.size());
+    FUZZ_CHECK(list.Order(alphabetize) == order);
     std::string contents;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      FUZZ_CHECK(texts[i] == expected[i]);
-      contents += texts[i];
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      FUZZ_CHECK(list.EntryText(order[i]) == text_of(order[i]));
+      if (single_spaced && i > 0) contents += "<br>";
+      contents += text_of(order[i]);
     }
     FUZZ_CHECK(list.Contents(alphabetize) == contents);
 

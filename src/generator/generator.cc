@@ -406,6 +406,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       if (observer) observer->ArticleDone(i + 1, count);
     }
   }
+  kept = {};  // what moved out left the readers' old room behind
   // The index lists the pages in the order they were written, or newest
   // first (on the same date, by file name).
   std::vector<int> index_order = listed;
@@ -419,7 +420,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   }
   for (const int i : index_order) {
     const RecordedArticle& now = articles[At(i)];
-    index.Add({now.page, now.title, now.snippet});
+    index.AddViews(now.page, now.title, now.snippet);
   }
   std::vector<int>().swap(index_order);
   existing.Clear();

@@ -17,7 +17,6 @@ constexpr std::string_view kItemEnd = "<br>\r\n";
 constexpr std::string_view kSpacing = "<br>";
 constexpr std::string_view kLinkOpen = "<a href=\"";
 constexpr std::string_view kLinkMiddle = "\">";
-constexpr std::string_view kLinkClose = "</a>";
 // Blocks start small and double up to the full size, so a small site does
 // not pay for a large one's block.
 constexpr std::size_t kFirstBlockSize = std::size_t{1} << 14;
@@ -147,32 +146,31 @@ char* IndexList::Reserve(std::size_t size) {
 }
 
 void IndexList::Add(const IndexEntry& entry) {
-  std::size_t size = kLinkOpen.size() + entry.pageName.size() + kLinkMiddle.size() +
-                     entry.title.size() + kLinkClose.size() + kItemEnd.size();
-  if (entry.snippetItem) size += entry.snippetItem->size() + kItemEnd.size();
-  char* text = Reserve(size);
+  const std::size_t snippet_size = entry.snippetItem ? entry.snippetItem->size() : 0;
+  char* text = Reserve(entry.pageName.size() + entry.title.size() + snippet_size);
   char* p = text;
-  auto put = [&p](std::string_view part) {
-    std::memcpy(p, part.data(), part.size());
+  const auto put = [&p](std::string_view part) {
+    if (!part.empty()) std::memcpy(p, part.data(), part.size());
+    const std::string_view copy(p, part.size());
     p += part.size();
+    return copy;
   };
-  for (std::string_view part :
-       {kLinkOpen, std::string_view(entry.pageName), kLinkMiddle, std::string_view(entry.title),
-        kLinkClose, kItemEnd})
-    put(part);
-  if (entry.snippetItem) {
-    put(*entry.snippetItem);
-    put(kItemEnd);
-  }
-  slots_.push_back({text, size, Size32(entry.pageName.size()), Size32(entry.title.size())});
+  const std::string_view name = put(entry.pageName);
+  const std::string_view title = put(entry.title);
+  std::optional<std::string_view> snippet;
+  if (entry.snippetItem) snippet = put(*entry.snippetItem);
+  AddViews(name, title, snippet);
 }
 
-std::string_view IndexList::NameOf(const Slot& slot) {
-  return {slot.text + kLinkOpen.size(), slot.name_size};
-}
-
-std::string_view IndexList::TitleOf(const Slot& slot) {
-  return {slot.text + kLinkOpen.size() + slot.name_size + kLinkMiddle.size(), slot.title_size};
+void IndexList::AddViews(std::string_view page_name, std::string_view title,
+                         std::optional<std::string_view> snippet_item) {
+  // A snippet item that is empty still has its "<br>" CR LF: it points
+  // somewhere, even where its view points nowhere.
+  static constexpr char kNowhere = 0;
+  slots_.push_back({page_name, title,
+                    snippet_item ? (snippet_item->data() ? snippet_item->data() : &kNowhere)
+                                 : nullptr,
+                    snippet_item ? snippet_item->size() : 0});
 }
 
 void IndexList::Clear() {
@@ -182,17 +180,10 @@ void IndexList::Clear() {
   block_size_ = block_used_ = 0;
 }
 
-std::vector<std::string_view> IndexList::EntryTexts(bool alphabetize) const {
-  std::vector<std::string_view> texts;
-  texts.reserve(single_spaced_ ? 2 * slots_.size() : slots_.size());
-  auto emit = [this, &texts](const Slot& slot) {
-    if (single_spaced_ && !texts.empty()) texts.push_back(kSpacing);
-    texts.emplace_back(slot.text, slot.size);
-  };
-  if (!alphabetize) {
-    for (const Slot& slot : slots_) emit(slot);
-    return texts;
-  }
+std::vector<std::size_t> IndexList::Order(bool alphabetize) const {
+  std::vector<std::size_t> order(slots_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (!alphabetize) return order;
   // Each title's collation key is made once; the sort compares keys as
   // bytes, and reads the page names only when two titles collate equal.
   SortKeys keys;
@@ -201,26 +192,55 @@ std::vector<std::string_view> IndexList::EntryTexts(bool alphabetize) const {
     std::uint32_t key_size;
     std::uint32_t index;
   };
-  std::vector<Item> order;
-  order.reserve(slots_.size());
+  std::vector<Item> items;
+  items.reserve(slots_.size());
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const std::string_view key = keys.Make(TitleOf(slots_[i]));
-    order.push_back({key.data(), Size32(key.size()), static_cast<std::uint32_t>(i)});
+    const std::string_view key = keys.Make(slots_[i].title);
+    items.push_back({key.data(), Size32(key.size()), static_cast<std::uint32_t>(i)});
   }
-  std::sort(order.begin(), order.end(), [this](const Item& a, const Item& b) {
+  std::sort(items.begin(), items.end(), [this](const Item& a, const Item& b) {
     const int by_title = std::string_view(a.key, a.key_size).compare({b.key, b.key_size});
     if (by_title != 0) return by_title < 0;
-    const int by_name = NameOf(slots_[a.index]).compare(NameOf(slots_[b.index]));
+    const int by_name = slots_[a.index].name.compare(slots_[b.index].name);
     return by_name != 0 ? by_name < 0 : a.index < b.index;
   });
-  for (const Item& item : order) emit(slots_[item.index]);
-  return texts;
+  for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
+  return order;
+}
+
+void IndexList::AppendContents(const std::vector<std::size_t>& order,
+                               std::vector<std::string_view>* pieces) const {
+  static constexpr std::string_view kLinkEnd = "</a><br>\r\n";
+  // Room for the entries and for a little that may follow them (the rest
+  // of a page), so a hundred thousand views are not moved once more.
+  pieces->reserve(pieces->size() + order.size() * (single_spaced_ ? 8 : 7) + 16);
+  bool first = true;
+  for (const std::size_t i : order) {
+    const Slot& slot = slots_[i];
+    if (single_spaced_ && !first) pieces->push_back(kSpacing);
+    first = false;
+    for (std::string_view part : {kLinkOpen, slot.name, kLinkMiddle, slot.title, kLinkEnd})
+      pieces->push_back(part);
+    if (slot.snippet) {
+      pieces->emplace_back(slot.snippet, slot.snippet_size);
+      pieces->push_back(kItemEnd);
+    }
+  }
 }
 
 std::string IndexList::Contents(bool alphabetize) const {
+  std::vector<std::string_view> pieces;
+  AppendContents(Order(alphabetize), &pieces);
   std::string contents;
-  for (std::string_view text : EntryTexts(alphabetize)) contents += text;
+  for (std::string_view piece : pieces) contents += piece;
   return contents;
+}
+
+std::string IndexList::EntryText(std::size_t entry) const {
+  IndexList one;
+  const Slot& slot = slots_[entry];
+  one.slots_.push_back(slot);
+  return one.Contents(false);
 }
 
 // The index contents are never searched as one text. "%URL%" and "%BGCOLOR%"
@@ -250,7 +270,7 @@ IndexPage::IndexPage(std::string_view template_text, const IndexList& list, bool
     return;
   }
 
-  const std::vector<std::string_view> entries = list.EntryTexts(alphabetize);
+  const std::vector<std::size_t> order = list.Order(alphabetize);
   std::size_t start = 0;
   for (;;) {
     const std::size_t hit = index_template.find(kIndexContentsPlaceholder, start);
@@ -258,7 +278,9 @@ IndexPage::IndexPage(std::string_view template_text, const IndexList& list, bool
         start, hit == std::string_view::npos ? std::string_view::npos : hit - start);
     if (!part.empty()) pieces_.push_back(Substituted(part));
     if (hit == std::string_view::npos) break;
-    for (std::string_view entry : entries) pieces_.push_back(Substituted(entry));
+    const std::size_t first = pieces_.size();
+    list.AppendContents(order, &pieces_);
+    for (std::size_t i = first; i < pieces_.size(); ++i) pieces_[i] = Substituted(pieces_[i]);
     start = hit + kIndexContentsPlaceholder.size();
   }
   pieces_.push_back(kCrLf);

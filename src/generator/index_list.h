@@ -24,10 +24,12 @@ struct IndexEntry {
   std::optional<std::string> snippetItem;
 };
 
-/// The entries of a run, kept compactly: each as the text it contributes to
-/// the index contents (its link item `<a href="NAME">TITLE</a>`, name and
-/// title as they are, then its snippet item), side by side in large blocks,
-/// so a hundred thousand entries cost little more than their bytes.
+/// The entries of a run: each a page name, a title and, when snippets are
+/// on, a snippet item, which the index contents show as the link item
+/// `<a href="NAME">TITLE</a>`, "<br>", CR LF, then the snippet item,
+/// "<br>", CR LF. The list holds views of the texts: those of AddViews stay
+/// where they are, those of Add are copied into large blocks of the list's
+/// own, so a hundred thousand entries cost little more than their bytes.
 class IndexList {
  public:
   /// With `single_spaced`, every entry but the first of the order the index
@@ -37,38 +39,44 @@ class IndexList {
   IndexList(const IndexList&) = delete;
   IndexList& operator=(const IndexList&) = delete;
 
+  /// Adds an entry, copying its texts.
   void Add(const IndexEntry& entry);
+  /// Adds an entry without copying its texts: they must stay as they are
+  /// for as long as the list, and the views it gives, are used.
+  void AddViews(std::string_view page_name, std::string_view title,
+                std::optional<std::string_view> snippet_item);
   /// Lets every entry go, with the memory they took.
   void Clear();
   std::size_t size() const { return slots_.size(); }
   bool empty() const { return slots_.empty(); }
 
-  /// Each entry's part of the index contents (its link item, "<br>", CR LF,
-  /// then its snippet item, "<br>", CR LF), in the order pages were written
-  /// or, with `alphabetize`, ordered by title in the collation of ICU's root
-  /// locale (the same on every machine; titles decoded as UTF-8 or
-  /// Windows-1252), equal titles by the bytes of their page names, and
-  /// entries equal in both in the order they came in. When single spaced, a
-  /// "<br>" view stands before every entry but the first. The views stay
-  /// valid until the list changes.
-  std::vector<std::string_view> EntryTexts(bool alphabetize) const;
+  /// The entries' places, in the order the index lists them: the order they
+  /// were added in or, with `alphabetize`, ordered by title in the collation
+  /// of ICU's root locale (the same on every machine; titles decoded as
+  /// UTF-8 or Windows-1252), equal titles by the bytes of their page names,
+  /// and entries equal in both in the order they came in.
+  std::vector<std::size_t> Order(bool alphabetize) const;
 
-  /// The whole index contents: EntryTexts joined.
+  /// The index contents of the entries in `order`, as views appended to
+  /// *pieces: each entry's link item, "<br>", CR LF, then its snippet
+  /// item, "<br>", CR LF; when single spaced, "<br>" before every entry but
+  /// the first. The views stay valid until the list changes.
+  void AppendContents(const std::vector<std::size_t>& order,
+                      std::vector<std::string_view>* pieces) const;
+
+  /// The whole index contents, in the order of Order(alphabetize).
   std::string Contents(bool alphabetize) const;
+  /// One entry's part of them, without spacing (for tests).
+  std::string EntryText(std::size_t entry) const;
+  std::string_view TitleAt(std::size_t entry) const { return slots_[entry].title; }
 
  private:
-  // An entry's text starts with its link item, `<a href="NAME">TITLE</a>`;
-  // the sizes of its name and title find them in it. (A size of 4 GiB or
-  // more is cut to fit: such an entry is ordered by a part of it, and its
-  // text stays whole.)
   struct Slot {
-    const char* text;
-    std::size_t size;
-    std::uint32_t name_size;
-    std::uint32_t title_size;
+    std::string_view name;
+    std::string_view title;
+    const char* snippet;  // nullptr: no snippet item
+    std::size_t snippet_size;
   };
-  static std::string_view NameOf(const Slot& slot);
-  static std::string_view TitleOf(const Slot& slot);
   char* Reserve(std::size_t size);
 
   std::vector<std::unique_ptr<char[]>> blocks_;

@@ -126,10 +126,7 @@ TEST(IndexListTest, ContentsInPageOrderOrAlphabetized) {
 // The titles, as the index lists them alphabetized.
 std::vector<std::string> AlphabetizedTitles(const IndexList& list) {
   std::vector<std::string> titles;
-  for (std::string_view text : list.EntryTexts(true)) {
-    const std::size_t start = text.find("\">") + 2;
-    titles.emplace_back(text.substr(start, text.find("</a>") - start));
-  }
+  for (const std::size_t entry : list.Order(true)) titles.emplace_back(list.TitleAt(entry));
   return titles;
 }
 
@@ -233,6 +230,27 @@ TEST(IndexListTest, ManyAndLargeEntriesSurvive) {
   }
   EXPECT_EQ(list.size(), 3000u);
   EXPECT_TRUE(list.Contents(false) == expected);
+}
+
+TEST(IndexListTest, EntriesLeftWhereTheyAreListAsCopiedOnesDo) {
+  const std::string names[] = {"b.html", "a.html", "c.html"};
+  const std::string titles[] = {"B", "A", "C"};
+  const std::optional<std::string> snippets[] = {"sb", std::string(), std::nullopt};
+  IndexList copied(true), viewed(true);
+  for (int i = 0; i < 3; ++i) {
+    copied.Add(Entry(names[i], titles[i], snippets[i]));
+    viewed.AddViews(names[i], titles[i], snippets[i]);
+  }
+  // An empty snippet item too, even one that points nowhere.
+  copied.Add(Entry("d.html", "D", std::string()));
+  viewed.AddViews("d.html", "D", std::string_view());
+  for (const bool alphabetize : {false, true})
+    EXPECT_EQ(viewed.Contents(alphabetize), copied.Contents(alphabetize)) << alphabetize;
+  EXPECT_EQ(viewed.Contents(false),
+            "<a href=\"b.html\">B</a><br>\r\nsb<br>\r\n"
+            "<br><a href=\"a.html\">A</a><br>\r\n<br>\r\n"
+            "<br><a href=\"c.html\">C</a><br>\r\n"
+            "<br><a href=\"d.html\">D</a><br>\r\n<br>\r\n");
 }
 
 TEST(IndexPageTest, FillsContentsThenUrlThenColour) {
