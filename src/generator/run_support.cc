@@ -95,16 +95,17 @@ std::vector<int> PositionsInRecord(int count, const std::function<std::string_vi
 
 std::vector<std::string> ListAndClearTemporaryFiles(FileSystem& fs, const std::string& folder,
                                                     NamesFound* names) {
-  std::vector<std::string> removed;
-  std::vector<DirEntry> entries;
-  if (!fs.ListDir(folder, &entries, nullptr)) {
-    names->AddAll();
-    return removed;
-  }
-  for (const DirEntry& entry : entries) {
-    names->Add(entry.name);
-    if (!IsTemporaryFileName(entry.name)) continue;
-    std::string path = JoinPath(folder, entry.name);
+  std::vector<std::string> temporary, removed;
+  const bool listed = fs.ForEachEntry(
+      folder,
+      [&](const DirEntry& entry) {
+        names->Add(entry.name);
+        if (IsTemporaryFileName(entry.name)) temporary.push_back(entry.name);
+      },
+      nullptr);
+  if (!listed) names->AddAll();
+  for (const std::string& name : temporary) {
+    std::string path = JoinPath(folder, name);
     if (fs.RemoveFile(path, nullptr)) removed.push_back(std::move(path));
   }
   names->Seal();

@@ -66,6 +66,15 @@ std::unique_ptr<FolderLooks> FileSystem::LookIn(const std::string& folder) {
   return std::make_unique<PathLooks>(*this, folder);
 }
 
+bool FileSystem::ForEachEntry(const std::string& dir,
+                              const std::function<void(const DirEntry& entry)>& each,
+                              FileError* err) {
+  std::vector<DirEntry> entries;
+  if (!ListDir(dir, &entries, err)) return false;
+  for (const DirEntry& entry : entries) each(entry);
+  return true;
+}
+
 bool FileSystem::CreateFileFrom(const std::string& path, const PieceSource& next,
                                 const NewFileOptions& options, FileError* err) {
   std::string bytes;
@@ -231,14 +240,20 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool ListDir(const std::string& dir, std::vector<DirEntry>* entries, FileError* err) override {
+    return ForEachEntry(
+        dir, [entries](const DirEntry& entry) { entries->push_back(entry); }, err);
+  }
+
+  bool ForEachEntry(const std::string& dir, const std::function<void(const DirEntry& entry)>& each,
+                    FileError* err) override {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return Fail(err, dir, errno);
     const std::string prefix = WithTrailingSlash(dir);
+    DirEntry entry;  // its room kept from entry to entry
     while (const dirent* e = ::readdir(d)) {
       const std::string_view name = e->d_name;
       if (name == "." || name == "..") continue;
-      DirEntry entry;
-      entry.name = std::string(name);
+      entry.name.assign(name);
       unsigned char type = e->d_type;
       if (type == DT_UNKNOWN || type == DT_LNK) {
         struct stat st;
@@ -250,7 +265,7 @@ class PosixFileSystem : public FileSystem {
       entry.kind = type == DT_DIR ? FileKind::kDirectory
                    : type == DT_REG ? FileKind::kFile
                                     : FileKind::kOther;
-      entries->push_back(std::move(entry));
+      each(entry);
     }
     ::closedir(d);
     return true;

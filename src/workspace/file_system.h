@@ -134,6 +134,11 @@ class FileSystem {
   /// The entries of `dir` without "." and "..", in no particular order.
   virtual bool ListDir(const std::string& dir, std::vector<DirEntry>* entries,
                        FileError* err) = 0;
+  /// Hands each entry ListDir would give to `each` as it is found, keeping
+  /// none: for a folder of many thousands whose names are looked at once.
+  virtual bool ForEachEntry(const std::string& dir,
+                            const std::function<void(const DirEntry& entry)>& each,
+                            FileError* err);
   /// Creates one folder; its parent must exist.
   virtual bool MakeDir(const std::string& path, FileError* err) = 0;
   /// Opens the file at `path` for reading; nothing (with *err) on failure.

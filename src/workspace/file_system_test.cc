@@ -104,6 +104,15 @@ TEST_F(RealFileSystemTest, ListingsFollowLinks) {
                       {"link.txt", FileKind::kFile},
                       {"pipe", FileKind::kOther},
                   }));
+  // Entries handed over one at a time are the same.
+  std::vector<std::pair<std::string, FileKind>> each;
+  ASSERT_TRUE(fs_.ForEachEntry(
+      dir_.path(), [&](const DirEntry& entry) { each.emplace_back(entry.name, entry.kind); },
+      &err_));
+  std::sort(each.begin(), each.end());
+  EXPECT_EQ(each, seen);
+  EXPECT_FALSE(fs_.ForEachEntry(dir_ / "gone", [](const DirEntry&) {}, &err_));
+  EXPECT_EQ(err_.kind, FileErrorKind::kNotFound);
 }
 
 TEST_F(RealFileSystemTest, ReadsWholeFilesAndRefusesLinksWhenAsked) {
