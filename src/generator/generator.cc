@@ -218,7 +218,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         static_cast<int>(to_read.size()), threads > 1 ? threads : 0, 16, 64 * threads, [&](int r) {
           ArticleHead head;
           thread_local ArticleBytes read;  // its room kept from article to article
-          const RecordedArticle& a = articles[static_cast<std::size_t>(to_read[At(r)])];
+          const RecordedArticle& a = articles[At(to_read[At(r)])];
           head.skipped = ReadArticle(fs, path_of(a), &read, &head.reason);
           head.identity = read.identity;
           if (head.skipped) return head;
