@@ -132,6 +132,11 @@ class Reader {
     at_ += size;
     return bytes;
   }
+  // Bytes() without keeping them: they are read and checked all the same.
+  void SkipBytes() {
+    const std::uint64_t size = U64();
+    if (Need(size)) at_ += size;
+  }
   // A count of items each at least `min_item` bytes long: a damaged count
   // cannot make the reader reserve more than the source could hold.
   std::uint64_t Count(std::size_t min_item) {
@@ -139,9 +144,9 @@ class Reader {
     if (ok_ && count > Left() / min_item) ok_ = false;
     return ok_ ? count : 0;
   }
-  // True when the eight bytes after all read so far hold its check, and
-  // end the source.
-  bool CheckedEnd() {
+  // True when the eight bytes after all read so far hold its check (then
+  // in *check), and end the source.
+  bool CheckedEnd(std::uint64_t* check) {
     if (!ok_) return false;
     hasher_.Add(std::string_view(window_).substr(0, at_));
     window_.erase(0, at_);
@@ -149,6 +154,7 @@ class Reader {
     hashing_ = false;
     const std::uint64_t stored = U64();
     if (!ok_ || stored != hasher_.Finish() || at_ != window_.size()) return false;
+    *check = stored;
     std::size_t got = 0;
     char probe;
     return source_(&probe, 1, &got) && got == 0;
@@ -311,7 +317,20 @@ std::string SerializeBuildRecord(const BuildRecord& record) {
 
 namespace {
 
-std::optional<BuildRecord> ReadRecord(Reader& r) {
+// Reads a record with the fields `fields` asks for; the others are read,
+// checked and passed over. With kSnippetsOnly the snippets go to
+// *snippets, not into the record's entries. *check: the record's check.
+std::optional<BuildRecord> ReadRecord(Reader& r, RecordFields fields,
+                                      std::vector<std::optional<std::string>>* snippets,
+                                      std::uint64_t* check) {
+  const bool with_snippets = fields != RecordFields::kAllButSnippets;
+  const bool others = fields != RecordFields::kSnippetsOnly;
+  const auto bytes = [&r, others](std::string* into) {
+    if (others)
+      *into = r.Bytes();
+    else
+      r.SkipBytes();
+  };
   if (!r.Skip(kMagic)) return std::nullopt;
   BuildRecord record;
   record.inputFolder = r.Bytes();
@@ -319,10 +338,13 @@ std::optional<BuildRecord> ReadRecord(Reader& r) {
   record.fingerprint = r.U64();
   record.siteFingerprint = r.U64();
   const std::uint64_t articles = r.Count(kMinArticle);
-  record.articles.reserve(articles);
+  if (others)
+    record.articles.reserve(articles);
+  else
+    snippets->reserve(articles);
   for (std::uint64_t i = 0; i < articles && r.ok(); ++i) {
     RecordedArticle a;
-    a.file = r.Bytes();
+    bytes(&a.file);
     a.identity.size = r.U64();
     a.identity.mtimeNs = r.I64();
     a.identity.inode = r.U64();
@@ -330,17 +352,24 @@ std::optional<BuildRecord> ReadRecord(Reader& r) {
     if (outcome > static_cast<std::uint8_t>(RecordedArticle::Outcome::kSkipped)) return std::nullopt;
     a.outcome = static_cast<RecordedArticle::Outcome>(outcome);
     a.skipKind = r.U8();
-    a.page = r.Bytes();
+    bytes(&a.page);
     a.pageStamp = ReadStamp(r);
-    a.title = r.Bytes();
-    a.nameTitle = r.Bytes();
+    bytes(&a.title);
+    bytes(&a.nameTitle);
     const bool has_snippet = r.U8() != 0;
-    std::string snippet = r.Bytes();
-    if (has_snippet) a.snippet = std::move(snippet);
+    if (with_snippets) {
+      std::string snippet = r.Bytes();
+      if (has_snippet) a.snippet = std::move(snippet);
+    } else {
+      r.SkipBytes();
+    }
     a.dateSeconds = r.I64();
     a.windows1252 = r.U8() != 0;
     r.U8();
-    record.articles.push_back(std::move(a));
+    if (others)
+      record.articles.push_back(std::move(a));
+    else
+      snippets->push_back(std::move(a.snippet));
   }
   const std::uint64_t outputs = r.Count(kMinOutput);
   for (std::uint64_t i = 0; i < outputs && r.ok(); ++i) {
@@ -349,8 +378,23 @@ std::optional<BuildRecord> ReadRecord(Reader& r) {
     o.stamp = ReadStamp(r);
     record.outputs.push_back(std::move(o));
   }
-  if (!r.CheckedEnd()) return std::nullopt;
+  if (!r.CheckedEnd(check)) return std::nullopt;
   return record;
+}
+
+// ReadRecord of the file at `path`; nothing when it cannot be opened.
+std::optional<BuildRecord> ReadRecordFile(FileSystem& fs, const std::string& path,
+                                          RecordFields fields,
+                                          std::vector<std::optional<std::string>>* snippets,
+                                          std::uint64_t* check) {
+  const std::unique_ptr<ReadableFile> file = fs.OpenFile(path, true, nullptr);
+  if (!file) return std::nullopt;
+  Reader r(
+      [&file](char* to, std::size_t room, std::size_t* got) {
+        return file->Read(to, room, got, nullptr);
+      },
+      file->Info().size);
+  return ReadRecord(r, fields, snippets, check);
 }
 
 }  // namespace
@@ -365,7 +409,8 @@ std::optional<BuildRecord> ParseBuildRecord(std::string_view bytes) {
         return true;
       },
       size);
-  return ReadRecord(r);
+  std::uint64_t check = 0;
+  return ReadRecord(r, RecordFields::kAll, nullptr, &check);
 }
 
 std::string BuildRecordName(std::string_view input_folder, std::string_view output_folder) {
@@ -378,15 +423,22 @@ std::string BuildRecordName(std::string_view input_folder, std::string_view outp
   return std::string(hex.data()) + ".record";
 }
 
-std::optional<BuildRecord> LoadBuildRecord(FileSystem& fs, const std::string& path) {
-  const std::unique_ptr<ReadableFile> file = fs.OpenFile(path, true, nullptr);
-  if (!file) return std::nullopt;
-  Reader r(
-      [&file](char* to, std::size_t room, std::size_t* got) {
-        return file->Read(to, room, got, nullptr);
-      },
-      file->Info().size);
-  return ReadRecord(r);
+std::optional<BuildRecord> LoadBuildRecord(FileSystem& fs, const std::string& path,
+                                           RecordFields fields, std::uint64_t* check) {
+  std::uint64_t stored = 0;
+  std::optional<BuildRecord> record = ReadRecordFile(fs, path, fields, nullptr, &stored);
+  if (record && check) *check = stored;
+  return record;
+}
+
+std::optional<std::vector<std::optional<std::string>>> LoadRecordSnippets(
+    FileSystem& fs, const std::string& path, std::uint64_t check) {
+  std::vector<std::optional<std::string>> snippets;
+  std::uint64_t stored = 0;
+  if (!ReadRecordFile(fs, path, RecordFields::kSnippetsOnly, &snippets, &stored) ||
+      stored != check)
+    return std::nullopt;
+  return snippets;
 }
 
 bool SaveBuildRecord(FileSystem& fs, const std::string& path, const BuildRecord& record,

@@ -108,8 +108,23 @@ std::string BuildRecordName(std::string_view input_folder, std::string_view outp
 class FileSystem;
 struct FileError;
 
-/// The record at `path`, or nothing when there is none that reads whole.
-std::optional<BuildRecord> LoadBuildRecord(FileSystem& fs, const std::string& path);
+/// Which fields of the entries a record is read with.
+enum class RecordFields {
+  kAll,
+  kAllButSnippets,  // each entry without its snippet: they are most of a record
+  kSnippetsOnly,    // each entry with its snippet alone
+};
+
+/// The record at `path`, or nothing when there is none that reads whole;
+/// in *check, the check it ends with, which tells it from another record.
+std::optional<BuildRecord> LoadBuildRecord(FileSystem& fs, const std::string& path,
+                                           RecordFields fields = RecordFields::kAll,
+                                           std::uint64_t* check = nullptr);
+
+/// The snippets of the entries of the record at `path`, in their order,
+/// when it is still the record whose check is `check`; nothing otherwise.
+std::optional<std::vector<std::optional<std::string>>> LoadRecordSnippets(
+    FileSystem& fs, const std::string& path, std::uint64_t check);
 
 /// Writes the record to `path` whole (a temporary file renamed over the old
 /// one), making its folder first. False with *err when it was not kept.

@@ -92,6 +92,26 @@ TEST(BuildRecordTest, ALargeRecordReadsBackFromItsFileAPartAtATime) {
   }
 }
 
+TEST(BuildRecordTest, SnippetsMayBeReadApartFromTheRestOfTheRecord) {
+  MemoryFileSystem fs;
+  const BuildRecord record = Sample();
+  ASSERT_TRUE(SaveBuildRecord(fs, "/cache/r.record", record, nullptr));
+  std::uint64_t check = 0;
+  const auto without = LoadBuildRecord(fs, "/cache/r.record", RecordFields::kAllButSnippets, &check);
+  ASSERT_TRUE(without);
+  BuildRecord expected = record;
+  for (RecordedArticle& a : expected.articles) a.snippet.reset();
+  EXPECT_EQ(*without, expected);
+  const auto snippets = LoadRecordSnippets(fs, "/cache/r.record", check);
+  ASSERT_TRUE(snippets);
+  ASSERT_EQ(snippets->size(), record.articles.size());
+  for (std::size_t i = 0; i < snippets->size(); ++i)
+    EXPECT_EQ((*snippets)[i], record.articles[i].snippet) << i;
+  // Not from another record, nor from none.
+  EXPECT_FALSE(LoadRecordSnippets(fs, "/cache/r.record", check + 1));
+  EXPECT_FALSE(LoadRecordSnippets(fs, "/cache/gone.record", check));
+}
+
 TEST(BuildRecordTest, ARecordIsKeptOnTheDiskWhateverAStoppedRunLeft) {
   testing::TempDir dir;
   const std::string path = dir.path() + "/records/pair.record";

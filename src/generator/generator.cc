@@ -142,8 +142,12 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   // Set when the last run's index page, feed and record may still hold.
   std::optional<std::vector<RecordedOutput>> site_as_recorded;
   std::size_t recorded_count = 0;
+  std::uint64_t record_check = 0;
   if (!record_path.empty()) {
-    std::optional<BuildRecord> record = LoadBuildRecord(fs, record_path);
+    // Without the snippets, most of a record: only a run that makes the
+    // index page again needs them (TakeRecordSnippets).
+    std::optional<BuildRecord> record =
+        LoadBuildRecord(fs, record_path, RecordFields::kAllButSnippets, &record_check);
     if (record && record->inputFolder == input_folder && record->outputFolder == output_folder) {
       const bool trusted = record->fingerprint == fingerprint && !control.full;
       if (trusted && record->siteFingerprint == site_fingerprint)
@@ -325,6 +329,13 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     if (observer) observer->ArticleDone(count, count);
     outcome.notes = NotesInOrder(std::move(outcome.notes), note_order);
     return outcome;
+  }
+  // The pages that stand keep their snippets from the record, left on the
+  // disk until now; should it be another record by now, they are made again.
+  if (!TakeRecordSnippets(fs, record_path, record_check, in_record, &articles, &is_due)) {
+    due.clear();
+    for (int i = 0; i < count; ++i)
+      if (is_due[At(i)]) due.push_back(i);
   }
 
   IndexList index(settings.singleSpaced);

@@ -297,6 +297,30 @@ TEST_F(IncrementalRunTest, AReadAgainIsOfTheVersionTheFirstReadSaw) {
   fs_.SetBeforeEach(nullptr);
 }
 
+TEST_F(IncrementalRunTest, SnippetsComeFromTheRecordReadOrThePagesAreMadeAgain) {
+  ASSERT_TRUE(Run().completed());
+  fs_.AddFile("/app/in/4.txt", "Article 4\r\nchanged, so the index page is made again");
+  // Another record takes the place of the one the run read, before it
+  // reads the snippets that record left on the disk.
+  BuildRecord other = *ParseBuildRecord(*fs_.Contents(RecordPath()));
+  for (RecordedArticle& a : other.articles)
+    if (a.snippet) *a.snippet = "not this page's snippet";
+  int record_reads = 0;
+  fs_.SetBeforeEach([&](Op op, const std::string& path) {
+    if (op == Op::kRead && path == RecordPath() && ++record_reads == 2)
+      fs_.AddFile(RecordPath(), SerializeBuildRecord(other));
+  });
+  const RunOutcome outcome = Run();
+  fs_.SetBeforeEach(nullptr);
+  ASSERT_TRUE(outcome.completed());
+  EXPECT_EQ(record_reads, 2);
+  EXPECT_EQ(Folder("/app/out"), FullBuild());
+  // Read as it should be, the record gives the snippets of the pages that stand.
+  fs_.AddFile("/app/in/5.txt", "Article 5\r\nchanged too");
+  ASSERT_TRUE(Run().completed());
+  EXPECT_EQ(Folder("/app/out"), FullBuild());
+}
+
 TEST_F(IncrementalRunTest, TwoRunsAtOnceLeaveAWholeSiteAndRecord) {
   std::vector<std::thread> runs;
   std::atomic<int> completed = 0;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "generator/build_record.h"
 #include "workspace/file_helpers.h"
 #include "workspace/path.h"
 #include "workspace/replace_file.h"
@@ -91,6 +92,29 @@ std::vector<int> PositionsInRecord(int count, const std::function<std::string_vi
     }
   }
   return positions;
+}
+
+bool TakeRecordSnippets(FileSystem& fs, const std::string& path, std::uint64_t check,
+                        const std::vector<int>& in_record, std::vector<RecordedArticle>* articles,
+                        std::vector<char>* is_due) {
+  std::vector<std::size_t> standing;
+  for (std::size_t i = 0; i < articles->size(); ++i)
+    if (!(*is_due)[i] && (*articles)[i].outcome == RecordedArticle::Outcome::kPage)
+      standing.push_back(i);
+  if (standing.empty()) return true;
+  std::optional<std::vector<std::optional<std::string>>> snippets =
+      LoadRecordSnippets(fs, path, check);
+  bool taken = true;
+  for (const std::size_t i : standing) {
+    const int r = i < in_record.size() ? in_record[i] : -1;
+    if (snippets && r >= 0 && static_cast<std::size_t>(r) < snippets->size()) {
+      (*articles)[i].snippet = std::move((*snippets)[static_cast<std::size_t>(r)]);
+    } else {
+      (*is_due)[i] = true;
+      taken = false;
+    }
+  }
+  return taken;
 }
 
 std::vector<std::string> ListAndClearTemporaryFiles(FileSystem& fs, const std::string& folder,

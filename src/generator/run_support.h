@@ -79,6 +79,15 @@ std::vector<std::string> ListAndClearTemporaryFiles(FileSystem& fs, const std::s
 std::vector<int> PositionsInRecord(int count, const std::function<std::string_view(int)>& name_of,
                                    const std::vector<RecordedArticle>& recorded);
 
+/// Gives each article of *articles that has a page and is not due (*is_due)
+/// the snippet of its entry in the record at `path` (its position there in
+/// `in_record`), read now from the record whose check is `check`. When that
+/// record is gone or another, those articles are made due instead and the
+/// answer is false.
+bool TakeRecordSnippets(FileSystem& fs, const std::string& path, std::uint64_t check,
+                        const std::vector<int>& in_record, std::vector<RecordedArticle>* articles,
+                        std::vector<char>* is_due);
+
 /// Whether every file of `outputs` in `folder` is still as the last run
 /// left it.
 bool OutputsStand(FileSystem& fs, const std::string& folder,
