@@ -137,6 +137,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           ? std::string()
           : JoinPath(workspace.record_folder(), BuildRecordName(input_folder, output_folder));
   const std::uint64_t site_fingerprint = SiteFingerprint(fingerprint, index_template, settings);
+  // The pages the last run wrote that this one may leave stale: those of
+  // articles gone, read again or named otherwise, or of a record not trusted.
   std::vector<std::pair<std::string, FileStamp>> old_pages;
   std::vector<RecordedArticle> recorded;  // when trusted
   // Set when the last run's index page, feed and record may still hold.
@@ -153,9 +155,9 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       if (trusted && record->siteFingerprint == site_fingerprint)
         site_as_recorded = record->outputs;
       recorded_count = record->articles.size();
-      for (const RecordedArticle& a : record->articles)
-        if (a.outcome == RecordedArticle::Outcome::kPage)
-          old_pages.emplace_back(a.page, a.pageStamp);
+      for (RecordedArticle& a : record->articles)
+        if (!trusted && a.outcome == RecordedArticle::Outcome::kPage)
+          old_pages.emplace_back(std::move(a.page), a.pageStamp);
       if (trusted) recorded = std::move(record->articles);
       // Pages kept when they went stale, and index pages of other extensions.
       for (RecordedOutput& o : record->outputs) old_pages.emplace_back(std::move(o.name), o.stamp);
@@ -174,6 +176,14 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   // The record's own entries, when they are the articles in the same order.
   const bool in_order =
       std::ssize(recorded) == count && std::ranges::equal(in_record, std::views::iota(0, count));
+  if (!in_order) {
+    std::vector<char> matched(recorded.size());
+    for (const int r : in_record)
+      if (r >= 0) matched[At(r)] = 1;
+    for (std::size_t r = 0; r < recorded.size(); ++r)
+      if (!matched[r] && recorded[r].outcome == RecordedArticle::Outcome::kPage)
+        old_pages.emplace_back(std::move(recorded[r].page), recorded[r].pageStamp);
+  }
   std::vector<RecordedArticle> articles =
       in_order ? std::move(recorded) : std::vector<RecordedArticle>(paths.size());
   std::vector<char> is_read(paths.size()), is_due(paths.size());
@@ -196,6 +206,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       if (entry != &a) a = std::move(*entry);
       continue;
     }
+    if (entry && entry->outcome == RecordedArticle::Outcome::kPage)
+      old_pages.emplace_back(std::move(entry->page), entry->pageStamp);
     if (in_order) {
       std::string file = std::move(a.file);
       a = {};
@@ -274,31 +286,35 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       }
       if (now.windows1252 && IsMarkdownFileName(now.file))
         note(i, {NoteKind::kMarkdownNotUtf8, path_of(now)});
-      const std::string recorded_page =
-          now.outcome == RecordedArticle::Outcome::kPage && !is_read[At(i)] ? now.page
-                                                                            : std::string();
+      std::string recorded_page = now.outcome == RecordedArticle::Outcome::kPage && !is_read[At(i)]
+                                      ? std::move(now.page)
+                                      : std::string();
       now.page = CleanFileName(PageFileName(now.nameTitle.empty() ? now.title : now.nameTitle,
                                             settings.outputNaming, extension, named + 1));
       now.outcome = RecordedArticle::Outcome::kLost;
       if (article_names.contains(now.page)) {
         note(i, {NoteKind::kArticleName, path_of(now), now.page});
-        continue;
+      } else {
+        ++named;
+        if (const int before = claims.Claim(now.page, i); before >= 0) {
+          RecordedArticle& earlier = articles[At(before)];
+          earlier.outcome = RecordedArticle::Outcome::kLost;
+          is_due[At(before)] = false;
+          note(i, {NoteKind::kSameName, path_of(now), now.page, path_of(earlier)});
+        }
+        if (now.page == index_name) {
+          note(i, {NoteKind::kIndexName, path_of(now), now.page});
+        } else {
+          now.outcome = RecordedArticle::Outcome::kPage;
+          // A page stands when it is where the last run put it, as it left it.
+          is_due[At(i)] = is_read[At(i)] || now.page != recorded_page;
+          if (!is_due[At(i)]) standing.push_back(i);
+        }
       }
-      ++named;
-      if (const int before = claims.Claim(now.page, i); before >= 0) {
-        RecordedArticle& earlier = articles[At(before)];
-        earlier.outcome = RecordedArticle::Outcome::kLost;
-        is_due[At(before)] = false;
-        note(i, {NoteKind::kSameName, path_of(now), now.page, path_of(earlier)});
-      }
-      if (now.page == index_name) {
-        note(i, {NoteKind::kIndexName, path_of(now), now.page});
-        continue;
-      }
-      now.outcome = RecordedArticle::Outcome::kPage;
-      // A page stands when it is where the last run put it, as it left it.
-      is_due[At(i)] = is_read[At(i)] || now.page != recorded_page;
-      if (!is_due[At(i)]) standing.push_back(i);
+      // Its page of the last run, where it now gives none or another.
+      if (!recorded_page.empty() &&
+          (now.outcome != RecordedArticle::Outcome::kPage || now.page != recorded_page))
+        old_pages.emplace_back(std::move(recorded_page), now.pageStamp);
     }
   }
   article_names = {};

@@ -297,6 +297,18 @@ TEST_F(IncrementalRunTest, AReadAgainIsOfTheVersionTheFirstReadSaw) {
   fs_.SetBeforeEach(nullptr);
 }
 
+TEST_F(IncrementalRunTest, NumberedPagesThatMoveLeaveNoStalePageBehind) {
+  settings_.outputNaming = TypeOutputNaming("Page");
+  ASSERT_TRUE(Run().completed());
+  const Files before = Folder("/app/out");
+  // Every article after the first now takes the number before its own.
+  fs_.RemoveFile("/app/in/1.txt", nullptr);
+  ASSERT_TRUE(Run().completed());
+  const Files after = Folder("/app/out");
+  EXPECT_EQ(after, FullBuild());
+  EXPECT_LT(after.size(), before.size());
+}
+
 TEST_F(IncrementalRunTest, SnippetsComeFromTheRecordReadOrThePagesAreMadeAgain) {
   ASSERT_TRUE(Run().completed());
   fs_.AddFile("/app/in/4.txt", "Article 4\r\nchanged, so the index page is made again");
