@@ -404,7 +404,7 @@ std::optional<BuildRecord> ParseBuildRecord(std::string_view bytes) {
   Reader r(
       [&bytes](char* to, std::size_t room, std::size_t* got) {
         *got = std::min(room, bytes.size());
-        std::memcpy(to, bytes.data(), *got);
+        if (*got > 0) std::memcpy(to, bytes.data(), *got);
         bytes.remove_prefix(*got);
         return true;
       },
