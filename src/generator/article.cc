@@ -17,6 +17,22 @@ FileIdentity IdentityOf(const FileInfo& info) {
   return {info.size, info.mtimeNs, info.inode};
 }
 
+// Reads at most `size` bytes of the open file straight into *bytes, which
+// holds what was read; false when the file cannot be read.
+bool ReadUpTo(ReadableFile& file, std::uint64_t size, std::string* bytes, FileError* error) {
+  bytes->resize(static_cast<std::size_t>(size));
+  std::size_t filled = 0;
+  bool read = true;
+  while (filled < bytes->size()) {
+    std::size_t count = 0;
+    read = file.Read(bytes->data() + filled, bytes->size() - filled, &count, error);
+    if (!read || count == 0) break;
+    filled += count;
+  }
+  bytes->resize(filled);
+  return read;
+}
+
 // One read of the open file; false when it changed on the way. The bytes
 // go straight into their string, and a file read to the size it had when
 // opened needs no further read to find its end: a file that grew since
@@ -24,15 +40,7 @@ FileIdentity IdentityOf(const FileInfo& info) {
 bool ReadOnce(ReadableFile& file, ArticleBytes* read, FileError* error) {
   const FileInfo before = file.Info();
   std::string& bytes = read->bytes;
-  bytes.resize(static_cast<std::size_t>(before.size));
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    std::size_t count = 0;
-    if (!file.Read(bytes.data() + filled, bytes.size() - filled, &count, error)) return false;
-    if (count == 0) break;
-    filled += count;
-  }
-  bytes.resize(filled);
+  if (!ReadUpTo(file, before.size, &bytes, error)) return false;
   if (before.size == 0) {
     // A size of 0 may be a file the system cannot size: read it to its end.
     char buffer[64 * 1024];
@@ -107,17 +115,10 @@ std::optional<NoteKind> ReadArticleAgain(FileSystem& fs, const std::string& path
   // to its end.
   if (expected.size > 0) {
     if (const std::unique_ptr<ReadableFile> file = fs.OpenFile(path, true, nullptr)) {
-      std::string& bytes = read->bytes;
-      bytes.resize(static_cast<std::size_t>(expected.size));
-      std::size_t filled = 0;
-      std::size_t count = 0;
-      while (filled < bytes.size() &&
-             file->Read(bytes.data() + filled, bytes.size() - filled, &count, nullptr) &&
-             count > 0)
-        filled += count;
       // The version it had before the read, and has after it: nothing
       // changed in between.
-      if (filled == bytes.size() && IdentityOf(file->Info()) == expected) {
+      if (ReadUpTo(*file, expected.size, &read->bytes, nullptr) &&
+          read->bytes.size() == expected.size && IdentityOf(file->Info()) == expected) {
         read->identity = expected;
         return std::nullopt;
       }
