@@ -348,7 +348,9 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   }
   // The pages that stand keep their snippets from the record, left on the
   // disk until now; should it be another record by now, they are made again.
-  if (!TakeRecordSnippets(fs, record_path, record_check, in_record, &articles, &is_due)) {
+  // Without snippets the record holds none to take.
+  if (style.cut_length > 0 &&
+      !TakeRecordSnippets(fs, record_path, record_check, in_record, &articles, &is_due)) {
     due.clear();
     for (int i = 0; i < count; ++i)
       if (is_due[At(i)]) due.push_back(i);

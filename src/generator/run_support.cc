@@ -107,8 +107,8 @@ bool TakeRecordSnippets(FileSystem& fs, const std::string& path, std::uint64_t c
   bool taken = true;
   for (const std::size_t i : standing) {
     const int r = i < in_record.size() ? in_record[i] : -1;
-    if (snippets && r >= 0 && static_cast<std::size_t>(r) < snippets->size()) {
-      (*articles)[i].snippet = std::move((*snippets)[static_cast<std::size_t>(r)]);
+    if (snippets && r >= 0 && At(r) < snippets->size()) {
+      (*articles)[i].snippet = std::move((*snippets)[At(r)]);
     } else {
       (*is_due)[i] = true;
       taken = false;
