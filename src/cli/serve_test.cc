@@ -23,6 +23,7 @@
 #include "live_preview/http_test_client.h"
 #include "tests/spawn_command.h"
 #include "tests/temp_dir.h"
+#include "tests/wait_until.h"
 
 
 namespace bm {
@@ -34,14 +35,7 @@ using testing::HttpConnection;
 using testing::TempDir;
 
 // True once `ready` holds, checked every 10 ms for at most 20 s.
-bool WaitFor(const std::function<bool()>& ready) {
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+bool WaitFor(const std::function<bool()>& ready) { return testing::WaitUntil(ready, 20s, 10ms); }
 
 // The command running in the background, its output caught in files of
 // `dir`; killed at the end of the test if it is still running.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/temp_dir.h"
+#include "tests/wait_until.h"
 
 namespace bm {
 namespace {
@@ -171,13 +172,11 @@ TEST_F(FolderWatcherTest, AChangeDuringACallLeadsToAnotherCall) {
       nullptr, &error);
   ASSERT_TRUE(watcher) << error;
   dir_.Write("in/article.txt", "Title\nOne\n");
-  ASSERT_TRUE([&] {
-    for (int i = 0; i < 2500 && calls == 0; ++i) std::this_thread::sleep_for(2ms);
-    return calls == 1;
-  }());
+  testing::WaitUntil([&] { return calls != 0; }, 5s, 2ms);
+  ASSERT_TRUE(calls == 1);
   dir_.Write("in/article.txt", "Title\nTwo\n");
   gate.unlock();
-  for (int i = 0; i < 2500 && calls < 2; ++i) std::this_thread::sleep_for(2ms);
+  testing::WaitUntil([&] { return calls >= 2; }, 5s, 2ms);
   std::this_thread::sleep_for(kSettle);
   EXPECT_EQ(calls, 2);
 }

@@ -11,6 +11,7 @@
 
 #include "live_preview/http_test_client.h"
 #include "tests/temp_dir.h"
+#include "tests/wait_until.h"
 
 namespace bm {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(LivePreviewTest, ARebuildThatChangedNoPageSendsNoReload) {
 
   const int before = builds_;
   preview_->RebuildSoon();  // a setting changed in the window that makes the same pages
-  for (int i = 0; i < 2500 && builds_ == before; ++i) std::this_thread::sleep_for(2ms);
+  testing::WaitUntil([&] { return builds_ != before; }, 5s, 2ms);
   EXPECT_EQ(builds_, before + 1);
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(events.buffer().find("event: reload"), std::string::npos);

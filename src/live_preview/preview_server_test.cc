@@ -13,6 +13,7 @@
 
 #include "live_preview/http_test_client.h"
 #include "tests/temp_dir.h"
+#include "tests/wait_until.h"
 
 namespace bm {
 namespace {
@@ -29,12 +30,7 @@ constexpr char kStyle[] = "body { color: black; }\n";
 // Waits up to five seconds for `condition`.
 template <typename Condition>
 bool Eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return testing::WaitUntil(condition, std::chrono::seconds(5), std::chrono::milliseconds(2));
 }
 
 // A site in "site/" beside a file and a folder the server must never show,
