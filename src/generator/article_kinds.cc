@@ -2,8 +2,6 @@
 
 #include <cmark.h>
 
-#include <algorithm>
-
 #include "generator/build_record.h"
 #include "generator/placeholders.h"
 #include "workspace/file_helpers.h"
@@ -46,18 +44,6 @@ std::vector<std::string> ListArticleFiles(FileSystem& fs, const std::string& fol
       if (IsArticleFileName(FileNameOf(path))) others->push_back(std::move(path));
   }
   return paths;
-}
-
-bool MostlyMarkdown(const std::vector<std::string>& paths) {
-  // A path ends as its file's name does.
-  const auto markdown = std::count_if(paths.begin(), paths.end(),
-                                      [](const std::string& path) { return IsMarkdownFileName(path); });
-  return static_cast<std::size_t>(markdown) * 2 > paths.size();
-}
-
-int PageWorkers(int threads, bool markdown_run) {
-  if (threads <= 1) return 0;
-  return markdown_run ? threads : threads - 1;
 }
 
 MarkdownText SplitMarkdownFile(std::string_view bytes) {

@@ -29,17 +29,6 @@ bool IsArticleFileName(std::string_view file_name);
 std::vector<std::string> ListArticleFiles(FileSystem& fs, const std::string& folder,
                                           FileError* err, std::vector<std::string>* others);
 
-/// True when most of `paths` are Markdown articles.
-bool MostlyMarkdown(const std::vector<std::string>& paths);
-
-/// The workers that make a run's pages while the calling thread writes
-/// them, of its `threads` (ThreadsFor, the calling thread included): one
-/// fewer, as that thread writes; but all of them for a `markdown_run` (of
-/// mostly Markdown articles, the machine choosing the threads), whose
-/// rendering keeps the workers far busier than the writing keeps the
-/// calling thread. A run on one thread stays on one.
-int PageWorkers(int threads, bool markdown_run);
-
 /// A Markdown file's bytes as a run takes them: why it is no article
 /// (kNotText, as for a text file, or kOneLine), or its title and body.
 struct MarkdownText {

@@ -44,12 +44,18 @@ struct ArticleHead {
   std::optional<std::string> bytes;  // kept for the second pass, within kKeptBytes
 };
 
-// What the second pass makes of an article whose page is due.
+// What the second pass did with an article whose page is due: the page is
+// made and written on the worker that read the article.
 struct DuePage {
   std::optional<NoteKind> skipped;  // it changed since the first pass, or cannot be read now
   std::string reason;
+  bool stopped = false;  // the run stopped before it: nothing read, nothing written
   FileIdentity identity;
-  MadePage made;
+  std::optional<std::string> snippet;
+  bool written = false;  // false: the write failed, as *error says
+  FileWrite done = FileWrite::kUnchanged;
+  FileError error;
+  FileStamp stamp;  // the page as written
 };
 
 }  // namespace
@@ -80,7 +86,6 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   if (paths.empty() && !list_error.reason.empty())
     return Stopped(RunStatus::kInputFolderUnreadable, {}, std::move(list_error));
   if (paths.empty()) return Stopped(RunStatus::kNoArticles);
-  const bool markdown_run = control.threads == 0 && MostlyMarkdown(paths);
 
   // Pages written into the input folder could land on an article of the
   // run, however the two folders are spelled.
@@ -365,11 +370,19 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     return stopped;
   };
   {
+    // The workers make and write the pages; this thread takes them in the
+    // order of the list, so notes, progress and a failure come in it.
+    const int page_threads = ThreadsFor(control.threads, static_cast<int>(due.size()));
+    std::atomic<bool> halted = false;  // the run stops: no more pages
+    const auto stopping = [&] {
+      return halted.load() || (control.cancel && control.cancel->load());
+    };
     OrderedWork<DuePage> pages(
-        static_cast<int>(due.size()),
-        PageWorkers(ThreadsFor(control.threads, static_cast<int>(due.size())), markdown_run), 16,
-        64 * threads, [&](int d) {
+        static_cast<int>(due.size()), page_threads > 1 ? page_threads : 0, 16, 64 * threads,
+        [&](int d) {
           DuePage page;
+          page.stopped = stopping();
+          if (page.stopped) return page;
           const int i = due[At(d)];
           const RecordedArticle& a = articles[At(i)];
           thread_local ArticleBytes read;
@@ -383,26 +396,47 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           }
           page.identity = read.identity;
           const std::string date = DateText(DateOf(a.file, page.identity));
+          MadePage made;
           if (IsMarkdownFileName(a.file)) {
-            page.skipped = MarkdownPage(style, read.bytes, a.title, date, &page.made);
-            return page;
+            page.skipped = MarkdownPage(style, read.bytes, a.title, date, &made);
+            if (page.skipped) return page;
+          } else {
+            const ArticleText text = SplitArticle(read.bytes);
+            // Changed since the first pass read it: its name may be another.
+            if (text.skipped ||
+                (read.identity != a.identity && TitleOf(style, text.title).title != a.title)) {
+              page.skipped = NoteKind::kChangedWhileRead;
+              return page;
+            }
+            made = MakePage(style, text, date);
           }
-          const ArticleText text = SplitArticle(read.bytes);
-          // Changed since the first pass read it: its name may be another.
-          if (text.skipped ||
-              (read.identity != a.identity && TitleOf(style, text.title).title != a.title)) {
-            page.skipped = NoteKind::kChangedWhileRead;
-            return page;
-          }
-          page.made = MakePage(style, text, date);
+          page.stopped = stopping();
+          if (page.stopped) return page;
+          const std::string_view piece = made.page;
+          page.written = ReplaceFile(fs, JoinPath(output_folder, a.page), std::span(&piece, 1),
+                                     ReplacePolicy::kSitePage, &page.done, &page.error,
+                                     existing.MayHold(a.page));
+          if (page.written) page.stamp = StampOf(output_looks->Identify(a.page, false));
+          page.snippet = std::move(made.snippet);
           return page;
         });
-    std::size_t next_due = 0;
+    int next_due = 0;
+    // Pages the workers wrote ahead of the one the run stops at count too.
+    const auto stop_pages = [&](RunStatus status, FileError failure) {
+      halted = true;
+      for (; next_due < std::ssize(due); ++next_due) {
+        if (!pages.Take(next_due).written) continue;
+        ++outcome.pagesWritten;
+        if (observer) observer->ArticleDone(due[At(next_due)] + 1, count);
+      }
+      return stop(status, std::move(failure));
+    };
     for (int i = 0; i < count; ++i) {
-      if (control.cancel && control.cancel->load()) return stop(RunStatus::kCancelled, {});
+      if (control.cancel && control.cancel->load()) return stop_pages(RunStatus::kCancelled, {});
       RecordedArticle& now = articles[At(i)];
       if (is_due[At(i)]) {
-        DuePage page = pages.Take(static_cast<int>(next_due++));
+        DuePage page = pages.Take(next_due++);
+        if (page.stopped) return stop_pages(RunStatus::kCancelled, {});
         if (page.skipped) {
           // Recorded as never seen, so the next run reads it again.
           std::string file = std::move(now.file);
@@ -414,18 +448,13 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           if (observer) observer->ArticleDone(i + 1, count);
           continue;
         }
+        if (!page.written) return stop_pages(RunStatus::kPageWriteFailed, std::move(page.error));
         now.identity = page.identity;
-        const std::string page_path = JoinPath(output_folder, now.page);
-        const std::string_view piece = page.made.page;
-        FileWrite done;
-        if (!ReplaceFile(fs, page_path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done,
-                         &error, existing.MayHold(now.page)))
-          return stop(RunStatus::kPageWriteFailed, std::move(error));
-        if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
-        if (done == FileWrite::kReplacedLink)
+        if (page.done != FileWrite::kUnchanged) ++outcome.filesChanged;
+        if (page.done == FileWrite::kReplacedLink)
           note(i, {NoteKind::kLinkReplaced, path_of(now), now.page});
-        now.pageStamp = StampOf(output_looks->Identify(now.page, false));
-        now.snippet = std::move(page.made.snippet);
+        now.pageStamp = page.stamp;
+        now.snippet = std::move(page.snippet);
       }
       if (now.outcome == RecordedArticle::Outcome::kPage) {
         now.dateSeconds = DateOf(now.file, now.identity).time_since_epoch().count();
