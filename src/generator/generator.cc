@@ -413,10 +413,11 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           page.stopped = stopping();
           if (page.stopped) return page;
           const std::string_view piece = made.page;
+          FileInfo written;
           page.written = ReplaceFile(fs, JoinPath(output_folder, a.page), std::span(&piece, 1),
                                      ReplacePolicy::kSitePage, &page.done, &page.error,
-                                     existing.MayHold(a.page));
-          if (page.written) page.stamp = StampOf(output_looks->Identify(a.page, false));
+                                     existing.MayHold(a.page), &written);
+          page.stamp = StampOf(written);
           page.snippet = std::move(made.snippet);
           return page;
         });
@@ -496,11 +497,13 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     const IndexPage page(index_template, index, settings.alphabetize != 0, settings.homePageUrl,
                          color, feed_url);
     FileWrite done;
-    if (!ReplaceFile(fs, index_path, page.pieces(), ReplacePolicy::kSitePage, &done, &error))
+    FileInfo written;
+    if (!ReplaceFile(fs, index_path, page.pieces(), ReplacePolicy::kSitePage, &done, &error, true,
+                     &written))
       return stop(RunStatus::kIndexWriteFailed, std::move(error));
     if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
     if (done == FileWrite::kReplacedLink) note(count, {NoteKind::kIndexLinkReplaced, index_path});
-    next.outputs.push_back({index_name, StampOf(fs.Identify(index_path, false))});
+    next.outputs.push_back({index_name, StampOf(written)});
 
     if (settings.feedAndSitemap && !feed_url.empty()) index_head = PageHead(page.pieces());
   }
@@ -520,10 +523,12 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       }
       const std::string_view piece = file.bytes;
       FileWrite done;
-      if (!ReplaceFile(fs, path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done, &error))
+      FileInfo written;
+      if (!ReplaceFile(fs, path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done, &error,
+                       true, &written))
         return stop(RunStatus::kPageWriteFailed, std::move(error));
       if (done != FileWrite::kUnchanged) ++outcome.filesChanged;
-      next.outputs.push_back({std::move(file.name), StampOf(fs.Identify(path, false))});
+      next.outputs.push_back({std::move(file.name), StampOf(written)});
     }
   }
 

@@ -361,6 +361,9 @@ class PosixFileSystem : public FileSystem {
     }
     if (error == 0 && options.mode && ::fchmod(fd, *options.mode) != 0) error = errno;
     if (error == 0 && !write(fd)) error = errno;
+    struct stat st;
+    if (error == 0 && options.written)
+      *options.written = ::fstat(fd, &st) == 0 ? InfoOf(st) : FileInfo{};
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0) return true;
     ::unlink(path.c_str());

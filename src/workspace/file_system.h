@@ -98,6 +98,9 @@ struct NewFileOptions {
   /// away keeps it as their own: that refusal is no failure.
   std::optional<unsigned> owner;
   std::optional<unsigned> group;
+  /// When given, set to the new file as Identify sees it once written,
+  /// taken from the open file rather than by a look at its path.
+  FileInfo* written = nullptr;
 };
 
 /// Many looks at the files of one folder, as FileSystem::Identify takes

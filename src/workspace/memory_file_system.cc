@@ -256,6 +256,7 @@ bool MemoryFileSystem::CreateFile(const std::string& path,
   Node& node = NewNode(key);
   for (std::string_view piece : pieces) node.bytes.append(piece);
   node.read_only = options.mode && !(*options.mode & 0200);
+  if (options.written) *options.written = InfoOf(node);
   written_.push_back(key);
   return true;
 }

@@ -84,8 +84,11 @@ bool IsTemporaryFileName(std::string_view name) {
 }
 
 bool WriteNewFile(FileSystem& fs, const std::string& path,
-                  std::span<const std::string_view> pieces, bool durable, FileError* err) {
-  if (!fs.CreateFile(path, pieces, {}, err)) return false;
+                  std::span<const std::string_view> pieces, bool durable, FileError* err,
+                  FileInfo* written) {
+  NewFileOptions options;
+  options.written = written;
+  if (!fs.CreateFile(path, pieces, options, err)) return false;
   if (!durable) return true;
   if (!fs.Sync(path, err)) {
     fs.RemoveFile(path, nullptr);
@@ -96,7 +99,7 @@ bool WriteNewFile(FileSystem& fs, const std::string& path,
 
 bool ReplaceFile(FileSystem& fs, const std::string& path,
                  std::span<const std::string_view> pieces, ReplacePolicy policy,
-                 FileWrite* done, FileError* err, bool may_exist) {
+                 FileWrite* done, FileError* err, bool may_exist, FileInfo* written) {
   const bool page = policy == ReplacePolicy::kSitePage;
   const bool durable = policy == ReplacePolicy::kSavedDocument;
   FileError error;
@@ -110,7 +113,7 @@ bool ReplaceFile(FileSystem& fs, const std::string& path,
 
   // Creating never replaces anything, so trying it first is safe.
   if (!may_exist) {
-    if (WriteNewFile(fs, path, pieces, durable, &error)) {
+    if (WriteNewFile(fs, path, pieces, durable, &error, written)) {
       *done = FileWrite::kCreated;
       return true;
     }
@@ -136,13 +139,14 @@ bool ReplaceFile(FileSystem& fs, const std::string& path,
 
   if (old.kind == FileKind::kMissing) {
     // Nobody can be reading a file that is not there yet.
-    if (!WriteNewFile(fs, target, pieces, durable, &error)) return fail(error);
+    if (!WriteNewFile(fs, target, pieces, durable, &error, written)) return fail(error);
     *done = FileWrite::kCreated;
     return true;
   }
   if (old.kind == FileKind::kDirectory) return fail(PosixError(path, EISDIR));
   const bool file = old.kind == FileKind::kFile && !old.link;
   if (file && same) {
+    if (written) *written = old;
     *done = FileWrite::kUnchanged;
     return true;
   }
@@ -153,6 +157,8 @@ bool ReplaceFile(FileSystem& fs, const std::string& path,
     return fail(PosixError(path, EACCES));
 
   NewFileOptions options;
+  // The rename keeps the temporary file's size and time.
+  options.written = written;
   if (file) {
     options.mode = old.mode;
     options.owner = old.owner;

@@ -50,16 +50,20 @@ enum class ReplacePolicy {
 /// not be flushed fails with the new file already in place. With
 /// `may_exist` false (the caller saw nothing at `path` a moment ago) the
 /// file is created without looking first; should something be there after
-/// all, it is dealt with as above.
+/// all, it is dealt with as above. When given, *written is set to the file
+/// now at the end of `path` as Identify sees it, without a look of its own.
 bool ReplaceFile(FileSystem& fs, const std::string& path,
                  std::span<const std::string_view> pieces, ReplacePolicy policy,
-                 FileWrite* done, FileError* err, bool may_exist = true);
+                 FileWrite* done, FileError* err, bool may_exist = true,
+                 FileInfo* written = nullptr);
 
 /// Creates the new file `path` holding the pieces; fails (kExists) when
 /// anything is there. When `durable`, the file and then its folder are
-/// flushed; a file that cannot be flushed is removed again.
+/// flushed; a file that cannot be flushed is removed again. *written as
+/// for ReplaceFile.
 bool WriteNewFile(FileSystem& fs, const std::string& path,
-                  std::span<const std::string_view> pieces, bool durable, FileError* err);
+                  std::span<const std::string_view> pieces, bool durable, FileError* err,
+                  FileInfo* written = nullptr);
 
 /// True when `name` is the name of one of ReplaceFile's temporary files.
 bool IsTemporaryFileName(std::string_view name);

@@ -130,6 +130,49 @@ TEST_F(ReplaceFileTest, NewFilesAreWrittenAndChangedOnesReplacedKeepingTheirOwne
   }
 }
 
+// What a write reports of the file it leaves is what a look at the path
+// sees afterwards, however the file came to be there.
+TEST_F(ReplaceFileTest, TheFileWrittenIsReportedAsALookSeesIt) {
+  MemoryFileSystem memory;
+  memory.AddFile("/m/old.html", "old bytes");
+  memory.AddFile("/m/same.html", "same");
+  dir_.Write("old.html", "old bytes");
+  dir_.Write("same.html", "same");
+  AgeFile(dir_ / "same.html");
+  ::symlink("old.html", (dir_ / "link.html").c_str());
+  const struct {
+    FileSystem* fs;
+    std::string path;
+    ReplacePolicy policy;
+    bool may_exist;
+    FileWrite done;
+  } cases[] = {
+      {&fs_, dir_ / "new.html", kSitePage, true, FileWrite::kCreated},
+      {&fs_, dir_ / "unseen.html", kSitePage, false, FileWrite::kCreated},
+      {&fs_, dir_ / "old.html", kSitePage, false, FileWrite::kReplaced},
+      {&fs_, dir_ / "same.html", kSitePage, true, FileWrite::kUnchanged},
+      {&fs_, dir_ / "link.html", kSavedDocument, true, FileWrite::kReplaced},
+      {&fs_, dir_ / "link.html", kSitePage, true, FileWrite::kReplacedLink},
+      {&memory, "/m/new.html", kSitePage, true, FileWrite::kCreated},
+      {&memory, "/m/old.html", kSavedDocument, true, FileWrite::kReplaced},
+      {&memory, "/m/same.html", kSitePage, true, FileWrite::kUnchanged},
+  };
+  for (const auto& c : cases) {
+    const std::string_view piece = "same";
+    FileInfo written;
+    ASSERT_TRUE(ReplaceFile(*c.fs, c.path, std::span(&piece, 1), c.policy, &done_, &err_,
+                            c.may_exist, &written))
+        << c.path << ": " << err_.reason;
+    EXPECT_EQ(done_, c.done) << c.path;
+    // A saved document replaces the file at the link's end.
+    const FileInfo seen = c.fs->Stat(c.path, c.policy == kSavedDocument);
+    EXPECT_EQ(written.kind, FileKind::kFile) << c.path;
+    EXPECT_EQ(written.size, 4u) << c.path;
+    EXPECT_EQ(written.mtimeNs, seen.mtimeNs) << c.path;
+    EXPECT_EQ(written.inode, seen.inode) << c.path;
+  }
+}
+
 TEST_F(ReplaceFileTest, APageReplacesALinkNeverWritingThroughIt) {
   dir_.Write("outside/secret.txt", "keep me");
   std::filesystem::create_directory(dir_ / "out");
