@@ -29,19 +29,13 @@
 namespace bm {
 namespace {
 
-// The bytes of articles the first pass keeps for the second, so a run of
-// a few changed articles reads each once; beyond it, the second pass reads
-// again.
-constexpr std::size_t kKeptBytes = 16 << 20;
-
 // What the first pass learns of an article that is due.
 struct ArticleHead {
   std::optional<NoteKind> skipped;
   std::string reason;  // kUnreadable: the system's reason
   FileIdentity identity;
   ArticleTitle title;
-  bool windows1252 = false;          // a Markdown article that was not UTF-8
-  std::optional<std::string> bytes;  // kept for the second pass, within kKeptBytes
+  bool windows1252 = false;  // a Markdown article that was not UTF-8
 };
 
 // What the second pass did with an article whose page is due: the page is
@@ -228,13 +222,13 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   if (observer) observer->RunStarted(count);
   const int threads = ThreadsFor(control.threads, static_cast<int>(to_read.size()));
 
-  // The first pass reads as far as the title: the names decide which
-  // article wins a page before any page is written. The run's own thread
-  // only takes what it learns, so every thread of the run reads.
+  // The first pass learns each article's title and keeps none of its
+  // bytes: the names decide which article wins a page before any page is
+  // written, and the second pass reads the winners again, which costs less
+  // than room for every article. The run's own thread only takes what the
+  // first pass learns, so every thread of the run reads.
   std::unordered_map<int, std::string> reasons;  // why an article could not be read
-  std::unordered_map<int, std::string> kept;     // its bytes, as the first pass read them
   {
-    std::atomic<std::size_t> kept_bytes = 0;
     OrderedWork<ArticleHead> heads(
         static_cast<int>(to_read.size()), threads > 1 ? threads : 0, 16, 64 * threads, [&](int r) {
           ArticleHead head;
@@ -250,9 +244,6 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
             head.skipped = text.skipped;
             if (!head.skipped) head.title = TitleOf(style, text.title);
           }
-          if (head.skipped) return head;
-          if (kept_bytes.fetch_add(read.bytes.size()) + read.bytes.size() <= kKeptBytes)
-            head.bytes = std::move(read.bytes);
           return head;
         });
     for (std::size_t r = 0; r < to_read.size(); ++r) {
@@ -271,7 +262,6 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       a.nameTitle = std::move(head.title.nameTitle);
       if (a.nameTitle == a.title) a.nameTitle.clear();
       a.windows1252 = head.windows1252;
-      if (head.bytes) kept[to_read[r]] = std::move(*head.bytes);
     }
   }
   if (!to_read.empty()) site_as_recorded.reset();
@@ -387,13 +377,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           const RecordedArticle& a = articles[At(i)];
           thread_local ArticleBytes read;
           read.identity = a.identity;
-          // The map no longer grows: each thread takes its own articles' bytes.
-          if (const auto bytes = kept.find(i); bytes != kept.end()) {
-            read.bytes = std::move(bytes->second);
-          } else {
-            page.skipped = ReadArticleAgain(fs, path_of(a), a.identity, &read, &page.reason);
-            if (page.skipped) return page;
-          }
+          page.skipped = ReadArticleAgain(fs, path_of(a), a.identity, &read, &page.reason);
+          if (page.skipped) return page;
           page.identity = read.identity;
           const std::string date = DateText(DateOf(a.file, page.identity));
           MadePage made;
@@ -465,7 +450,6 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       if (observer) observer->ArticleDone(i + 1, count);
     }
   }
-  kept = {};  // what moved out left the readers' old room behind
   // The index lists the pages in the order they were written, or newest
   // first (on the same date, by file name).
   std::vector<int> index_order = listed;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "generator/article.h"
@@ -235,9 +236,9 @@ TEST_F(IncrementalRunTest, ARecordThatCannotBeKeptIsNotedAndTheNextRunBuildsAll)
   EXPECT_EQ(outcome.notes.back().path, RecordPath());
   fs_.ClearFaults();
   fs_.ForgetRecords();
-  std::vector<std::string> opened;
+  std::set<std::string> opened;  // every article, read once for its title and again for its page
   fs_.SetBeforeEach([&](Op op, const std::string& path) {
-    if (op == Op::kRead && path.starts_with("/app/in/")) opened.push_back(path);
+    if (op == Op::kRead && path.starts_with("/app/in/")) opened.insert(path);
   });
   ASSERT_TRUE(Run().completed());
   fs_.SetBeforeEach(nullptr);
