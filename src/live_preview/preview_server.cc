@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "live_preview/loopback_listener.h"
+#include "live_preview/microhttpd_library.h"
 #include "live_preview/reload_channel.h"
 #include "live_preview/served_folder.h"
 #include "live_preview/serving_rules.h"
@@ -157,13 +158,13 @@ class PreviewServer::Impl {
   // this preview's, a method other than GET and HEAD.
   std::optional<MHD_Result> Refuse(MHD_Connection* connection, std::string_view method) {
     HeaderCount count;
-    MHD_get_connection_values(connection, MHD_HEADER_KIND, &CountHost, &count);
+    Mhd().get_connection_values(connection, MHD_HEADER_KIND, &CountHost, &count);
     if (count.hosts != 1 || !IsLoopbackHost(count.host, port))
       return Send(connection, MHD_HTTP_FORBIDDEN, "Forbidden: this address is not served.\n",
                   "text/plain");
     if (method != MHD_HTTP_METHOD_GET && method != MHD_HTTP_METHOD_HEAD) {
       MHD_Response* response = Text("Only GET and HEAD are served.\n", "text/plain");
-      if (response != nullptr) MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+      if (response != nullptr) Mhd().add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
       return Queue(connection, MHD_HTTP_METHOD_NOT_ALLOWED, response);
     }
     return std::nullopt;
@@ -207,7 +208,7 @@ class PreviewServer::Impl {
     if (file.status == 301) {
       MHD_Response* response = Text("Moved.\n", "text/plain");
       if (response != nullptr)
-        MHD_add_response_header(response, MHD_HTTP_HEADER_LOCATION, file.location.c_str());
+        Mhd().add_response_header(response, MHD_HTTP_HEADER_LOCATION, file.location.c_str());
       return Queue(connection, MHD_HTTP_MOVED_PERMANENTLY, response);
     }
     if (file.status == 403)
@@ -223,7 +224,7 @@ class PreviewServer::Impl {
     const std::string_view type = ContentTypeFor(file.name, options.page_extension);
     if (!IsHtmlType(type)) {
       // The library sends the file from its descriptor and closes it.
-      MHD_Response* response = MHD_create_response_from_fd64(file.size, file.fd);
+      MHD_Response* response = Mhd().create_response_from_fd64(file.size, file.fd);
       if (response == nullptr) {
         ::close(file.fd);
         return MHD_NO;
@@ -253,14 +254,14 @@ class PreviewServer::Impl {
   }
 
   static void AddHeaders(MHD_Response* response, std::string_view type) {
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, std::string(type).c_str());
+    Mhd().add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, std::string(type).c_str());
     // A preview must show what is on disk now, never a browser's copy.
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
-    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+    Mhd().add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    Mhd().add_response_header(response, "X-Content-Type-Options", "nosniff");
   }
 
   static MHD_Response* Text(std::string_view body, std::string_view type) {
-    MHD_Response* response = MHD_create_response_from_buffer(
+    MHD_Response* response = Mhd().create_response_from_buffer(
         body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
     if (response != nullptr) AddHeaders(response, type);
     return response;
@@ -268,8 +269,8 @@ class PreviewServer::Impl {
 
   static MHD_Result Queue(MHD_Connection* connection, unsigned status, MHD_Response* response) {
     if (response == nullptr) return MHD_NO;
-    const MHD_Result queued = MHD_queue_response(connection, status, response);
-    MHD_destroy_response(response);
+    const MHD_Result queued = Mhd().queue_response(connection, status, response);
+    Mhd().destroy_response(response);
     return queued;
   }
 
@@ -305,6 +306,7 @@ class PreviewServer::Impl {
 
 std::unique_ptr<PreviewServer> PreviewServer::Start(const PreviewServerOptions& options,
                                                     std::string* error) {
+  if (!LoadMicroHttpd(error)) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->options = options;
   char resolved[PATH_MAX];
@@ -329,10 +331,10 @@ std::unique_ptr<PreviewServer> PreviewServer::Start(const PreviewServerOptions& 
   const int fd = OpenLoopbackListener(options.port, options.exact_port ? 1 : kPreviewPortTries,
                                       &impl->port, error);
   if (fd < 0) return nullptr;
-  const unsigned polling = MHD_is_feature_supported(MHD_FEATURE_EPOLL) == MHD_YES
+  const unsigned polling = Mhd().is_feature_supported(MHD_FEATURE_EPOLL) == MHD_YES
                                ? MHD_USE_EPOLL
                                : MHD_USE_POLL;
-  impl->daemon = MHD_start_daemon(
+  impl->daemon = Mhd().start_daemon(
       MHD_USE_INTERNAL_POLLING_THREAD | polling | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
       &Impl::Handle, impl.get(),                                   //
       MHD_OPTION_LISTEN_SOCKET, fd,                                //
@@ -362,7 +364,7 @@ PreviewServer::~PreviewServer() {
   impl_->heartbeat_cv.notify_all();
   impl_->heartbeat.join();
   impl_->channel.Close(std::chrono::milliseconds(1000));
-  MHD_stop_daemon(impl_->daemon);  // closes the listening socket too
+  Mhd().stop_daemon(impl_->daemon);  // closes the listening socket too
 }
 
 int PreviewServer::port() const { return impl_->port; }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include "live_preview/microhttpd_library.h"
+
 namespace bm {
 
 MHD_Result ReloadChannel::Open(MHD_Connection* connection, std::string first_event) {
@@ -23,23 +25,23 @@ MHD_Result ReloadChannel::Open(MHD_Connection* connection, std::string first_eve
   }
   if (!registered) {
     static constexpr char kClosed[] = "The preview is stopping.\n";
-    MHD_Response* response = MHD_create_response_from_buffer(
+    MHD_Response* response = Mhd().create_response_from_buffer(
         sizeof kClosed - 1, const_cast<char*>(kClosed), MHD_RESPMEM_PERSISTENT);
-    const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_SERVICE_UNAVAILABLE, response);
-    MHD_destroy_response(response);
+    const MHD_Result queued = Mhd().queue_response(connection, MHD_HTTP_SERVICE_UNAVAILABLE, response);
+    Mhd().destroy_response(response);
     return queued;
   }
   // The response owns one reference; DropListener gives it back.
-  MHD_Response* response = MHD_create_response_from_callback(
+  MHD_Response* response = Mhd().create_response_from_callback(
       MHD_SIZE_UNKNOWN, 1024, &ReadEvents, new Handle(listener), &DropListener);
   if (response == nullptr) {
     listener->gone = true;
     return MHD_NO;
   }
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/event-stream");
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
-  const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
-  MHD_destroy_response(response);
+  Mhd().add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/event-stream");
+  Mhd().add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+  const MHD_Result queued = Mhd().queue_response(connection, MHD_HTTP_OK, response);
+  Mhd().destroy_response(response);
   return queued;
 }
 
@@ -58,7 +60,7 @@ ssize_t ReloadChannel::ReadEvents(void* cls, std::uint64_t, char* buffer, std::s
   // allowed together with suspending, which keeps the library from asking
   // again in a busy loop.
   listener.suspended = true;
-  MHD_suspend_connection(listener.connection);
+  Mhd().suspend_connection(listener.connection);
   return 0;
 }
 
@@ -74,7 +76,7 @@ void ReloadChannel::Wake(Listener& listener) {
   // meanwhile, so `connection` is alive here.
   if (!listener.suspended) return;
   listener.suspended = false;
-  MHD_resume_connection(listener.connection);
+  Mhd().resume_connection(listener.connection);
 }
 
 void ReloadChannel::Send(const std::string& event) {
