@@ -38,10 +38,13 @@ std::vector<std::string> ListArticleFiles(FileSystem& fs, const std::string& fol
   // One listing of every name, so both kinds come in its one order.
   std::vector<std::string> listed_others;
   std::vector<std::string> paths = FindFiles(fs, folder, "*", err, &listed_others);
-  std::erase_if(paths, [](const std::string& path) { return !IsArticleFileName(FileNameOf(path)); });
+  const auto article = [](std::string_view path) {
+    return IsArticleFileName(path.substr(path.rfind(kPathSeparator) + 1));
+  };
+  std::erase_if(paths, [&](const std::string& path) { return !article(path); });
   if (others) {
     for (std::string& path : listed_others)
-      if (IsArticleFileName(FileNameOf(path))) others->push_back(std::move(path));
+      if (article(path)) others->push_back(std::move(path));
   }
   return paths;
 }

@@ -33,6 +33,24 @@ TEST(TextTest, CaseBlindOrderIsStableAndTotal) {
   EXPECT_EQ(CaseBlindCompare("ABC", "abc"), 0);
   EXPECT_LT(CaseBlindCompare("ab", "ABC"), 0);
   EXPECT_GT(CaseBlindCompare("b", "A_"), 0);
+  // Long names, differing in case or in a letter before, at and after the
+  // eighth byte.
+  const struct {
+    const char* a;
+    const char* b;
+    int order;
+  } long_names[] = {
+      {"Article-000500.txt", "article-000500.TXT", 0},
+      {"article-000500.txt", "article-000501.txt", -1},
+      {"article-Z00500.txt", "article-a00500.txt", 1},
+      {"article_000500.txt", "article-000500.txt", 1},
+      {"article-000500.txt", "ARTICLE-000500.txt.bak", -1},
+      {"abcdefgH", "abcdefgh1", -1},
+  };
+  for (const auto& c : long_names) {
+    EXPECT_EQ(CaseBlindCompare(c.a, c.b), c.order) << c.a << " " << c.b;
+    EXPECT_EQ(CaseBlindCompare(c.b, c.a), -c.order) << c.b << " " << c.a;
+  }
 }
 
 TEST(TextTest, ReplaceAllDoesNotRescanInsertedText) {
