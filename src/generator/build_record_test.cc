@@ -112,6 +112,38 @@ TEST(BuildRecordTest, SnippetsMayBeReadApartFromTheRestOfTheRecord) {
   EXPECT_FALSE(LoadRecordSnippets(fs, "/cache/gone.record", check));
 }
 
+// The record a run takes is the one on the disk when it takes it, however
+// its reading ahead and another run's writing fell out.
+TEST(BuildRecordTest, ARecordReadAheadIsTheOneThereWhenTaken) {
+  MemoryFileSystem fs;
+  const std::string path = "/cache/r.record";
+  std::uint64_t check = 1;
+  EXPECT_FALSE(RecordReadAhead(fs, "").Take(&check));
+  EXPECT_FALSE(RecordReadAhead(fs, path).Take(&check));
+
+  BuildRecord first = Sample(), second = Sample();
+  second.fingerprint = 7;
+  for (BuildRecord* r : {&first, &second})
+    for (RecordedArticle& a : r->articles) a.snippet.reset();
+  ASSERT_TRUE(SaveBuildRecord(fs, path, first, nullptr));
+  std::uint64_t first_check = 0, second_check = 0;
+  ASSERT_TRUE(LoadBuildRecord(fs, path, RecordFields::kAll, &first_check));
+
+  RecordReadAhead unchanged(fs, path);
+  EXPECT_EQ(unchanged.Take(&check), first);
+  EXPECT_EQ(check, first_check);
+
+  RecordReadAhead replaced(fs, path);
+  ASSERT_TRUE(SaveBuildRecord(fs, path, second, nullptr));
+  ASSERT_TRUE(LoadBuildRecord(fs, path, RecordFields::kAll, &second_check));
+  EXPECT_EQ(replaced.Take(&check), second);
+  EXPECT_EQ(check, second_check);
+
+  RecordReadAhead removed(fs, path);
+  ASSERT_TRUE(fs.RemoveFile(path, nullptr));
+  EXPECT_FALSE(removed.Take(&check));
+}
+
 TEST(BuildRecordTest, ARecordIsKeptOnTheDiskWhateverAStoppedRunLeft) {
   testing::TempDir dir;
   const std::string path = dir.path() + "/records/pair.record";

@@ -74,6 +74,17 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   const std::string input_folder = ResolvePath(fs, settings.inputFolder);
   const std::string output_folder = ResolvePath(fs, settings.outputFolder);
 
+  // What the last run of these folders made: the pages it wrote, and, when
+  // its fingerprint is this run's, what each unchanged article gave. Read
+  // while the input folder is listed, without the snippets, most of a
+  // record: only a run that makes the index page again needs them
+  // (TakeRecordSnippets).
+  const std::string record_path =
+      workspace.record_folder().empty()
+          ? std::string()
+          : JoinPath(workspace.record_folder(), BuildRecordName(input_folder, output_folder));
+  RecordReadAhead record_ahead(fs, record_path);
+
   FileError list_error;
   std::vector<std::string> not_files;
   std::vector<std::string> paths = ListArticleFiles(fs, input_folder, &list_error, &not_files);
@@ -129,12 +140,6 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
                            NamesFromTitle(settings.outputNaming)};
   const std::uint64_t fingerprint = WithMarkdownRenderer(StyleFingerprint(settings, style));
 
-  // What the last run of these folders made: the pages it wrote, and, when
-  // its fingerprint is this run's, what each unchanged article gave.
-  const std::string record_path =
-      workspace.record_folder().empty()
-          ? std::string()
-          : JoinPath(workspace.record_folder(), BuildRecordName(input_folder, output_folder));
   const std::uint64_t site_fingerprint = SiteFingerprint(fingerprint, index_template, settings);
   // The pages the last run wrote that this one may leave stale: those of
   // articles gone, read again or named otherwise, or of a record not trusted.
@@ -144,11 +149,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   std::optional<std::vector<RecordedOutput>> site_as_recorded;
   std::size_t recorded_count = 0;
   std::uint64_t record_check = 0;
-  if (!record_path.empty()) {
-    // Without the snippets, most of a record: only a run that makes the
-    // index page again needs them (TakeRecordSnippets).
-    std::optional<BuildRecord> record =
-        LoadBuildRecord(fs, record_path, RecordFields::kAllButSnippets, &record_check);
+  {
+    std::optional<BuildRecord> record = record_ahead.Take(&record_check);
     if (record && record->inputFolder == input_folder && record->outputFolder == output_folder) {
       const bool trusted = record->fingerprint == fingerprint && !control.full;
       if (trusted && record->siteFingerprint == site_fingerprint)

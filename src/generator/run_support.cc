@@ -94,6 +94,27 @@ std::vector<int> PositionsInRecord(int count, const std::function<std::string_vi
   return positions;
 }
 
+RecordReadAhead::RecordReadAhead(FileSystem& fs, std::string path)
+    : fs_(fs), path_(std::move(path)) {
+  if (path_.empty()) return;
+  seen_ = fs_.Identify(path_);
+  record_ = std::async(std::launch::async, [this] {
+    return LoadBuildRecord(fs_, path_, RecordFields::kAllButSnippets, &check_);
+  });
+}
+
+std::optional<BuildRecord> RecordReadAhead::Take(std::uint64_t* check) {
+  if (path_.empty()) return std::nullopt;
+  std::optional<BuildRecord> record = record_.get();
+  const FileInfo now = fs_.Identify(path_);
+  // A record written since is another file (it is renamed into place).
+  if (now.kind != seen_.kind || now.inode != seen_.inode || now.size != seen_.size ||
+      now.mtimeNs != seen_.mtimeNs)
+    record = LoadBuildRecord(fs_, path_, RecordFields::kAllButSnippets, &check_);
+  *check = check_;
+  return record;
+}
+
 bool TakeRecordSnippets(FileSystem& fs, const std::string& path, std::uint64_t check,
                         const std::vector<int>& in_record, std::vector<RecordedArticle>* articles,
                         std::vector<char>* is_due) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +89,30 @@ std::vector<int> PositionsInRecord(int count, const std::function<std::string_vi
 bool TakeRecordSnippets(FileSystem& fs, const std::string& path, std::uint64_t check,
                         const std::vector<int>& in_record, std::vector<RecordedArticle>* articles,
                         std::vector<char>* is_due);
+
+/// The last run's record (without its snippets, RecordFields::
+/// kAllButSnippets), read on a thread of its own while the run lists the
+/// input folder and takes the output folder: on a large site the two take
+/// about as long as each other, and neither needs the other.
+class RecordReadAhead {
+ public:
+  /// Starts reading the record at `path`; an empty path is no record.
+  RecordReadAhead(FileSystem& fs, std::string path);
+  RecordReadAhead(const RecordReadAhead&) = delete;
+  RecordReadAhead& operator=(const RecordReadAhead&) = delete;
+
+  /// The record as it is now, with its check in *check: the one read
+  /// ahead, or read again when another run replaced it since (call once the
+  /// run holds the output folder, so no other run replaces it after).
+  std::optional<BuildRecord> Take(std::uint64_t* check);
+
+ private:
+  FileSystem& fs_;
+  const std::string path_;
+  FileInfo seen_;  // the record's file before it was read
+  std::uint64_t check_ = 0;
+  std::future<std::optional<BuildRecord>> record_;
+};
 
 /// Whether every file of `outputs` in `folder` is still as the last run
 /// left it.
