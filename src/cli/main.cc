@@ -32,6 +32,7 @@
 #include "workspace/app_location.h"
 #include "workspace/arguments.h"
 #include "workspace/file_helpers.h"
+#include "workspace/file_system.h"
 #include "workspace/program_help.h"
 #include "workspace/workspace.h"
 
@@ -247,5 +248,7 @@ int main(int argc, char** argv) {
   // thousand articles makes hundreds of thousands of blocks on several
   // threads, and each growth is a call into the system.
   ::mallopt(M_TOP_PAD, 8 << 20);
+  // A run keeps the articles it read open for their pages, as many as it may.
+  bm::RaiseOpenFileLimit();
   return bm::Main(argc, argv);
 }

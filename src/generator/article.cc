@@ -92,13 +92,16 @@ std::array<Placeholder, kArticlePagePlaceholders.size()> ArticlePagePairs(
 }
 
 std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, ArticleBytes* read,
-                                    std::string* reason) {
+                                    std::string* reason, std::unique_ptr<ReadableFile>* keep) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     FileError error;
-    const std::unique_ptr<ReadableFile> file = fs.OpenFile(path, true, &error);
+    std::unique_ptr<ReadableFile> file = fs.OpenFile(path, true, &error);
     if (file) {
       error = {};
-      if (ReadOnce(*file, read, &error)) return std::nullopt;
+      if (ReadOnce(*file, read, &error)) {
+        if (keep) *keep = std::move(file);
+        return std::nullopt;
+      }
     }
     if (!error.reason.empty()) {
       *reason = std::move(error.reason);
@@ -110,11 +113,13 @@ std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, Art
 
 std::optional<NoteKind> ReadArticleAgain(FileSystem& fs, const std::string& path,
                                          const FileIdentity& expected, ArticleBytes* read,
-                                         std::string* reason) {
+                                         std::string* reason, std::unique_ptr<ReadableFile> open) {
   // A size of 0 may be a file the system cannot size: ReadArticle reads it
   // to its end.
   if (expected.size > 0) {
-    if (const std::unique_ptr<ReadableFile> file = fs.OpenFile(path, true, nullptr)) {
+    const std::unique_ptr<ReadableFile> file =
+        open && open->Rewind(nullptr) ? std::move(open) : fs.OpenFile(path, true, nullptr);
+    if (file) {
       // The version it had before the read, and has after it: nothing
       // changed in between.
       if (ReadUpTo(*file, expected.size, &read->bytes, nullptr) &&

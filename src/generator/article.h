@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,16 +28,22 @@ struct ArticleBytes {
 /// Reads the file at `path` whole. A file that changes while it is read
 /// (its size or time differ after the read) is read again, once; when it
 /// changes again, kChangedWhileRead. kUnreadable (with the system's reason
-/// in *reason) when it cannot be read.
+/// in *reason) when it cannot be read. With `keep`, the file read is left
+/// open there, for ReadArticleAgain.
 std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, ArticleBytes* read,
-                                    std::string* reason);
+                                    std::string* reason,
+                                    std::unique_ptr<ReadableFile>* keep = nullptr);
 
 /// Reads the file at `path` again, as ReadArticle does, where an earlier
 /// read found the version `expected`: while the file is still that version
 /// it takes one look, after the read, instead of one before and one after.
+/// `open` is the file the earlier read left open, if it did: it is read
+/// from its start again rather than opened anew, and so gives the version
+/// read before even when another file has taken its name since.
 std::optional<NoteKind> ReadArticleAgain(FileSystem& fs, const std::string& path,
                                          const FileIdentity& expected, ArticleBytes* read,
-                                         std::string* reason);
+                                         std::string* reason,
+                                         std::unique_ptr<ReadableFile> open = nullptr);
 
 /// What an article's first line and body are, or why it is no article.
 struct ArticleText {

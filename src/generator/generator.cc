@@ -227,16 +227,22 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   // The first pass learns each article's title and keeps none of its
   // bytes: the names decide which article wins a page before any page is
   // written, and the second pass reads the winners again, which costs less
-  // than room for every article. The run's own thread only takes what the
-  // first pass learns, so every thread of the run reads.
+  // than room for every article. It keeps the files open instead, as many
+  // as the system lets it: going back to a file's start costs less than
+  // opening it again. The run's own thread only takes what the first pass
+  // learns, so every thread of the run reads.
   std::unordered_map<int, std::string> reasons;  // why an article could not be read
+  std::vector<std::unique_ptr<ReadableFile>> open_files(At(count));
   {
+    std::atomic<std::ptrdiff_t> room = static_cast<std::ptrdiff_t>(fs.FilesToKeepOpen());
     OrderedWork<ArticleHead> heads(
         static_cast<int>(to_read.size()), threads > 1 ? threads : 0, 16, 64 * threads, [&](int r) {
           ArticleHead head;
           thread_local ArticleBytes read;  // its room kept from article to article
-          const RecordedArticle& a = articles[At(to_read[At(r)])];
-          head.skipped = ReadArticle(fs, path_of(a), &read, &head.reason);
+          const int i = to_read[At(r)];
+          const RecordedArticle& a = articles[At(i)];
+          head.skipped = ReadArticle(fs, path_of(a), &read, &head.reason,
+                                     room.fetch_sub(1) > 0 ? &open_files[At(i)] : nullptr);
           head.identity = read.identity;
           if (head.skipped) return head;
           if (IsMarkdownFileName(a.file)) {
@@ -315,6 +321,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     }
   }
   article_names = {};
+  for (int i = 0; i < count; ++i)
+    if (!is_due[At(i)]) open_files[At(i)].reset();  // no page of its own
   const std::unique_ptr<FolderLooks> output_looks = fs.LookIn(output_folder);
   ParallelFor(static_cast<int>(standing.size()), ThreadsFor(control.threads, count), [&](int s) {
     const int i = standing[At(s)];
@@ -379,7 +387,8 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
           const RecordedArticle& a = articles[At(i)];
           thread_local ArticleBytes read;
           read.identity = a.identity;
-          page.skipped = ReadArticleAgain(fs, path_of(a), a.identity, &read, &page.reason);
+          page.skipped = ReadArticleAgain(fs, path_of(a), a.identity, &read, &page.reason,
+                                          std::move(open_files[At(i)]));
           if (page.skipped) return page;
           page.identity = read.identity;
           const std::string date = DateText(DateOf(a.file, page.identity));

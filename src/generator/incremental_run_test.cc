@@ -2,6 +2,7 @@
 // what they leave is exactly what a full build leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -257,6 +258,64 @@ TEST_F(IncrementalRunTest, AnArticleChangedWhileItIsReadIsReadAgain) {
   ASSERT_TRUE(outcome.completed());
   EXPECT_EQ(*fs_.Contents("/app/out/article-3.html"), "<h1>Article 3</h1>written meanwhile\r\n");
   EXPECT_EQ(Folder("/app/out"), FullBuild());
+}
+
+// A read again from the file the first read left open gives the version
+// that file holds, unless it changed in place since.
+TEST_F(IncrementalRunTest, AReadAgainFromTheOpenFileNeedsNoOpening) {
+  const std::string path = "/app/in/1.txt";
+  const std::string original = "Article 1\r\nBody of 1";
+  int opens = 0;
+  fs_.SetBeforeEach([&](Op op, const std::string& at) { opens += op == Op::kRead && at == path; });
+  const struct {
+    const char* when;
+    std::function<void()> change;  // between the first read and the second
+    std::string bytes;
+    int opens;
+  } cases[] = {
+      {"unchanged", nullptr, original, 0},
+      {"another file put in its place", [&] { fs_.AddFile(path, "Article 1\r\nnewer"); },
+       original, 0},
+      {"touched", [&] { fs_.Touch(path); }, original, 1},
+  };
+  for (const auto& c : cases) {
+    fs_.AddFile(path, original);
+    ArticleBytes first, again;
+    std::string reason;
+    std::unique_ptr<ReadableFile> open;
+    ASSERT_FALSE(ReadArticle(fs_, path, &first, &reason, &open)) << c.when;
+    ASSERT_TRUE(open) << c.when;
+    if (c.change) c.change();
+    opens = 0;
+    ASSERT_FALSE(ReadArticleAgain(fs_, path, first.identity, &again, &reason, std::move(open)))
+        << c.when;
+    EXPECT_EQ(again.bytes, c.bytes) << c.when;
+    EXPECT_EQ(opens, c.opens) << c.when;
+  }
+  fs_.SetBeforeEach(nullptr);
+}
+
+// The first pass keeps the files it read open, as many as the file system
+// lets it, and the second pass reads those again without opening them; the
+// site is the same however many that is.
+TEST_F(IncrementalRunTest, ArticlesKeptOpenAreNotOpenedAgain) {
+  const Files full = FullBuild();
+  std::map<std::string, int> opens;
+  fs_.SetBeforeEach([&](Op op, const std::string& path) {
+    if (op == Op::kRead && path.starts_with("/app/in/")) ++opens[path];
+  });
+  // Six of the eight articles have pages; the first three read are kept
+  // open when three may be, and of those 2.txt gives its name up to same.txt.
+  for (const auto& [keep, opened_twice] : {std::pair{0, 6}, {3, 4}, {100, 0}}) {
+    fs_.SetFilesToKeepOpen(keep);
+    opens.clear();
+    ASSERT_TRUE(Run(true).completed()) << keep;
+    EXPECT_EQ(Folder("/app/out"), full) << keep;
+    EXPECT_EQ(std::ranges::count_if(opens, [](const auto& o) { return o.second == 2; }),
+              opened_twice)
+        << keep;
+  }
+  fs_.SetBeforeEach(nullptr);
 }
 
 TEST_F(IncrementalRunTest, AReadAgainIsOfTheVersionTheFirstReadSaw) {

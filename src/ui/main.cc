@@ -14,6 +14,7 @@
 #include "window_services/qt_window_system.h"
 #include "workspace/app_location.h"
 #include "workspace/arguments.h"
+#include "workspace/file_system.h"
 #include "workspace/program_help.h"
 #include "workspace/startup.h"
 #include "workspace/workspace.h"
@@ -66,4 +67,8 @@ int Main(int argc, char** argv) {
 
 }  // namespace bm
 
-int main(int argc, char** argv) { return bm::Main(argc, argv); }
+int main(int argc, char** argv) {
+  // A run keeps the articles it read open for their pages, as many as it may.
+  bm::RaiseOpenFileLimit();
+  return bm::Main(argc, argv);
+}

@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -188,6 +190,10 @@ class PosixReadableFile : public ReadableFile {
     }
   }
 
+  bool Rewind(FileError* err) override {
+    return ::lseek(fd_, 0, SEEK_SET) == 0 || Fail(err, path_, errno);
+  }
+
  private:
   int fd_;
   std::string path_;
@@ -324,6 +330,16 @@ class PosixFileSystem : public FileSystem {
     return error == 0 || Fail(err, path, error);
   }
 
+  std::size_t FilesToKeepOpen() override {
+    // Room for what the rest of the program may open meanwhile (a preview's
+    // connections, the window system's files), and a bound on what the
+    // system keeps for a run's files.
+    constexpr rlim_t kKeptForOthers = 512, kMostKept = 1 << 16;
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur <= kKeptForOthers) return 0;
+    return static_cast<std::size_t>(std::min(limit.rlim_cur - kKeptForOthers, kMostKept));
+  }
+
   std::unique_ptr<FolderLock> LockFolder(const std::string& path, FileError* err) override {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -378,6 +394,15 @@ class PosixFileSystem : public FileSystem {
 FileSystem& RealFileSystem() {
   static PosixFileSystem fs(::fsync);
   return fs;
+}
+
+void RaiseOpenFileLimit() {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t wanted = std::min<rlim_t>(limit.rlim_max, rlim_t{1} << 16);
+  if (limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = wanted;
+  ::setrlimit(RLIMIT_NOFILE, &limit);  // a refusal leaves the limit as it was
 }
 
 std::unique_ptr<FileSystem> RealFileSystemSyncingWith(SyncFunction sync) {

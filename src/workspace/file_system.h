@@ -82,6 +82,9 @@ class ReadableFile {
   /// Reads up to `size` bytes into `buffer`; *count is 0 at the end of the
   /// file. False with *err set on failure.
   virtual bool Read(char* buffer, std::size_t size, std::size_t* count, FileError* err) = 0;
+  /// Goes back to the start of the file, to read it again; false (with
+  /// *err) when it cannot.
+  virtual bool Rewind(FileError* err) = 0;
 };
 
 /// A hold on a folder that keeps other holders out until it is destroyed.
@@ -170,6 +173,10 @@ class FileSystem {
   /// folder `path`, then holds it until the lock is destroyed; nothing
   /// (with *err) when the folder cannot be held.
   virtual std::unique_ptr<FolderLock> LockFolder(const std::string& path, FileError* err) = 0;
+  /// How many files a caller may hold open at once to read them again
+  /// later: opening a file costs more than going back to its start. On the
+  /// disk, what the process's limit leaves once room is kept for all else.
+  virtual std::size_t FilesToKeepOpen() { return 0; }
 
   /// The whole file at `path` (links followed), read through OpenFile.
   bool ReadFile(const std::string& path, std::string* contents, FileError* err);
@@ -177,6 +184,11 @@ class FileSystem {
 
 /// The operating system's file system.
 FileSystem& RealFileSystem();
+
+/// Lets the process hold as many open files as the system allows it (the
+/// limit a user may raise without privileges), so that RealFileSystem's
+/// FilesToKeepOpen has room to give. For a program's start.
+void RaiseOpenFileLimit();
 
 /// Flushes an open file or folder to the disk, as fsync does: 0, or -1 with
 /// errno set.

@@ -17,10 +17,15 @@ bool Fail(FileError* err, const std::string& path, int error) {
 // cannot be read, as on the disk.
 class MemoryReadableFile : public ReadableFile {
  public:
-  MemoryReadableFile(FileInfo info, std::string bytes, std::string path)
-      : info_(std::move(info)), bytes_(std::move(bytes)), path_(std::move(path)) {}
+  // `now` tells what the file is now, as the system tells an open file.
+  MemoryReadableFile(FileInfo info, std::string bytes, std::string path,
+                     std::function<FileInfo(const FileInfo&)> now)
+      : info_(std::move(info)),
+        bytes_(std::move(bytes)),
+        path_(std::move(path)),
+        now_(std::move(now)) {}
 
-  FileInfo Info() override { return info_; }
+  FileInfo Info() override { return now_(info_); }
 
   bool Read(char* buffer, std::size_t size, std::size_t* count, FileError* err) override {
     if (info_.kind == FileKind::kDirectory) return Fail(err, path_, EISDIR);
@@ -30,10 +35,16 @@ class MemoryReadableFile : public ReadableFile {
     return true;
   }
 
+  bool Rewind(FileError*) override {
+    offset_ = 0;
+    return true;
+  }
+
  private:
   FileInfo info_;
   std::string bytes_;
   std::string path_;
+  std::function<FileInfo(const FileInfo&)> now_;
   std::size_t offset_ = 0;
 };
 
@@ -43,7 +54,9 @@ MemoryFileSystem::MemoryFileSystem() { nodes_["/"].dir = true; }
 
 std::string MemoryFileSystem::Normalize(std::string_view path) {
   if (path.starts_with(kPathSeparator)) return LexicallyNormal(path);
-  return LexicallyNormal("/" + std::string(path));
+  std::string absolute(1, kPathSeparator);
+  absolute += path;
+  return LexicallyNormal(absolute);
 }
 
 void MemoryFileSystem::AddDir(const std::string& path) {
@@ -239,7 +252,14 @@ std::unique_ptr<ReadableFile> MemoryFileSystem::OpenFile(const std::string& path
     Fail(err, path, ENOENT);
     return nullptr;
   }
-  return std::make_unique<MemoryReadableFile>(InfoOf(*node), node->bytes, path);
+  // A file touched while open shows its new time; one replaced since (a new
+  // inode at its path) or removed is the old file still.
+  return std::make_unique<MemoryReadableFile>(
+      InfoOf(*node), node->bytes, path, [this, key](const FileInfo& opened) {
+        std::lock_guard lock(mutex_);
+        const Node* now = Find(key);
+        return now && now->inode == opened.inode ? InfoOf(*now) : opened;
+      });
 }
 
 bool MemoryFileSystem::CreateFile(const std::string& path,

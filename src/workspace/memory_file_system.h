@@ -47,6 +47,8 @@ class MemoryFileSystem : public FileSystem {
   /// A read-only file is not writable and refuses removal; a read-only
   /// folder refuses new entries. Both with "Permission denied".
   void SetReadOnly(const std::string& path, bool read_only = true);
+  /// What FilesToKeepOpen answers; many by default.
+  void SetFilesToKeepOpen(std::size_t count) { files_to_keep_open_ = count; }
 
   /// Makes every `op` on exactly `path` fail with the system's error number
   /// `error` (kStat: the path reads as missing).
@@ -89,6 +91,7 @@ class MemoryFileSystem : public FileSystem {
   bool RemoveFile(const std::string& path, FileError* err) override;
   bool Sync(const std::string& path, FileError* err) override;
   std::unique_ptr<FolderLock> LockFolder(const std::string& path, FileError* err) override;
+  std::size_t FilesToKeepOpen() override { return files_to_keep_open_; }
 
   /// `path` as the map keys it: absolute, no "." or "..", no repeated or
   /// trailing "/".
@@ -125,6 +128,7 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> made_;
   std::vector<std::string> synced_;
   std::uint64_t next_inode_ = 1;
+  std::size_t files_to_keep_open_ = 1 << 16;
   std::int64_t clock_ = 0;
   std::condition_variable folder_released_;
   std::vector<std::string> held_folders_;
