@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <thread>
 
 #include "generator/placeholders.h"
 #include "workspace/text.h"
@@ -186,17 +188,30 @@ std::vector<std::size_t> IndexList::Order(bool alphabetize) const {
   if (!alphabetize) return order;
   // Each title's collation key is made once; the sort compares keys as
   // bytes, and reads the page names only when two titles collate equal.
-  SortKeys keys;
   struct Item {
     const char* key;
     std::uint32_t key_size;
     std::uint32_t index;
   };
-  std::vector<Item> items;
-  items.reserve(slots_.size());
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const std::string_view key = keys.Make(slots_[i].title);
-    items.push_back({key.data(), Size32(key.size()), static_cast<std::uint32_t>(i)});
+  std::vector<Item> items(slots_.size());
+  const auto make_keys = [&](SortKeys& keys, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const std::string_view key = keys.Make(slots_[i].title);
+      items[i] = {key.data(), Size32(key.size()), static_cast<std::uint32_t>(i)};
+    }
+  };
+  // Making the keys is most of the work: a long list has the first half of
+  // its keys made on a thread of its own, by a collator of its own.
+  constexpr std::size_t kKeysOnTwoThreads = 4096;
+  const std::size_t half = slots_.size() >= kKeysOnTwoThreads ? slots_.size() / 2 : 0;
+  SortKeys keys;
+  std::optional<SortKeys> first_keys;
+  if (half > 0) first_keys.emplace();
+  {
+    std::thread first;
+    if (half > 0) first = std::thread([&] { make_keys(*first_keys, 0, half); });
+    make_keys(keys, half, slots_.size());
+    if (first.joinable()) first.join();
   }
   std::sort(items.begin(), items.end(), [this](const Item& a, const Item& b) {
     const int by_title = std::string_view(a.key, a.key_size).compare({b.key, b.key_size});

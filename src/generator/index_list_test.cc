@@ -192,7 +192,8 @@ TEST(IndexListTest, AlphabetizeAgreesWithAStableSortByCollation) {
   };
   IndexList list;
   std::vector<IndexEntry> entries;
-  for (int i = 0; i < 2000; ++i) {
+  // Enough that a list this long has its keys made on two threads.
+  for (int i = 0; i < 5000; ++i) {
     std::string title;
     const std::uint32_t length = next(8);
     for (std::uint32_t k = 0; k < length; ++k) title += pieces[next(std::size(pieces))];
