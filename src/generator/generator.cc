@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <ranges>
 #include <span>
 #include <string_view>
@@ -219,6 +220,16 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   }
   std::vector<std::string>().swap(paths);
   std::vector<RecordedArticle>().swap(recorded);
+  // A run that makes the index page again takes the snippets of the pages
+  // that stand from the record, left on the disk until then. When that is
+  // sure by now (an article is new, changed or gone, or the index page is
+  // made otherwise), they are read meanwhile.
+  std::future<RecordSnippets> snippets_ahead;
+  if (style.cut_length > 0 && !in_record.empty() &&
+      (!site_as_recorded || !to_read.empty() || At(count) != recorded_count))
+    snippets_ahead = std::async(std::launch::async, [&] {
+      return LoadRecordSnippets(fs, record_path, record_check);
+    });
 
   RunObserver* observer = control.observer;
   if (observer) observer->RunStarted(count);
@@ -351,11 +362,14 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     outcome.notes = NotesInOrder(std::move(outcome.notes), note_order);
     return outcome;
   }
-  // The pages that stand keep their snippets from the record, left on the
-  // disk until now; should it be another record by now, they are made again.
-  // Without snippets the record holds none to take.
-  if (style.cut_length > 0 &&
-      !TakeRecordSnippets(fs, record_path, record_check, in_record, &articles, &is_due)) {
+  // The pages that stand keep their snippets from the record; should it be
+  // another record by now, they are made again. Without snippets the record
+  // holds none to take.
+  const auto load_snippets = [&] {
+    return snippets_ahead.valid() ? snippets_ahead.get()
+                                  : LoadRecordSnippets(fs, record_path, record_check);
+  };
+  if (style.cut_length > 0 && !TakeRecordSnippets(load_snippets, in_record, &articles, &is_due)) {
     due.clear();
     for (int i = 0; i < count; ++i)
       if (is_due[At(i)]) due.push_back(i);

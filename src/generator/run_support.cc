@@ -115,7 +115,7 @@ std::optional<BuildRecord> RecordReadAhead::Take(std::uint64_t* check) {
   return record;
 }
 
-bool TakeRecordSnippets(FileSystem& fs, const std::string& path, std::uint64_t check,
+bool TakeRecordSnippets(const std::function<RecordSnippets()>& load,
                         const std::vector<int>& in_record, std::vector<RecordedArticle>* articles,
                         std::vector<char>* is_due) {
   std::vector<std::size_t> standing;
@@ -123,8 +123,7 @@ bool TakeRecordSnippets(FileSystem& fs, const std::string& path, std::uint64_t c
     if (!(*is_due)[i] && (*articles)[i].outcome == RecordedArticle::Outcome::kPage)
       standing.push_back(i);
   if (standing.empty()) return true;
-  std::optional<std::vector<std::optional<std::string>>> snippets =
-      LoadRecordSnippets(fs, path, check);
+  RecordSnippets snippets = load();
   bool taken = true;
   for (const std::size_t i : standing) {
     const int r = i < in_record.size() ? in_record[i] : -1;

@@ -81,12 +81,15 @@ std::vector<std::string> ListAndClearTemporaryFiles(FileSystem& fs, const std::s
 std::vector<int> PositionsInRecord(int count, const std::function<std::string_view(int)>& name_of,
                                    const std::vector<RecordedArticle>& recorded);
 
+/// The snippets of a record's entries, in their order (LoadRecordSnippets).
+using RecordSnippets = std::optional<std::vector<std::optional<std::string>>>;
+
 /// Gives each article of *articles that has a page and is not due (*is_due)
-/// the snippet of its entry in the record at `path` (its position there in
-/// `in_record`), read now from the record whose check is `check`. When that
-/// record is gone or another, those articles are made due instead and the
-/// answer is false.
-bool TakeRecordSnippets(FileSystem& fs, const std::string& path, std::uint64_t check,
+/// the snippet of its entry in the record (its position there in
+/// `in_record`), as `load` reads them, which it calls only when some
+/// article needs one. When the record is gone or another, `load` gives
+/// nothing: those articles are made due instead and the answer is false.
+bool TakeRecordSnippets(const std::function<RecordSnippets()>& load,
                         const std::vector<int>& in_record, std::vector<RecordedArticle>* articles,
                         std::vector<char>* is_due);
 
