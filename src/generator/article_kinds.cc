@@ -2,6 +2,8 @@
 
 #include <cmark.h>
 
+#include <algorithm>
+
 #include "generator/build_record.h"
 #include "generator/placeholders.h"
 #include "workspace/file_helpers.h"
@@ -33,20 +35,38 @@ bool IsArticleFileName(std::string_view file_name) {
   return MatchesPattern(file_name, kTextPattern) || IsMarkdownFileName(file_name);
 }
 
-std::vector<std::string> ListArticleFiles(FileSystem& fs, const std::string& folder,
-                                          FileError* err, std::vector<std::string>* others) {
-  // One listing of every name, so both kinds come in its one order.
-  std::vector<std::string> listed_others;
-  std::vector<std::string> paths = FindFiles(fs, folder, "*", err, &listed_others);
-  const auto article = [](std::string_view path) {
-    return IsArticleFileName(path.substr(path.rfind(kPathSeparator) + 1));
-  };
-  std::erase_if(paths, [&](const std::string& path) { return !article(path); });
-  if (others) {
-    for (std::string& path : listed_others)
-      if (article(path)) others->push_back(std::move(path));
+ArticleListing ListArticles(FileSystem& fs, const std::string& folder, FileError* err,
+                            std::vector<std::string>* others) {
+  ArticleListing listing;
+  std::vector<std::string> other_names;
+  FileError error;
+  const bool listed = fs.ForEachEntry(
+      WithTrailingSlash(folder),
+      [&](const DirEntry& entry) {
+        if (entry.kind == FileKind::kDirectory || !IsArticleFileName(entry.name)) return;
+        if (entry.kind != FileKind::kFile) {
+          other_names.push_back(entry.name);
+          return;
+        }
+        listing.spans_.emplace_back(static_cast<std::uint32_t>(listing.names_.size()),
+                                    static_cast<std::uint32_t>(entry.name.size()));
+        listing.names_ += entry.name;
+      },
+      &error);
+  if (!listed) {
+    if (err && error.kind != FileErrorKind::kNotFound) *err = std::move(error);
+    return {};
   }
-  return paths;
+  const std::string_view names = listing.names_;
+  std::sort(listing.spans_.begin(), listing.spans_.end(), [names](const auto& a, const auto& b) {
+    return CaseBlindLess(names.substr(a.first, a.second), names.substr(b.first, b.second));
+  });
+  if (others) {
+    std::sort(other_names.begin(), other_names.end(),
+              [](const std::string& a, const std::string& b) { return CaseBlindLess(a, b); });
+    for (const std::string& name : other_names) others->push_back(JoinPath(folder, name));
+  }
+  return listing;
 }
 
 MarkdownText SplitMarkdownFile(std::string_view bytes) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "generator/article.h"
@@ -22,12 +23,32 @@ namespace bm {
 /// letter case.
 bool IsArticleFileName(std::string_view file_name);
 
-/// The article files directly in `folder`, both kinds mixed in the one
-/// listing order of FindFiles; entries with an article's name that are no
-/// regular files go to *others. When the folder cannot be listed, none,
-/// and *err says why.
-std::vector<std::string> ListArticleFiles(FileSystem& fs, const std::string& folder,
-                                          FileError* err, std::vector<std::string>* others);
+/// The names of the article files directly in a folder, both kinds mixed
+/// in the one listing order of FindFiles (without regard to case, then by
+/// bytes), side by side in one block: a folder of a hundred thousand
+/// articles costs a few megabytes, not a string each.
+class ArticleListing {
+ public:
+  std::size_t size() const { return spans_.size(); }
+  bool empty() const { return spans_.empty(); }
+  std::string_view Name(std::size_t i) const {
+    return std::string_view(names_).substr(spans_[i].first, spans_[i].second);
+  }
+
+ private:
+  friend ArticleListing ListArticles(FileSystem& fs, const std::string& folder, FileError* err,
+                                     std::vector<std::string>* others);
+
+  std::string names_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;  // each name's start and size
+};
+
+/// The article files directly in `folder` (its path as the system spells
+/// it); entries with an article's name that are no regular files go to
+/// *others, as paths, in the same order. When the folder cannot be listed,
+/// none, and *err says why (a missing folder is an empty one).
+ArticleListing ListArticles(FileSystem& fs, const std::string& folder, FileError* err,
+                            std::vector<std::string>* others);
 
 /// A Markdown file's bytes as a run takes them: why it is no article
 /// (kNotText, as for a text file, or kOneLine), or its title and body.

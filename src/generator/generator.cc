@@ -88,16 +88,17 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
 
   FileError list_error;
   std::vector<std::string> not_files;
-  std::vector<std::string> paths = ListArticleFiles(fs, input_folder, &list_error, &not_files);
-  if (paths.empty() && !list_error.reason.empty())
+  ArticleListing listing = ListArticles(fs, input_folder, &list_error, &not_files);
+  if (listing.empty() && !list_error.reason.empty())
     return Stopped(RunStatus::kInputFolderUnreadable, {}, std::move(list_error));
-  if (paths.empty()) return Stopped(RunStatus::kNoArticles);
+  if (listing.empty()) return Stopped(RunStatus::kNoArticles);
 
   // Pages written into the input folder could land on an article of the
   // run, however the two folders are spelled.
   std::unordered_set<std::string> article_names;
   if (SameFolder(fs, input_folder, output_folder)) {
-    for (const std::string& path : paths) article_names.insert(FileNameOf(path));
+    for (std::size_t i = 0; i < listing.size(); ++i)
+      article_names.insert(std::string(listing.Name(i)));
     // The index page would take an article's place: nothing is written.
     if (article_names.contains(index_name))
       return Stopped(RunStatus::kIndexWouldReplaceArticle, JoinPath(input_folder, index_name));
@@ -169,11 +170,11 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   // Which articles must be read: the new and the changed ones, and every
   // one when the record is of no use. Beside each article's entry: whether
   // this run read it, and whether this run makes and writes its page.
-  const int count = static_cast<int>(paths.size());
+  const int count = static_cast<int>(listing.size());
   const std::string input_prefix = WithTrailingSlash(input_folder);
   const auto path_of = [&](const RecordedArticle& a) { return input_prefix + a.file; };
   const std::vector<int> in_record = PositionsInRecord(
-      count, [&](int i) { return std::string_view(paths[At(i)]).substr(input_prefix.size()); },
+      count, [&](int i) { return listing.Name(At(i)); },
       recorded);
   // The record's own entries, when they are the articles in the same order.
   const bool in_order =
@@ -187,10 +188,10 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         old_pages.emplace_back(std::move(recorded[r].page), recorded[r].pageStamp);
   }
   std::vector<RecordedArticle> articles =
-      in_order ? std::move(recorded) : std::vector<RecordedArticle>(paths.size());
-  std::vector<char> is_read(paths.size()), is_due(paths.size());
+      in_order ? std::move(recorded) : std::vector<RecordedArticle>(At(count));
+  std::vector<char> is_read(At(count)), is_due(At(count));
   if (!in_order)
-    for (int i = 0; i < count; ++i) articles[At(i)].file = FileNameOf(paths[At(i)]);
+    for (int i = 0; i < count; ++i) articles[At(i)].file = listing.Name(At(i));
   // The files the record knows are looked at on every thread.
   std::vector<FileIdentity> seen(in_record.size());
   const std::unique_ptr<FolderLooks> input_looks = fs.LookIn(input_folder);
@@ -218,7 +219,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     is_read[At(i)] = true;
     to_read.push_back(i);
   }
-  std::vector<std::string>().swap(paths);
+  listing = {};
   std::vector<RecordedArticle>().swap(recorded);
   // A run that makes the index page again takes the snippets of the pages
   // that stand from the record, left on the disk until then. When that is

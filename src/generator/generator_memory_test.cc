@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "generator/article_kinds.h"
 #include "generator/generator.h"
 #include "tests/temp_dir.h"
 #include "workspace/file_helpers.h"
@@ -12,6 +13,28 @@
 
 namespace bm {
 namespace {
+
+// A run's articles: both kinds in one order, without regard to case and
+// then by bytes; folders and other files left out.
+TEST(ArticleListingTest, ArticlesOfBothKindsComeInOneOrder) {
+  MemoryFileSystem fs;
+  for (const char* name :
+       {"b.TXT", "a.md", "B.txt", "notes.markdown", "c.txt.bak", "A.MD", "10.txt", "9.txt"})
+    fs.AddFile(std::string("/in/") + name, "Title\r\nbody");
+  fs.AddDir("/in/folder.txt");
+  FileError err;
+  std::vector<std::string> others;
+  const ArticleListing listing = ListArticles(fs, "/in", &err, &others);
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; i < listing.size(); ++i) names.push_back(listing.Name(i));
+  EXPECT_EQ(names, (std::vector<std::string_view>{"10.txt", "9.txt", "A.MD", "a.md", "B.txt",
+                                                  "b.TXT"}));
+  EXPECT_TRUE(others.empty());
+  EXPECT_TRUE(err.reason.empty());
+  // A folder that is not there is an empty one.
+  EXPECT_TRUE(ListArticles(fs, "/gone", &err, &others).empty());
+  EXPECT_TRUE(err.reason.empty());
+}
 
 class MemoryRunTest : public ::testing::Test {
  protected:

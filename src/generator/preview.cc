@@ -20,11 +20,12 @@ constexpr const char* kPreviewFolder = "/\x01brindlemark-preview";
 std::optional<std::pair<std::string, std::string>> FirstArticle(FileSystem& fs,
                                                                 const std::string& folder) {
   std::string bytes;
-  for (const std::string& path :
-       ListArticleFiles(fs, ResolvePath(fs, folder), nullptr, nullptr)) {
+  const std::string resolved = ResolvePath(fs, folder);
+  const ArticleListing listing = ListArticles(fs, resolved, nullptr, nullptr);
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    const std::string name(listing.Name(i));
     // Read once: the bytes go to the preview, their lines tell an article.
-    if (!fs.ReadFile(path, &bytes, nullptr)) continue;
-    const std::string name = FileNameOf(path);
+    if (!fs.ReadFile(JoinPath(resolved, name), &bytes, nullptr)) continue;
     if (IsMarkdownFileName(name)) {
       if (!SplitMarkdownFile(bytes).skipped) return std::pair{name, std::move(bytes)};
       continue;
