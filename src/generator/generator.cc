@@ -104,6 +104,12 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       return Stopped(RunStatus::kIndexWouldReplaceArticle, JoinPath(input_folder, index_name));
   }
 
+  // The output folder's names, so a page that is not there yet is written
+  // without a look first. Listed while the record is still being read; a
+  // page another run writes meanwhile is found when this one writes it.
+  NamesFound existing;
+  const std::vector<std::string> temporary = ListOutputFolder(fs, output_folder, &existing);
+
   // Both templates are read once, before anything is written.
   std::string article_template, index_template;
   RunOutcome failure;
@@ -121,8 +127,7 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     outcome.notes.push_back(std::move(n));
     note_order.push_back(article);
   };
-  NamesFound existing;
-  for (std::string& path : ListAndClearTemporaryFiles(fs, output_folder, &existing)) {
+  for (std::string& path : ClearTemporaryFiles(fs, output_folder, temporary)) {
     note(-1, {NoteKind::kTemporaryRemoved, std::move(path)});
     ++outcome.filesChanged;
   }

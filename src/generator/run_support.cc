@@ -137,9 +137,9 @@ bool TakeRecordSnippets(const std::function<RecordSnippets()>& load,
   return taken;
 }
 
-std::vector<std::string> ListAndClearTemporaryFiles(FileSystem& fs, const std::string& folder,
-                                                    NamesFound* names) {
-  std::vector<std::string> temporary, removed;
+std::vector<std::string> ListOutputFolder(FileSystem& fs, const std::string& folder,
+                                          NamesFound* names) {
+  std::vector<std::string> temporary;
   const bool listed = fs.ForEachEntry(
       folder,
       [&](const DirEntry& entry) {
@@ -148,11 +148,17 @@ std::vector<std::string> ListAndClearTemporaryFiles(FileSystem& fs, const std::s
       },
       nullptr);
   if (!listed) names->AddAll();
-  for (const std::string& name : temporary) {
+  names->Seal();
+  return temporary;
+}
+
+std::vector<std::string> ClearTemporaryFiles(FileSystem& fs, const std::string& folder,
+                                             const std::vector<std::string>& names) {
+  std::vector<std::string> removed;
+  for (const std::string& name : names) {
     std::string path = JoinPath(folder, name);
     if (fs.RemoveFile(path, nullptr)) removed.push_back(std::move(path));
   }
-  names->Seal();
   return removed;
 }
 

@@ -69,10 +69,16 @@ class NamesFound {
   bool any_ = false;
 };
 
-/// Lists `folder`'s names into *names and removes the temporary files a
-/// stopped run left there (IsTemporaryFileName); the paths it removed.
-std::vector<std::string> ListAndClearTemporaryFiles(FileSystem& fs, const std::string& folder,
-                                                    NamesFound* names);
+/// Lists `folder`'s names into *names (sealed); the names among them of
+/// temporary files a stopped run left there (IsTemporaryFileName).
+std::vector<std::string> ListOutputFolder(FileSystem& fs, const std::string& folder,
+                                          NamesFound* names);
+
+/// Removes the temporary files `names` of `folder`, once the run holds the
+/// folder (a file of a run that held it before is gone by then, renamed
+/// or removed); the paths it removed.
+std::vector<std::string> ClearTemporaryFiles(FileSystem& fs, const std::string& folder,
+                                             const std::vector<std::string>& names);
 
 /// For each of `count` article files (the name of the i-th is name_of(i)),
 /// its position in `recorded`, or -1 when the record has none of that name;
