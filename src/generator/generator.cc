@@ -298,6 +298,9 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
   {
     PageClaims claims;
     int named = 0;
+    // Names are made in rooms kept from article to article: a page that
+    // keeps the name the record has keeps its string too.
+    std::string raw_name, name;
     for (int i = 0; i < count; ++i) {
       RecordedArticle& now = articles[At(i)];
       if (now.outcome == RecordedArticle::Outcome::kSkipped) {
@@ -309,8 +312,14 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
       std::string recorded_page = now.outcome == RecordedArticle::Outcome::kPage && !is_read[At(i)]
                                       ? std::move(now.page)
                                       : std::string();
-      now.page = CleanFileName(PageFileName(now.nameTitle.empty() ? now.title : now.nameTitle,
-                                            settings.outputNaming, extension, named + 1));
+      PageFileNameInto(now.nameTitle.empty() ? now.title : now.nameTitle, settings.outputNaming,
+                       extension, named + 1, &raw_name);
+      CleanFileNameInto(raw_name, &name);
+      const bool recorded_name = !recorded_page.empty() && name == recorded_page;
+      if (recorded_name)
+        now.page = std::move(recorded_page);
+      else
+        now.page = name;
       now.outcome = RecordedArticle::Outcome::kLost;
       if (article_names.contains(now.page)) {
         note(i, {NoteKind::kArticleName, path_of(now), now.page});
@@ -327,13 +336,14 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
         } else {
           now.outcome = RecordedArticle::Outcome::kPage;
           // A page stands when it is where the last run put it, as it left it.
-          is_due[At(i)] = is_read[At(i)] || now.page != recorded_page;
+          is_due[At(i)] = is_read[At(i)] || !recorded_name;
           if (!is_due[At(i)]) standing.push_back(i);
         }
       }
       // Its page of the last run, where it now gives none or another.
-      if (!recorded_page.empty() &&
-          (now.outcome != RecordedArticle::Outcome::kPage || now.page != recorded_page))
+      if (recorded_name && now.outcome != RecordedArticle::Outcome::kPage)
+        old_pages.emplace_back(now.page, now.pageStamp);
+      else if (!recorded_name && !recorded_page.empty())
         old_pages.emplace_back(std::move(recorded_page), now.pageStamp);
     }
   }

@@ -91,15 +91,23 @@ std::string HtmlColorText(std::int32_t color) {
 
 std::string PageFileName(std::string_view title, const OutputNaming& naming,
                          std::string_view extension, int page_number) {
-  const int row = naming.position;
   std::string name;
+  PageFileNameInto(title, naming, extension, page_number, &name);
+  return name;
+}
+
+void PageFileNameInto(std::string_view title, const OutputNaming& naming,
+                      std::string_view extension, int page_number, std::string* out) {
+  const int row = naming.position;
+  std::string& name = *out;
+  name.clear();
   if (row < kNamingHyphenated || row > kNamingJoined) {
     name.reserve(naming.text.size() + extension.size() + 12);
     name += naming.text;
     name += std::to_string(page_number);
     name += '.';
     name += extension;
-    return name;
+    return;
   }
 
   const std::string transliterated = IsAscii(title) ? std::string() : AsciiTitle(title);
@@ -128,7 +136,6 @@ std::string PageFileName(std::string_view title, const OutputNaming& naming,
     else if (row == kNamingUnderscored)
       name.push_back('_');
   }
-  return name;
 }
 
 namespace {
@@ -153,6 +160,13 @@ constexpr FateTable kFates;
 
 std::string CleanFileName(std::string_view name) {
   std::string clean;
+  CleanFileNameInto(name, &clean);
+  return clean;
+}
+
+void CleanFileNameInto(std::string_view name, std::string* out) {
+  std::string& clean = *out;
+  clean.clear();
   clean.reserve(name.size());
   for (char c : name) {
     switch (kFates.fate[static_cast<unsigned char>(c)]) {
@@ -166,7 +180,6 @@ std::string CleanFileName(std::string_view name) {
         break;
     }
   }
-  return clean;
 }
 
 }  // namespace bm

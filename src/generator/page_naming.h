@@ -35,6 +35,9 @@ std::string HtmlColorText(std::int32_t color);
 /// `page_number` and "." and the extension.
 std::string PageFileName(std::string_view title, const OutputNaming& naming,
                          std::string_view extension, int page_number);
+/// PageFileName into *name (not `title` itself), whose room serves again.
+void PageFileNameInto(std::string_view title, const OutputNaming& naming,
+                      std::string_view extension, int page_number, std::string* name);
 
 /// `title` in ASCII, for naming its page: decoded as UTF-8 or Windows-1252,
 /// transliterated by ICU's "Any-Latin; Latin-ASCII" (é to e, ß to ss, Greek
@@ -50,6 +53,8 @@ bool NamesFromTitle(const OutputNaming& naming);
 /// single quotation mark (0x92) turned into spaces, and every byte that is
 /// not a letter A-Z or a-z, a digit, ".", "-", "_", "+" or a space removed.
 std::string CleanFileName(std::string_view name);
+/// CleanFileName into *clean, whose room serves again.
+void CleanFileNameInto(std::string_view name, std::string* clean);
 
 }  // namespace bm
 
