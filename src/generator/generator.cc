@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
+#include <memory>
 #include <ranges>
 #include <span>
 #include <string_view>
@@ -52,6 +54,73 @@ struct DuePage {
   FileError error;
   FileStamp stamp;  // the page as written
 };
+
+// The first pass's work on one article: its title, read from the file at
+// `path`, which is left open in *keep when given.
+ArticleHead ReadHead(FileSystem& fs, const ArticleStyle& style, const RecordedArticle& a,
+                     const std::string& path, std::unique_ptr<ReadableFile>* keep) {
+  ArticleHead head;
+  thread_local ArticleBytes read;  // its room kept from article to article
+  head.skipped = ReadArticle(fs, path, &read, &head.reason, keep);
+  head.identity = read.identity;
+  if (head.skipped) return head;
+  if (IsMarkdownFileName(a.file)) {
+    head.skipped = MarkdownHead(style, read.bytes, &head.title, &head.windows1252);
+  } else {
+    const ArticleText text = SplitArticle(read.bytes);
+    head.skipped = text.skipped;
+    if (!head.skipped) head.title = TitleOf(style, text.title);
+  }
+  return head;
+}
+
+// Where the second pass writes a page, and when it must stop.
+struct PageOutput {
+  const std::string& folder;
+  const NamesFound& existing;  // the folder's names when the run began
+  const std::function<bool()>& stopping;
+};
+
+// The second pass's work on one article whose page is due: the article read
+// again from the file at `path` (or from `open`, the file the first pass
+// left open), its page made and written, unless the run stops first.
+DuePage MakeAndWritePage(FileSystem& fs, const ArticleStyle& style, const RecordedArticle& a,
+                         const std::string& path, std::unique_ptr<ReadableFile> open,
+                         const PageOutput& out) {
+  DuePage page;
+  page.stopped = out.stopping();
+  if (page.stopped) return page;
+  thread_local ArticleBytes read;
+  read.identity = a.identity;
+  page.skipped = ReadArticleAgain(fs, path, a.identity, &read, &page.reason, std::move(open));
+  if (page.skipped) return page;
+  page.identity = read.identity;
+  const std::string date = DateText(DateOf(a.file, page.identity));
+  MadePage made;
+  if (IsMarkdownFileName(a.file)) {
+    page.skipped = MarkdownPage(style, read.bytes, a.title, date, &made);
+    if (page.skipped) return page;
+  } else {
+    const ArticleText text = SplitArticle(read.bytes);
+    // Changed since the first pass read it: its name may be another.
+    if (text.skipped ||
+        (read.identity != a.identity && TitleOf(style, text.title).title != a.title)) {
+      page.skipped = NoteKind::kChangedWhileRead;
+      return page;
+    }
+    made = MakePage(style, text, date);
+  }
+  page.stopped = out.stopping();
+  if (page.stopped) return page;
+  const std::string_view piece = made.page;
+  FileInfo written;
+  page.written = ReplaceFile(fs, JoinPath(out.folder, a.page), std::span(&piece, 1),
+                             ReplacePolicy::kSitePage, &page.done, &page.error,
+                             out.existing.MayHold(a.page), &written);
+  page.stamp = StampOf(written);
+  page.snippet = std::move(made.snippet);
+  return page;
+}
 
 }  // namespace
 
@@ -254,22 +323,10 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     std::atomic<std::ptrdiff_t> room = static_cast<std::ptrdiff_t>(fs.FilesToKeepOpen());
     OrderedWork<ArticleHead> heads(
         static_cast<int>(to_read.size()), threads > 1 ? threads : 0, 16, 64 * threads, [&](int r) {
-          ArticleHead head;
-          thread_local ArticleBytes read;  // its room kept from article to article
           const int i = to_read[At(r)];
           const RecordedArticle& a = articles[At(i)];
-          head.skipped = ReadArticle(fs, path_of(a), &read, &head.reason,
-                                     room.fetch_sub(1) > 0 ? &open_files[At(i)] : nullptr);
-          head.identity = read.identity;
-          if (head.skipped) return head;
-          if (IsMarkdownFileName(a.file)) {
-            head.skipped = MarkdownHead(style, read.bytes, &head.title, &head.windows1252);
-          } else {
-            const ArticleText text = SplitArticle(read.bytes);
-            head.skipped = text.skipped;
-            if (!head.skipped) head.title = TitleOf(style, text.title);
-          }
-          return head;
+          return ReadHead(fs, style, a, path_of(a),
+                          room.fetch_sub(1) > 0 ? &open_files[At(i)] : nullptr);
         });
     for (std::size_t r = 0; r < to_read.size(); ++r) {
       if (control.cancel && control.cancel->load()) return Stopped(RunStatus::kCancelled);
@@ -404,48 +461,16 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     // order of the list, so notes, progress and a failure come in it.
     const int page_threads = ThreadsFor(control.threads, static_cast<int>(due.size()));
     std::atomic<bool> halted = false;  // the run stops: no more pages
-    const auto stopping = [&] {
+    const std::function<bool()> stopping = [&] {
       return halted.load() || (control.cancel && control.cancel->load());
     };
+    const PageOutput out{output_folder, existing, stopping};
     OrderedWork<DuePage> pages(
         static_cast<int>(due.size()), page_threads > 1 ? page_threads : 0, 16, 64 * threads,
         [&](int d) {
-          DuePage page;
-          page.stopped = stopping();
-          if (page.stopped) return page;
           const int i = due[At(d)];
           const RecordedArticle& a = articles[At(i)];
-          thread_local ArticleBytes read;
-          read.identity = a.identity;
-          page.skipped = ReadArticleAgain(fs, path_of(a), a.identity, &read, &page.reason,
-                                          std::move(open_files[At(i)]));
-          if (page.skipped) return page;
-          page.identity = read.identity;
-          const std::string date = DateText(DateOf(a.file, page.identity));
-          MadePage made;
-          if (IsMarkdownFileName(a.file)) {
-            page.skipped = MarkdownPage(style, read.bytes, a.title, date, &made);
-            if (page.skipped) return page;
-          } else {
-            const ArticleText text = SplitArticle(read.bytes);
-            // Changed since the first pass read it: its name may be another.
-            if (text.skipped ||
-                (read.identity != a.identity && TitleOf(style, text.title).title != a.title)) {
-              page.skipped = NoteKind::kChangedWhileRead;
-              return page;
-            }
-            made = MakePage(style, text, date);
-          }
-          page.stopped = stopping();
-          if (page.stopped) return page;
-          const std::string_view piece = made.page;
-          FileInfo written;
-          page.written = ReplaceFile(fs, JoinPath(output_folder, a.page), std::span(&piece, 1),
-                                     ReplacePolicy::kSitePage, &page.done, &page.error,
-                                     existing.MayHold(a.page), &written);
-          page.stamp = StampOf(written);
-          page.snippet = std::move(made.snippet);
-          return page;
+          return MakeAndWritePage(fs, style, a, path_of(a), std::move(open_files[At(i)]), out);
         });
     int next_due = 0;
     // Pages the workers wrote ahead of the one the run stops at count too.
