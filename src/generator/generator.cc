@@ -416,18 +416,14 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     is_due[At(i)] = page.kind != FileKind::kFile || StampOf(page) != a.pageStamp;
   });
 
-  // The second pass makes and writes the pages that are due, in the order
-  // of the list, and lists every page in the index.
-  std::vector<int> due;
-  for (int i = 0; i < count; ++i)
-    if (is_due[At(i)]) due.push_back(i);
   if (settings.feedAndSitemap && feed_url.empty())
     note(count, RunNote{NoteKind::kNoFeedAddress, JoinPath(output_folder, kFeedFileName), {}, {},
                         settings.homePageUrl});
 
   // Nothing changed since the last run: no article, no page and no file it
   // wrote, so its index page, feed and record still hold.
-  if (site_as_recorded && due.empty() && outcome.filesChanged == 0 && At(count) == recorded_count &&
+  if (site_as_recorded && std::ranges::none_of(is_due, [](char d) { return d != 0; }) &&
+      outcome.filesChanged == 0 && At(count) == recorded_count &&
       OutputsStand(fs, output_folder, *site_as_recorded)) {
     for (const RecordedArticle& a : articles)
       if (a.outcome == RecordedArticle::Outcome::kPage) ++outcome.pagesWritten;
@@ -442,11 +438,13 @@ RunOutcome CreateArticlesAndIndex(const Workspace& workspace, const ProjectSetti
     return snippets_ahead.valid() ? snippets_ahead.get()
                                   : LoadRecordSnippets(fs, record_path, record_check);
   };
-  if (style.cut_length > 0 && !TakeRecordSnippets(load_snippets, in_record, &articles, &is_due)) {
-    due.clear();
-    for (int i = 0; i < count; ++i)
-      if (is_due[At(i)]) due.push_back(i);
-  }
+  if (style.cut_length > 0) TakeRecordSnippets(load_snippets, in_record, &articles, &is_due);
+
+  // The second pass makes and writes the pages that are due, in the order
+  // of the list, and lists every page in the index.
+  std::vector<int> due;
+  for (int i = 0; i < count; ++i)
+    if (is_due[At(i)]) due.push_back(i);
 
   IndexList index(settings.singleSpaced);
   std::vector<int> listed;  // the articles that have a page, in the order written

@@ -94,8 +94,8 @@ using RecordSnippets = std::optional<std::vector<std::optional<std::string>>>;
 /// the snippet of its entry in the record (its position there in
 /// `in_record`), as `load` reads them, which it calls only when some
 /// article needs one. When the record is gone or another, `load` gives
-/// nothing: those articles are made due instead and the answer is false.
-bool TakeRecordSnippets(const std::function<RecordSnippets()>& load,
+/// nothing: those articles are made due instead.
+void TakeRecordSnippets(const std::function<RecordSnippets()>& load,
                         const std::vector<int>& in_record, std::vector<RecordedArticle>* articles,
                         std::vector<char>* is_due);
 
