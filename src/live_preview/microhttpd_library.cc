@@ -57,12 +57,12 @@ MHD_Daemon* MicroHttpd::start_daemon(unsigned flags, std::uint16_t port,
   return daemon;
 }
 
-const MicroHttpd* LoadMicroHttpd(std::string* error) {
+bool LoadMicroHttpd(std::string* error) {
   static std::once_flag once;
   std::call_once(once, Load);
-  if (load_error.empty()) return &library;
+  if (load_error.empty()) return true;
   *error = load_error;
-  return nullptr;
+  return false;
 }
 
 const MicroHttpd& Mhd() { return library; }

@@ -32,8 +32,8 @@ struct MicroHttpd {
 };
 
 /// Loads the library once, on the first call (later calls give the same
-/// answer); nullptr, with *error saying why, when it cannot be loaded.
-const MicroHttpd* LoadMicroHttpd(std::string* error);
+/// answer); false, with *error saying why, when it cannot be loaded.
+bool LoadMicroHttpd(std::string* error);
 
 /// The loaded library: only after LoadMicroHttpd gave it.
 const MicroHttpd& Mhd();
