@@ -92,19 +92,19 @@ std::array<Placeholder, kArticlePagePlaceholders.size()> ArticlePagePairs(
 }
 
 std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, ArticleBytes* read,
-                                    std::string* reason, std::unique_ptr<ReadableFile>* keep) {
+                                    FileError* error, std::unique_ptr<ReadableFile>* keep) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    FileError error;
-    std::unique_ptr<ReadableFile> file = fs.OpenFile(path, true, &error);
+    FileError failed;
+    std::unique_ptr<ReadableFile> file = fs.OpenFile(path, true, &failed);
     if (file) {
-      error = {};
-      if (ReadOnce(*file, read, &error)) {
+      failed = {};
+      if (ReadOnce(*file, read, &failed)) {
         if (keep) *keep = std::move(file);
         return std::nullopt;
       }
     }
-    if (!error.reason.empty()) {
-      *reason = std::move(error.reason);
+    if (!failed.reason.empty()) {
+      *error = std::move(failed);
       return NoteKind::kUnreadable;
     }
   }
@@ -113,7 +113,7 @@ std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, Art
 
 std::optional<NoteKind> ReadArticleAgain(FileSystem& fs, const std::string& path,
                                          const FileIdentity& expected, ArticleBytes* read,
-                                         std::string* reason, std::unique_ptr<ReadableFile> open) {
+                                         FileError* error, std::unique_ptr<ReadableFile> open) {
   // A size of 0 may be a file the system cannot size: ReadArticle reads it
   // to its end.
   if (expected.size > 0) {
@@ -129,7 +129,7 @@ std::optional<NoteKind> ReadArticleAgain(FileSystem& fs, const std::string& path
       }
     }
   }
-  return ReadArticle(fs, path, read, reason);
+  return ReadArticle(fs, path, read, error);
 }
 
 ArticleText SplitArticle(std::string_view bytes) {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "generator/build_record.h"
-#include "generator/generator.h"
+#include "generator/run_outcome.h"
 #include "generator/placeholders.h"
 #include "workspace/file_system.h"
 #include "workspace/project_settings.h"
@@ -27,11 +27,11 @@ struct ArticleBytes {
 
 /// Reads the file at `path` whole. A file that changes while it is read
 /// (its size or time differ after the read) is read again, once; when it
-/// changes again, kChangedWhileRead. kUnreadable (with the system's reason
-/// in *reason) when it cannot be read. With `keep`, the file read is left
+/// changes again, kChangedWhileRead. kUnreadable (with the system's error
+/// in *error) when it cannot be read. With `keep`, the file read is left
 /// open there, for ReadArticleAgain.
 std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, ArticleBytes* read,
-                                    std::string* reason,
+                                    FileError* error,
                                     std::unique_ptr<ReadableFile>* keep = nullptr);
 
 /// Reads the file at `path` again, as ReadArticle does, where an earlier
@@ -42,7 +42,7 @@ std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, Art
 /// read before even when another file has taken its name since.
 std::optional<NoteKind> ReadArticleAgain(FileSystem& fs, const std::string& path,
                                          const FileIdentity& expected, ArticleBytes* read,
-                                         std::string* reason,
+                                         FileError* error,
                                          std::unique_ptr<ReadableFile> open = nullptr);
 
 /// What an article's first line and body are, or why it is no article.

@@ -99,25 +99,6 @@ MadePage MakeMarkdownPage(const ArticleStyle& style, const MarkdownArticle& arti
   return made;
 }
 
-std::optional<NoteKind> MarkdownHead(const ArticleStyle& style, std::string_view bytes,
-                                     ArticleTitle* title, bool* windows1252) {
-  const MarkdownText text = SplitMarkdownFile(bytes);
-  if (text.skipped) return text.skipped;
-  *title = TitleOf(style, text.article.title);
-  *windows1252 = text.article.fromCp1252;
-  return std::nullopt;
-}
-
-std::optional<NoteKind> MarkdownPage(const ArticleStyle& style, std::string_view bytes,
-                                     std::string_view title, std::string_view date,
-                                     MadePage* made) {
-  const MarkdownText text = SplitMarkdownFile(bytes);
-  // The title is UTF-8, as the index shows it in any encoding.
-  if (text.skipped || text.article.title != title) return NoteKind::kChangedWhileRead;
-  *made = MakeMarkdownPage(style, text.article, date);
-  return std::nullopt;
-}
-
 std::uint64_t WithMarkdownRenderer(std::uint64_t fingerprint) {
   return ContentHash(cmark_version_string(), fingerprint);
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "generator/article.h"
-#include "generator/generator.h"
+#include "generator/run_outcome.h"
 #include "generator/markdown.h"
 #include "workspace/file_system.h"
 
@@ -63,18 +63,6 @@ MarkdownText SplitMarkdownFile(std::string_view bytes);
 /// rest are filled in as for a text article. `date` is "%ARTICLEDATE%".
 MadePage MakeMarkdownPage(const ArticleStyle& style, const MarkdownArticle& article,
                           std::string_view date);
-
-/// A run's first look at a Markdown file: why it is no article, or its
-/// title (*title) and whether the file was read as Windows-1252.
-std::optional<NoteKind> MarkdownHead(const ArticleStyle& style, std::string_view bytes,
-                                     ArticleTitle* title, bool* windows1252);
-
-/// A run's second look: the page of the file (*made), or kChangedWhileRead
-/// when the file is no article now or its title is no longer `title`, the
-/// title the first look gave the index (its page name may be another).
-std::optional<NoteKind> MarkdownPage(const ArticleStyle& style, std::string_view bytes,
-                                     std::string_view title, std::string_view date,
-                                     MadePage* made);
 
 /// `fingerprint` (StyleFingerprint) joined with the version of the
 /// Markdown renderer, so a renderer that renders otherwise makes every page

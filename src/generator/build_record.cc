@@ -11,13 +11,14 @@
 #include "workspace/app_location.h"
 #include "workspace/file_system.h"
 #include "workspace/path.h"
+#include "workspace/replace_file.h"
 
 namespace bm {
 namespace {
 
 // The first bytes of every record; the digit is the format's version, so a
 // record an older or newer version wrote reads as no record.
-constexpr std::string_view kMagic = "brindlemark build record 2\n";
+constexpr std::string_view kMagic = "brindlemark build record 3\n";
 
 // Fields are written as fixed little-endian integers and length-prefixed
 // byte strings, so titles and snippets may hold any byte.
@@ -212,7 +213,7 @@ FileStamp ReadStamp(Reader& r) {
 // The smallest an article's fields can take (eleven numbers and five
 // bytes), and an output's.
 constexpr std::size_t kMinArticle = 8 * 11 + 5;
-constexpr std::size_t kMinOutput = 8 * 3;
+constexpr std::size_t kMinOutput = 8 * 3 + 1;
 
 // The bytes SerializeBuildRecord writes for `record`, counted first so the
 // record is written into one block of the right size.
@@ -255,6 +256,7 @@ class RecordPieces {
       for (const RecordedOutput& o : record_.outputs) {
         w_.Bytes(o.name);
         WriteStamp(w_, o.stamp);
+        w_.U8(static_cast<std::uint8_t>(o.rule));
       }
       stage_ = Stage::kCheck;
     }
@@ -276,7 +278,7 @@ class RecordPieces {
     w_.I64(a.identity.mtimeNs);
     w_.U64(a.identity.inode);
     w_.U8(static_cast<std::uint8_t>(a.outcome));
-    w_.U8(a.skipKind);
+    w_.U8(static_cast<std::uint8_t>(a.skipKind));
     w_.Bytes(a.page);
     WriteStamp(w_, a.pageStamp);
     w_.Bytes(a.title);
@@ -351,7 +353,9 @@ std::optional<BuildRecord> ReadRecord(Reader& r, RecordFields fields,
     const std::uint8_t outcome = r.U8();
     if (outcome > static_cast<std::uint8_t>(RecordedArticle::Outcome::kSkipped)) return std::nullopt;
     a.outcome = static_cast<RecordedArticle::Outcome>(outcome);
-    a.skipKind = r.U8();
+    const std::uint8_t skip = r.U8();
+    if (skip > static_cast<std::uint8_t>(kLastNoteKind)) return std::nullopt;
+    a.skipKind = static_cast<NoteKind>(skip);
     bytes(&a.page);
     a.pageStamp = ReadStamp(r);
     bytes(&a.title);
@@ -376,6 +380,9 @@ std::optional<BuildRecord> ReadRecord(Reader& r, RecordFields fields,
     RecordedOutput o;
     o.name = r.Bytes();
     o.stamp = ReadStamp(r);
+    const std::uint8_t rule = r.U8();
+    if (rule > static_cast<std::uint8_t>(StaleRule::kNever)) return std::nullopt;
+    o.rule = static_cast<StaleRule>(rule);
     record.outputs.push_back(std::move(o));
   }
   if (!r.CheckedEnd(check)) return std::nullopt;
@@ -443,24 +450,9 @@ std::optional<std::vector<std::optional<std::string>>> LoadRecordSnippets(
 
 bool SaveBuildRecord(FileSystem& fs, const std::string& path, const BuildRecord& record,
                      FileError* err) {
-  if (!MakeFolders(fs, FolderOf(path))) {
-    if (err) *err = PosixError(FolderOf(path), EACCES);
-    // The folder's own failure says more, where there is one.
-    FileError made;
-    if (!fs.MakeDir(FolderOf(path), &made) && err && made.kind != FileErrorKind::kExists)
-      *err = made;
-    return false;
-  }
-  // Written whole beside the record, then renamed over it. A temporary file
-  // a stopped run left goes first: the output folder's lock keeps every
-  // other run of these folders from writing it meanwhile.
-  const std::string temp = path + ".new";
-  fs.RemoveFile(temp, nullptr);
+  if (!MakeFolders(fs, FolderOf(path), err)) return false;
   RecordPieces pieces(record);
-  if (!fs.CreateFileFrom(temp, [&pieces] { return pieces.Next(); }, {}, err)) return false;
-  if (fs.Rename(temp, path, err)) return true;
-  fs.RemoveFile(temp, nullptr);
-  return false;
+  return ReplaceFileFrom(fs, path, [&pieces] { return pieces.Next(); }, err);
 }
 
 }  // namespace bm

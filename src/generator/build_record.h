@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/run_outcome.h"
+
 namespace bm {
 
 /// A 64-bit FNV-1a hash: the identity of a template's bytes, and the name of
@@ -50,8 +52,8 @@ struct RecordedArticle {
   std::string file;  // its name in the input folder
   FileIdentity identity;
   Outcome outcome = Outcome::kPage;
-  /// For kSkipped, the kind of note that said why, as the run numbers it.
-  std::uint8_t skipKind = 0;
+  /// For kSkipped, the kind of note that said why.
+  NoteKind skipKind = NoteKind::kOneLine;
   std::string page;  // the page name it gives (kPage, kLost)
   FileStamp pageStamp;  // kPage only
   std::string title;    // the title as the index entry shows it
@@ -63,11 +65,19 @@ struct RecordedArticle {
   bool operator==(const RecordedArticle&) const = default;
 };
 
+/// What becomes of a file a run wrote once a later run no longer writes it.
+enum class StaleRule : std::uint8_t {
+  kPage,      // removed, unless stale pages are kept: then kept, and recorded again
+  kSiteFile,  // removed, stale pages kept or not (a feed, a sitemap)
+  kNever,     // never removed, and forgotten (an index page of another extension)
+};
+
 /// Another file a run wrote into the output folder (the index page, a
-/// feed), by name.
+/// feed, a stale page kept), by name.
 struct RecordedOutput {
   std::string name;
   FileStamp stamp;
+  StaleRule rule = StaleRule::kPage;
 
   bool operator==(const RecordedOutput&) const = default;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "generator/run_support.h"
@@ -33,9 +35,11 @@ BuildRecord Sample() {
   RecordedArticle skipped;
   skipped.file = "one line.txt";
   skipped.outcome = RecordedArticle::Outcome::kSkipped;
-  skipped.skipKind = 3;
+  skipped.skipKind = NoteKind::kNotText;
   record.articles = {page, lost, skipped};
-  record.outputs = {{"index.html", {777, 1}}, {"feed.xml", {0, 0}}};
+  record.outputs = {{"index.html", {777, 1}, StaleRule::kNever},
+                    {"feed.xml", {0, 0}, StaleRule::kSiteFile},
+                    {"kept.html", {5, 6}, StaleRule::kPage}};
   return record;
 }
 
@@ -60,7 +64,7 @@ TEST(BuildRecordTest, AnythingButAWholeRecordIsNoRecord) {
   }
   // Another format version, and bytes that were never a record.
   std::string other = bytes;
-  other.replace(other.find(" 2\n"), 3, " 3\n");
+  other.replace(other.find(" 3\n"), 3, " 4\n");
   EXPECT_FALSE(ParseBuildRecord(other));
   EXPECT_FALSE(ParseBuildRecord("KeepStalePages=True\r\n"));
 }
@@ -144,19 +148,45 @@ TEST(BuildRecordTest, ARecordReadAheadIsTheOneThereWhenTaken) {
   EXPECT_FALSE(removed.Take(&check));
 }
 
-TEST(BuildRecordTest, ARecordIsKeptOnTheDiskWhateverAStoppedRunLeft) {
+TEST(BuildRecordTest, ARecordIsReplacedWholeOrNotAtAll) {
   testing::TempDir dir;
   const std::string path = dir.path() + "/records/pair.record";
   FileSystem& fs = RealFileSystem();
   BuildRecord record = Sample();
   ASSERT_TRUE(SaveBuildRecord(fs, path, record, nullptr));  // its folder made first
   EXPECT_EQ(LoadBuildRecord(fs, path), record);
-  // Half a record a stopped run left beside it, then a record written over.
-  dir.Write("records/pair.record.new", "brindlemark build record 2\n half");
   record.fingerprint += 1;
   ASSERT_TRUE(SaveBuildRecord(fs, path, record, nullptr));
   EXPECT_EQ(LoadBuildRecord(fs, path), record);
-  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  // Written through a temporary file renamed over the record: none is left.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/records"))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"pair.record"});
+
+  // A folder the record cannot be written into: the old record stays whole.
+  std::filesystem::permissions(dir.path() + "/records", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  if (::access((dir.path() + "/records").c_str(), W_OK) != 0) {  // not as root
+    FileError error;
+    BuildRecord other = record;
+    other.fingerprint += 1;
+    EXPECT_FALSE(SaveBuildRecord(fs, path, other, &error));
+    EXPECT_EQ(error.path, path);
+    EXPECT_FALSE(error.reason.empty());
+    EXPECT_EQ(LoadBuildRecord(fs, path), record);
+  }
+  std::filesystem::permissions(dir.path() + "/records", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+}
+
+TEST(BuildRecordTest, AFolderThatCannotBeMadeSaysWhy) {
+  testing::TempDir dir;
+  dir.Write("file", "a file where the records folder would be");
+  FileError error;
+  EXPECT_FALSE(SaveBuildRecord(RealFileSystem(), dir.path() + "/file/pair.record", Sample(),
+                               &error));
+  EXPECT_EQ(error.kind, FileErrorKind::kNotAFolder) << error.reason;
 }
 
 TEST(BuildRecordTest, EachPairOfFoldersHasItsOwnRecord) {

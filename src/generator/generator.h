@@ -8,88 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "generator/run_outcome.h"
 #include "workspace/file_system.h"
 #include "workspace/project_settings.h"
 #include "workspace/workspace.h"
 
 namespace bm {
-
-/// How a run ended. Every kind but kCompleted stopped the run; the checks
-/// before the first page write nothing.
-enum class RunStatus {
-  kCompleted,
-  kNoArticleTemplate,
-  kNoIndexTemplate,
-  kInputFolderMissing,
-  kOutputFolderMissing,
-  kBadExtension,               // subject: the extension
-  kInputFolderUnreadable,      // error: why the folder could not be listed
-  kNoArticles,
-  kArticleTemplateUnreadable,  // subject: the template's name; error: why
-  kIndexTemplateUnreadable,    // subject: the template's name; error: why
-  kPageWriteFailed,            // error: the page's path and why
-  kIndexWriteFailed,           // error: the index page's path and why
-  kCancelled,                  // stopped on request; the index page was not written
-  kIndexWouldReplaceArticle,   // subject: the article the index page would replace
-};
-
-/// What a run noticed about one file on the way.
-enum class NoteKind {
-  kNotAFile,        // named as an article ("*.txt", "*.md") but no regular file; passed over
-  kUnreadable,      // could not be read (reason); passed over
-  kOneLine,         // holds one line only, so it is no article; passed over
-  kNotText,         // holds a NUL byte in its first 8 KB, so it is no text; passed over
-  kChangedWhileRead,  // changed every time it was read; passed over, done again next run
-  kUnusableName,    // gives `page`, which cannot name a file ("", "." or ".."); no page
-  kArticleName,     // gives `page`, the name of an article of the run; no page
-  kSameName,        // gives `page` as `earlier` did; its page replaces that one
-  kIndexName,       // gives `page`, the index page's, which replaces its page
-  kLinkReplaced,    // gives `page`, where a symbolic link stood; the link was replaced
-  kIndexLinkReplaced,  // `path` is the index page, where a symbolic link stood
-  kTemporaryRemoved,   // `path` was a temporary file a stopped run left; removed
-  kStalePageRemoved,   // `path` was the page of an article that is gone; removed
-  kRecordNotKept,      // `path` is the build record, which could not be written (reason)
-  kNoFeedAddress,      // `path` is the feed, not written: the home page URL (reason) is not
-                       // an absolute http(s) address
-  kSiteFileNameTaken,  // `path` is a feed or sitemap file an article's page is named as
-  kSiteFileRemoved,    // `path` was a feed or sitemap file the site no longer has; removed
-  kMarkdownNotUtf8,    // a Markdown article that is not UTF-8: read as Windows-1252, converted
-};
-
-/// A file the run passed over, or something else it noticed on the way.
-struct RunNote {
-  NoteKind kind = NoteKind::kOneLine;
-  /// The article (the index page for kIndexLinkReplaced).
-  std::string path = {};
-  /// The page name the article gives, for the kinds about it.
-  std::string page = {};
-  /// kSameName: the article that gave the page name before.
-  std::string earlier = {};
-  /// kUnreadable: the system's reason.
-  std::string reason = {};
-
-  bool operator==(const RunNote&) const = default;
-};
-
-/// The result of a run, as data: the windows and the command put it into
-/// words (report/run_report.h).
-struct RunOutcome {
-  RunStatus status = RunStatus::kCompleted;
-  /// The pages of the site, one per article that gave a page (whether or
-  /// not its bytes had to be written this time).
-  int pagesWritten = 0;
-  /// The files the run wrote, replaced or removed in the output folder; 0
-  /// when it left the site exactly as it was.
-  int filesChanged = 0;
-  /// What the status is about (see RunStatus), or empty.
-  std::string subject;
-  /// The failure that stopped the run (see RunStatus).
-  FileError error;
-  /// Notes gathered on the way, in the order they arose.
-  std::vector<RunNote> notes;
-
-  bool completed() const { return status == RunStatus::kCompleted; }
-};
 
 /// Watches a run. Calls come from the run's own threads, one at a time.
 class RunObserver {

@@ -281,7 +281,7 @@ TEST_F(IncrementalRunTest, AReadAgainFromTheOpenFileNeedsNoOpening) {
   for (const auto& c : cases) {
     fs_.AddFile(path, original);
     ArticleBytes first, again;
-    std::string reason;
+    FileError reason;
     std::unique_ptr<ReadableFile> open;
     ASSERT_FALSE(ReadArticle(fs_, path, &first, &reason, &open)) << c.when;
     ASSERT_TRUE(open) << c.when;
@@ -321,7 +321,7 @@ TEST_F(IncrementalRunTest, ArticlesKeptOpenAreNotOpenedAgain) {
 TEST_F(IncrementalRunTest, AReadAgainIsOfTheVersionTheFirstReadSaw) {
   const std::string path = "/app/in/1.txt";
   ArticleBytes first;
-  std::string reason;
+  FileError reason;
   ASSERT_FALSE(ReadArticle(fs_, path, &first, &reason));
   int reads = 0;
   std::function<void()> meanwhile;

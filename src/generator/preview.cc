@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "generator/article_kinds.h"
+#include "generator/article_reader.h"
 #include "generator/generator.h"
 #include "workspace/file_helpers.h"
 #include "workspace/memory_file_system.h"
@@ -26,13 +27,7 @@ std::optional<std::pair<std::string, std::string>> FirstArticle(FileSystem& fs,
     const std::string name(listing.Name(i));
     // Read once: the bytes go to the preview, their lines tell an article.
     if (!fs.ReadFile(JoinPath(resolved, name), &bytes, nullptr)) continue;
-    if (IsMarkdownFileName(name)) {
-      if (!SplitMarkdownFile(bytes).skipped) return std::pair{name, std::move(bytes)};
-      continue;
-    }
-    const std::string text = NormalizeLineEnds(bytes);
-    if (!LooksBinary(text) && text.find(kCrLf) != std::string::npos)
-      return std::pair{name, std::move(bytes)};
+    if (!ReaderFor(name).Check(bytes)) return std::pair{name, std::move(bytes)};
   }
   return std::nullopt;
 }

@@ -115,24 +115,6 @@ std::optional<BuildRecord> RecordReadAhead::Take(std::uint64_t* check) {
   return record;
 }
 
-void TakeRecordSnippets(const std::function<RecordSnippets()>& load,
-                        const std::vector<int>& in_record, std::vector<RecordedArticle>* articles,
-                        std::vector<char>* is_due) {
-  std::vector<std::size_t> standing;
-  for (std::size_t i = 0; i < articles->size(); ++i)
-    if (!(*is_due)[i] && (*articles)[i].outcome == RecordedArticle::Outcome::kPage)
-      standing.push_back(i);
-  if (standing.empty()) return;
-  RecordSnippets snippets = load();
-  for (const std::size_t i : standing) {
-    const int r = i < in_record.size() ? in_record[i] : -1;
-    if (snippets && r >= 0 && At(r) < snippets->size())
-      (*articles)[i].snippet = std::move((*snippets)[At(r)]);
-    else
-      (*is_due)[i] = true;
-  }
-}
-
 std::vector<std::string> ListOutputFolder(FileSystem& fs, const std::string& folder,
                                           NamesFound* names) {
   std::vector<std::string> temporary;

@@ -14,7 +14,7 @@
 
 #include "generator/article_date.h"
 #include "generator/build_record.h"
-#include "generator/generator.h"
+#include "generator/run_outcome.h"
 #include "library/template_library.h"
 #include "workspace/file_system.h"
 #include "workspace/project_settings.h"
@@ -89,15 +89,6 @@ std::vector<int> PositionsInRecord(int count, const std::function<std::string_vi
 
 /// The snippets of a record's entries, in their order (LoadRecordSnippets).
 using RecordSnippets = std::optional<std::vector<std::optional<std::string>>>;
-
-/// Gives each article of *articles that has a page and is not due (*is_due)
-/// the snippet of its entry in the record (its position there in
-/// `in_record`), as `load` reads them, which it calls only when some
-/// article needs one. When the record is gone or another, `load` gives
-/// nothing: those articles are made due instead.
-void TakeRecordSnippets(const std::function<RecordSnippets()>& load,
-                        const std::vector<int>& in_record, std::vector<RecordedArticle>* articles,
-                        std::vector<char>* is_due);
 
 /// The last run's record (without its snippets, RecordFields::
 /// kAllButSnippets), read on a thread of its own while the run lists the

@@ -30,6 +30,14 @@ struct SitePage {
 /// "sitemap.xml" or "sitemap-N.xml".
 bool IsSiteFileName(std::string_view name);
 
+/// The feed of a site, as FeedAndSitemap makes it.
+SiteFile SiteFeed(FileSystem& fs, const ArticleStyle& style, std::string_view home_page_url,
+                  std::string_view index_page, std::span<const SitePage> pages);
+
+/// The sitemap's files of a site, as FeedAndSitemap makes them.
+std::vector<SiteFile> SiteSitemap(const ArticleStyle& style, std::string_view home_page_url,
+                                  std::span<const SitePage> pages);
+
 /// The feed and the sitemap of a site whose home page URL `home_page_url`
 /// is an absolute http(s) address, whose filled index page is `index_page`
 /// (named `style.index_name`), and whose article pages are `pages`, in the

@@ -184,4 +184,22 @@ bool ReplaceFile(FileSystem& fs, const std::string& path,
   return true;
 }
 
+bool ReplaceFileFrom(FileSystem& fs, const std::string& path, const PieceSource& next,
+                     FileError* err) {
+  // The pieces can be taken once only, so a name another writer drew too
+  // (one chance in 2^64) fails rather than being drawn again.
+  FileError error;
+  const std::string temp = TempPathBeside(path);
+  // A file that cannot be created whole is removed by CreateFileFrom.
+  if (fs.CreateFileFrom(temp, next, {}, &error)) {
+    if (fs.Rename(temp, path, &error)) return true;
+    fs.RemoveFile(temp, nullptr);
+  }
+  if (err) {
+    *err = std::move(error);
+    err->path = path;
+  }
+  return false;
+}
+
 }  // namespace bm

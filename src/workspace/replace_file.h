@@ -57,6 +57,15 @@ bool ReplaceFile(FileSystem& fs, const std::string& path,
                  FileWrite* done, FileError* err, bool may_exist = true,
                  FileInfo* written = nullptr);
 
+/// ReplaceFile for a file made as it is written (PieceSource), so a file of
+/// tens of megabytes is never whole in memory: always written, to a
+/// temporary file beside `path` that is then renamed over whatever is
+/// there (a link at `path` itself is replaced). Not flushed. On failure
+/// (false, *err naming `path`) the old entry is as it was and no temporary
+/// file is left.
+bool ReplaceFileFrom(FileSystem& fs, const std::string& path, const PieceSource& next,
+                     FileError* err);
+
 /// Creates the new file `path` holding the pieces; fails (kExists) when
 /// anything is there. When `durable`, the file and then its folder are
 /// flushed; a file that cannot be flushed is removed again. *written as

@@ -1,0 +1,154 @@
+// The outputs every site has: the index page, and the feed and the sitemap
+// of a site with a feed.
+#include <algorithm>
+#include <utility>
+
+#include "generator/index_list.h"
+#include "generator/run_support.h"
+#include "generator/site_address.h"
+#include "generator/site_files.h"
+#include "generator/site_output.h"
+#include "workspace/path.h"
+
+namespace bm {
+
+OutputWriter::OutputWriter(FileSystem& fs, std::string folder, Note note)
+    : fs_(fs), folder_(std::move(folder)), note_(std::move(note)) {}
+
+std::string OutputWriter::PathOf(std::string_view name) const {
+  return JoinPath(folder_, std::string(name));
+}
+
+OutputWrite OutputWriter::Replace(std::string_view name, std::span<const std::string_view> pieces,
+                                  bool may_exist) const {
+  OutputWrite write;
+  FileInfo written;
+  write.ok = ReplaceFile(fs_, PathOf(name), pieces, ReplacePolicy::kSitePage, &write.done,
+                         &write.error, may_exist, &written);
+  write.stamp = StampOf(written);
+  return write;
+}
+
+bool OutputWriter::Write(std::string name, std::span<const std::string_view> pieces,
+                         StaleRule rule, FileWrite* done) {
+  if (yielded_.contains(name)) {
+    Notice({NoteKind::kSiteFileNameTaken, PathOf(name)});
+    return true;
+  }
+  OutputWrite write = Replace(name, pieces);
+  if (!write.ok) {
+    error_ = std::move(write.error);
+    return false;
+  }
+  Count(write.done);
+  if (done) *done = write.done;
+  recorded_.push_back({std::move(name), write.stamp, rule});
+  return true;
+}
+
+namespace {
+
+// The index page: every article page listed through the index template.
+// Its name is the site's own, so an article that gives it has no page.
+class IndexPageOutput final : public SiteOutput {
+ public:
+  explicit IndexPageOutput(std::string_view name) : name_(name) {}
+
+  bool Claims(std::string_view name) const override { return name == name_; }
+  bool OutranksPages() const override { return true; }
+  NoteKind PageNote() const override { return NoteKind::kIndexName; }
+  RunStatus FailedStatus() const override { return RunStatus::kIndexWriteFailed; }
+
+  bool Write(SiteContents& site, OutputWriter& writer) override {
+    const ProjectSettings& settings = site.settings;
+    IndexList index(settings.singleSpaced);
+    AddEntries(site, &index);
+    const IndexPage page(site.index_template, index, settings.alphabetize != 0,
+                         settings.homePageUrl, site.style.color, site.feed_url);
+    // An index page of another extension is left where it is, and forgotten.
+    FileWrite done;
+    if (!writer.Write(std::string(name_), page.pieces(), StaleRule::kNever, &done)) return false;
+    if (done == FileWrite::kReplacedLink)
+      writer.Notice({NoteKind::kIndexLinkReplaced, writer.PathOf(name_)});
+    if (!site.feed_url.empty()) site.index_head = PageHead(page.pieces());
+    return true;
+  }
+
+ private:
+  // The pages in the order they were written, or newest first (on the same
+  // date, by file name).
+  static void AddEntries(const SiteContents& site, IndexList* index) {
+    std::vector<int> order = site.listed;
+    if (site.settings.newestFirst) {
+      std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        const RecordedArticle& a = site.articles[At(x)];
+        const RecordedArticle& b = site.articles[At(y)];
+        return NewerFirst(ArticleTime(std::chrono::seconds(a.dateSeconds)), a.file,
+                          ArticleTime(std::chrono::seconds(b.dateSeconds)), b.file);
+      });
+    }
+    for (const int i : order) {
+      const RecordedArticle& a = site.articles[At(i)];
+      index->AddViews(a.page, a.title, a.snippet);
+    }
+  }
+
+  const std::string_view name_;
+};
+
+// The pages as the feed and the sitemap take them.
+std::vector<SitePage> SitePages(const SiteContents& site) {
+  std::vector<SitePage> pages(site.listed.size());
+  for (std::size_t n = 0; n < site.listed.size(); ++n) {
+    const RecordedArticle& a = site.articles[At(site.listed[n])];
+    pages[n] = {std::string(site.input_prefix) + a.file, a.file, a.page, a.title,
+                ArticleTime(std::chrono::seconds(a.dateSeconds))};
+  }
+  return pages;
+}
+
+// A feed or sitemap file is removed once the site has it no longer, stale
+// pages kept or not; a page of its name keeps the name.
+class FeedOutput final : public SiteOutput {
+ public:
+  bool Claims(std::string_view name) const override { return name == kFeedFileName; }
+
+  bool Write(SiteContents& site, OutputWriter& writer) override {
+    SiteFile feed = SiteFeed(site.fs, site.style, site.settings.homePageUrl, site.index_head,
+                             SitePages(site));
+    const std::string_view piece = feed.bytes;
+    return writer.Write(std::move(feed.name), std::span(&piece, 1), StaleRule::kSiteFile);
+  }
+};
+
+class SitemapOutput final : public SiteOutput {
+ public:
+  bool Claims(std::string_view name) const override {
+    return IsSiteFileName(name) && name != kFeedFileName;
+  }
+
+  bool Write(SiteContents& site, OutputWriter& writer) override {
+    for (SiteFile& file : SiteSitemap(site.style, site.settings.homePageUrl, SitePages(site))) {
+      const std::string_view piece = file.bytes;
+      if (!writer.Write(std::move(file.name), std::span(&piece, 1), StaleRule::kSiteFile))
+        return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<SiteOutput>> SiteOutputs(const ProjectSettings& settings,
+                                                     std::string_view index_name,
+                                                     std::string_view feed_url) {
+  std::vector<std::unique_ptr<SiteOutput>> outputs;
+  outputs.push_back(std::make_unique<IndexPageOutput>(index_name));
+  if (settings.feedAndSitemap && !feed_url.empty()) {
+    outputs.push_back(std::make_unique<FeedOutput>());
+    outputs.push_back(std::make_unique<SitemapOutput>());
+  }
+  return outputs;
+}
+
+}  // namespace bm

@@ -1,0 +1,371 @@
+#include "generator/site_run.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "generator/article_reader.h"
+#include "generator/ordered_work.h"
+#include "generator/page_encoding.h"
+#include "generator/page_naming.h"
+#include "generator/site_address.h"
+#include "library/template_library.h"
+#include "workspace/file_helpers.h"
+#include "workspace/path.h"
+
+namespace bm {
+namespace {
+
+using Outcome = RecordedArticle::Outcome;
+
+// What the first pass learns of an article that is due.
+struct HeadRead {
+  std::optional<NoteKind> skipped;
+  FileError error;  // kUnreadable: why
+  FileIdentity identity;
+  ArticleHead head;
+};
+
+// The first pass's work on one article: its head, read from the file at
+// `path`, which is left open in *keep when given.
+HeadRead ReadHead(FileSystem& fs, const ArticleStyle& style, std::string_view file,
+                  const std::string& path, std::unique_ptr<ReadableFile>* keep) {
+  HeadRead head;
+  thread_local ArticleBytes read;  // its room kept from article to article
+  head.skipped = ReadArticle(fs, path, &read, &head.error, keep);
+  head.identity = read.identity;
+  if (!head.skipped) head.skipped = ReaderFor(file).Head(style, read.bytes, &head.head);
+  return head;
+}
+
+}  // namespace
+
+void PreviousOutputs::Add(std::string_view name, FileStamp stamp, StaleRule rule) {
+  entries_.push_back({static_cast<std::uint32_t>(names_.size()),
+                      static_cast<std::uint32_t>(name.size()), stamp, rule});
+  names_.append(name);
+}
+
+SiteRun::SiteRun(const Workspace& workspace, const ProjectSettings& settings,
+                 const RunControl& control)
+    : workspace_(workspace),
+      fs_(workspace.fs()),
+      settings_(settings),
+      control_(control),
+      observer_(control.observer) {}
+
+SiteRun::~SiteRun() = default;
+
+RunOutcome SiteRun::Run(const std::optional<std::string>& article_template,
+                        const std::optional<std::string>& index_template) {
+  if (!CheckInputs(article_template, index_template)) return Finish();
+  TakeOutputFolder();
+  TakeRecord();
+  FindChangedArticles();
+  if (!ReadArticleHeads()) return Finish();
+  ClaimNames();
+  LookAtStandingPages();
+  if (SiteStands()) return Finish();
+  TakeRecordSnippets();
+  if (!WritePages() || !WriteSiteOutputs()) return Finish();
+  SweepStale();
+  KeepRecord();
+  return Finish();
+}
+
+bool SiteRun::Stop(RunStatus status, std::string subject, FileError error) {
+  outcome_.status = status;
+  outcome_.subject = std::move(subject);
+  outcome_.error = std::move(error);
+  return false;
+}
+
+void SiteRun::Note(int article, RunNote note) {
+  outcome_.notes.push_back(std::move(note));
+  note_order_.push_back(article);
+}
+
+RunOutcome SiteRun::Finish() {
+  if (writer_) outcome_.filesChanged = writer_->changed();
+  // Notes in the order of the articles they are about.
+  outcome_.notes = NotesInOrder(std::move(outcome_.notes), note_order_);
+  return std::move(outcome_);
+}
+
+bool SiteRun::CheckInputs(const std::optional<std::string>& article_template,
+                          const std::optional<std::string>& index_template) {
+  if (!article_template) return Stop(RunStatus::kNoArticleTemplate);
+  if (!index_template) return Stop(RunStatus::kNoIndexTemplate);
+  if (!PathExists(fs_, settings_.inputFolder)) return Stop(RunStatus::kInputFolderMissing);
+  if (!PathExists(fs_, settings_.outputFolder)) return Stop(RunStatus::kOutputFolderMissing);
+  if (!IsSafeExtension(settings_.fileExtension))
+    return Stop(RunStatus::kBadExtension, settings_.fileExtension);
+  index_name_ = "index." + settings_.fileExtension;
+  // Both folders are found once, whatever the case of their names, so no
+  // article and no page has to look for them again.
+  input_folder_ = ResolvePath(fs_, settings_.inputFolder);
+  output_folder_ = ResolvePath(fs_, settings_.outputFolder);
+  input_prefix_ = WithTrailingSlash(input_folder_);
+  // The record is read while the input folder is listed: on a large site
+  // the two take about as long as each other.
+  if (!workspace_.record_folder().empty())
+    record_path_ =
+        JoinPath(workspace_.record_folder(), BuildRecordName(input_folder_, output_folder_));
+  record_ahead_ = std::make_unique<RecordReadAhead>(fs_, record_path_);
+  return ListInputFolder() && ReadTemplates(*article_template, *index_template);
+}
+
+bool SiteRun::ListInputFolder() {
+  FileError error;
+  listing_ = ListArticles(fs_, input_folder_, &error, &not_files_);
+  if (listing_.empty() && !error.reason.empty())
+    return Stop(RunStatus::kInputFolderUnreadable, {}, std::move(error));
+  if (listing_.empty()) return Stop(RunStatus::kNoArticles);
+  count_ = static_cast<int>(listing_.size());
+  // Pages written into the input folder could land on an article of the
+  // run, however the two folders are spelled.
+  if (SameFolder(fs_, input_folder_, output_folder_)) {
+    for (std::size_t i = 0; i < listing_.size(); ++i)
+      article_names_.insert(std::string(listing_.Name(i)));
+    // The index page would take an article's place: nothing is written.
+    if (article_names_.contains(index_name_))
+      return Stop(RunStatus::kIndexWouldReplaceArticle, JoinPath(input_folder_, index_name_));
+  }
+  // The output folder's names, so a page that is not there yet is written
+  // without a look first. A page another run writes meanwhile is found
+  // when this one writes it.
+  temporary_ = ListOutputFolder(fs_, output_folder_, &existing_);
+  return true;
+}
+
+bool SiteRun::ReadTemplates(const std::string& article_template,
+                            const std::string& index_template) {
+  // Both are read once, before anything is written.
+  if (!ReadTemplate(workspace_, TemplateKind::kArticle, article_template, &article_template_,
+                    &outcome_) ||
+      !ReadTemplate(workspace_, TemplateKind::kIndex, index_template, &index_template_, &outcome_))
+    return false;
+  color_ = HtmlColorText(settings_.backgroundColor);
+  if (settings_.feedAndSitemap) feed_url_ = FeedUrl(settings_.homePageUrl).value_or("");
+  style_.emplace(ArticleStyle{article_template_, settings_.homePageUrl, color_, index_name_,
+                              feed_url_, SnippetCutLength(settings_.snippetLength),
+                              IsUtf8Template(article_template_), IsUtf8Template(index_template_),
+                              NamesFromTitle(settings_.outputNaming)});
+  fingerprint_ = WithMarkdownRenderer(StyleFingerprint(settings_, *style_));
+  site_fingerprint_ = SiteFingerprint(fingerprint_, index_template_, settings_);
+  return true;
+}
+
+void SiteRun::TakeOutputFolder() {
+  // One run at a time writes into an output folder. A run that was killed
+  // left its temporary files behind, which this one clears away.
+  lock_ = fs_.LockFolder(output_folder_, nullptr);
+  writer_ = std::make_unique<OutputWriter>(
+      fs_, output_folder_, [this](RunNote note) { Note(count_, std::move(note)); });
+  outputs_ = SiteOutputs(settings_, index_name_, feed_url_);
+  for (std::string& path : ClearTemporaryFiles(fs_, output_folder_, temporary_)) {
+    Note(-1, {NoteKind::kTemporaryRemoved, std::move(path)});
+    writer_->CountRemoved();
+  }
+  for (std::string& path : not_files_) Note(-1, {NoteKind::kNotAFile, std::move(path)});
+}
+
+void SiteRun::TakeRecord() {
+  // Read ahead without the snippets, most of a record: only a run that
+  // makes the index page again needs them (TakeRecordSnippets).
+  std::optional<BuildRecord> record = record_ahead_->Take(&record_check_);
+  record_ahead_.reset();
+  if (!record || record->inputFolder != input_folder_ || record->outputFolder != output_folder_)
+    return;
+  // Every file the last run left, whether or not its fingerprint is this
+  // run's: what this run does not make again is stale.
+  for (const RecordedArticle& a : record->articles)
+    if (a.outcome == Outcome::kPage) previous_.Add(a.page, a.pageStamp, StaleRule::kPage);
+  for (const RecordedOutput& o : record->outputs) previous_.Add(o.name, o.stamp, o.rule);
+  recorded_count_ = record->articles.size();
+  // What each unchanged article gave, when the pages were made as this run
+  // makes them.
+  const bool trusted = record->fingerprint == fingerprint_ && !control_.full;
+  if (trusted && record->siteFingerprint == site_fingerprint_)
+    site_as_recorded_ = std::move(record->outputs);
+  if (trusted) recorded_ = std::move(record->articles);
+}
+
+void SiteRun::FindChangedArticles() {
+  in_record_ = PositionsInRecord(
+      count_, [&](int i) { return listing_.Name(At(i)); }, recorded_);
+  // The record's own entries are taken, without a copy, when they are the
+  // articles in the same order.
+  bool in_order = std::ssize(recorded_) == count_;
+  for (int i = 0; in_order && i < count_; ++i) in_order = in_record_[At(i)] == i;
+  entries_ = in_order ? std::move(recorded_) : std::vector<RecordedArticle>(At(count_));
+  state_.assign(At(count_), {});
+  if (!in_order)
+    for (int i = 0; i < count_; ++i) Entry(i).file = listing_.Name(At(i));
+  // The files the record knows are looked at on every thread.
+  std::vector<FileIdentity> seen(in_record_.size());
+  const std::unique_ptr<FolderLooks> looks = fs_.LookIn(input_folder_);
+  ParallelFor(static_cast<int>(seen.size()), ThreadsFor(control_.threads, count_), [&](int i) {
+    if (in_record_[At(i)] < 0) return;
+    const FileInfo info = looks->Identify(entries_[At(i)].file);
+    seen[At(i)] = {info.size, info.mtimeNs, info.inode};
+  });
+  for (int i = 0; i < count_; ++i) {
+    RecordedArticle& a = Entry(i);
+    const int r = in_record_.empty() ? -1 : in_record_[At(i)];
+    RecordedArticle* entry = r < 0 ? nullptr : in_order ? &a : &recorded_[At(r)];
+    if (entry && seen[At(i)] == entry->identity) {
+      if (entry != &a) a = std::move(*entry);
+      State(i).standing = a.outcome;
+      continue;
+    }
+    if (in_order) {
+      std::string file = std::move(a.file);
+      a = {};
+      a.file = std::move(file);
+    }
+    State(i).read = true;
+    to_read_.push_back(i);
+  }
+  listing_ = {};
+  std::vector<RecordedArticle>().swap(recorded_);
+  // A run that makes the index page again takes the snippets of the pages
+  // that stand from the record. When that is sure by now (an article is
+  // new, changed or gone, or the index page is made otherwise), they are
+  // read meanwhile.
+  if (style_->cut_length > 0 && !in_record_.empty() &&
+      (!site_as_recorded_ || !to_read_.empty() || At(count_) != recorded_count_))
+    snippets_ahead_ = std::async(std::launch::async, [this] {
+      return LoadRecordSnippets(fs_, record_path_, record_check_);
+    });
+}
+
+bool SiteRun::ReadArticleHeads() {
+  if (observer_) observer_->RunStarted(count_);
+  // The first pass learns each article's title and keeps none of its
+  // bytes: the names decide which article wins a page before any page is
+  // written, and the second pass reads the winners again, which costs less
+  // than room for every article. It keeps the files open instead, as many
+  // as the system lets it: going back to a file's start costs less than
+  // opening it again. The run's own thread only takes what the workers
+  // learn, so every thread of the run reads.
+  const int threads = ThreadsFor(control_.threads, static_cast<int>(to_read_.size()));
+  open_files_.resize(At(count_));
+  std::atomic<std::ptrdiff_t> room = static_cast<std::ptrdiff_t>(fs_.FilesToKeepOpen());
+  OrderedWork<HeadRead> heads(
+      static_cast<int>(to_read_.size()), threads > 1 ? threads : 0, 16, 64 * threads, [&](int r) {
+        const int i = to_read_[At(r)];
+        const RecordedArticle& a = entries_[At(i)];
+        return ReadHead(fs_, *style_, a.file, PathOf(a),
+                        room.fetch_sub(1) > 0 ? &open_files_[At(i)] : nullptr);
+      });
+  for (std::size_t r = 0; r < to_read_.size(); ++r) {
+    if (control_.cancel && control_.cancel->load()) return Stop(RunStatus::kCancelled);
+    HeadRead read = heads.Take(static_cast<int>(r));
+    const int i = to_read_[r];
+    RecordedArticle& a = Entry(i);
+    a.identity = read.identity;
+    if (read.skipped) {
+      State(i).standing = Outcome::kSkipped;
+      a.skipKind = *read.skipped;
+      if (!read.error.reason.empty()) unreadable_[i] = std::move(read.error);
+      continue;
+    }
+    State(i).standing = Outcome::kPage;
+    a.title = std::move(read.head.title.title);
+    a.nameTitle = std::move(read.head.title.nameTitle);
+    if (a.nameTitle == a.title) a.nameTitle.clear();
+    a.windows1252 = read.head.windows1252;
+  }
+  if (!to_read_.empty()) site_as_recorded_.reset();
+  std::vector<int>().swap(to_read_);
+  return true;
+}
+
+void SiteRun::ClaimNames() {
+  // Names, in the order of the list: the last article to give a name wins
+  // its page; the ones before it give none. Names are made in rooms kept
+  // from article to article: a page that keeps the name the record has
+  // keeps its string too.
+  PageClaims claims;
+  int named = 0;
+  std::string raw_name, name;
+  for (int i = 0; i < count_; ++i) ClaimName(i, claims, &named, &raw_name, &name);
+  article_names_ = {};
+  for (int i = 0; i < count_; ++i)
+    if (!State(i).due) open_files_[At(i)].reset();  // no page of its own
+}
+
+void SiteRun::ClaimName(int i, PageClaims& claims, int* named, std::string* raw_name,
+                        std::string* name) {
+  RecordedArticle& now = Entry(i);
+  ArticleState& state = State(i);
+  if (state.standing == Outcome::kSkipped) {
+    Note(i, {now.skipKind, PathOf(now), {}, {}, std::move(unreadable_[i].reason)});
+    return;
+  }
+  if (now.windows1252 && IsMarkdownFileName(now.file))
+    Note(i, {NoteKind::kMarkdownNotUtf8, PathOf(now)});
+  std::string recorded_page =
+      state.standing == Outcome::kPage && !state.read ? std::move(now.page) : std::string();
+  PageFileNameInto(now.nameTitle.empty() ? now.title : now.nameTitle, settings_.outputNaming,
+                   settings_.fileExtension, *named + 1, raw_name);
+  CleanFileNameInto(*raw_name, name);
+  const bool recorded_name = !recorded_page.empty() && *name == recorded_page;
+  now.page = recorded_name ? std::move(recorded_page) : *name;
+  state.standing = Outcome::kLost;
+  if (article_names_.contains(now.page)) {
+    Note(i, {NoteKind::kArticleName, PathOf(now), now.page});
+    return;
+  }
+  ++*named;
+  if (const int before = claims.Claim(now.page, i); before >= 0) {
+    State(before).standing = Outcome::kLost;
+    State(before).due = false;
+    Note(i, {NoteKind::kSameName, PathOf(now), now.page, PathOf(Entry(before))});
+  }
+  // Where the site's other outputs want the name too, the one place that
+  // decides between them.
+  for (const std::unique_ptr<SiteOutput>& output : outputs_) {
+    if (!output->Claims(now.page)) continue;
+    if (output->OutranksPages()) {
+      Note(i, {output->PageNote(), PathOf(now), now.page});
+      return;
+    }
+    writer_->Yield(now.page);
+  }
+  state.standing = Outcome::kPage;
+  // A page stands when it is where the last run put it, as it left it.
+  state.due = state.read || !recorded_name;
+  if (!state.due) standing_.push_back(i);
+}
+
+void SiteRun::LookAtStandingPages() {
+  const std::unique_ptr<FolderLooks> looks = fs_.LookIn(output_folder_);
+  ParallelFor(static_cast<int>(standing_.size()), ThreadsFor(control_.threads, count_),
+              [&](int s) {
+                const int i = standing_[At(s)];
+                ArticleState& state = state_[At(i)];
+                if (state.standing != Outcome::kPage) return;  // lost to a later one
+                const FileInfo page = looks->Identify(entries_[At(i)].page, false);
+                state.due = page.kind != FileKind::kFile || StampOf(page) != entries_[At(i)].pageStamp;
+              });
+  std::vector<int>().swap(standing_);
+  if (settings_.feedAndSitemap && feed_url_.empty())
+    Note(count_, {NoteKind::kNoFeedAddress, JoinPath(output_folder_, std::string(kFeedFileName)),
+                  {}, {}, settings_.homePageUrl});
+}
+
+bool SiteRun::SiteStands() {
+  // Nothing changed since the last run: no article, no page and no file it
+  // wrote, so its index page, feed and record still hold.
+  if (!site_as_recorded_ || writer_->changed() != 0 || At(count_) != recorded_count_ ||
+      std::ranges::any_of(state_, [](const ArticleState& s) { return s.due; }) ||
+      !OutputsStand(fs_, output_folder_, *site_as_recorded_))
+    return false;
+  for (const ArticleState& s : state_)
+    if (s.standing == Outcome::kPage) ++outcome_.pagesWritten;
+  if (observer_) observer_->ArticleDone(count_, count_);
+  return true;
+}
+
+}  // namespace bm
