@@ -102,10 +102,15 @@ std::vector<std::size_t> NewestEntries(std::span<const SiteEntry> entries) {
 
 std::string AtomFeed(std::string_view home_page_url, const std::optional<std::string>& page_title,
                      std::span<const SiteEntry> entries) {
+  return AtomFeed(SiteAddressOf(home_page_url).value_or(SiteAddress{}), page_title, entries);
+}
+
+std::string AtomFeed(const SiteAddress& site, const std::optional<std::string>& page_title,
+                     std::span<const SiteEntry> entries) {
   const std::vector<std::size_t> newest = NewestEntries(entries);
-  const std::string folder = SiteFolderUrl(home_page_url);
-  const std::string feed_url = PageUrl(folder, kFeedFileName);
-  const std::string host = UrlHost(home_page_url);
+  const std::string& folder = site.folder;
+  const std::string& feed_url = site.feed;
+  const std::string& host = site.host;
   const ArticleTime updated = newest.empty() ? ArticleTime{} : entries[newest.front()].date;
 
   std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
@@ -114,7 +119,7 @@ std::string AtomFeed(std::string_view home_page_url, const std::optional<std::st
   xml += "\">\n";
   AppendElement(&xml, "  ", "title", " type=\"html\"",
                 page_title ? XmlText(*page_title) : XmlText(HtmlEscaped(host)));
-  AppendLink(&xml, "  ", "alternate", "text/html", HomePageAddress(home_page_url));
+  AppendLink(&xml, "  ", "alternate", "text/html", site.home);
   AppendLink(&xml, "  ", "self", "application/atom+xml", feed_url);
   AppendElement(&xml, "  ", "id", "", XmlText(feed_url));
   AppendElement(&xml, "  ", "updated", "", Rfc3339Text(updated));

@@ -14,6 +14,8 @@
 
 #include "generator/article_date.h"
 
+#include "generator/site_address.h"
+
 namespace bm {
 
 /// One article page as the feed and the sitemap list it.
@@ -62,6 +64,9 @@ std::optional<std::string> HtmlTitle(std::string_view page);
 ///   has none). Relative links in the HTML resolve against the pages'
 ///   folder (xml:base).
 std::string AtomFeed(std::string_view home_page_url, const std::optional<std::string>& page_title,
+                     std::span<const SiteEntry> entries);
+/// AtomFeed of a site whose addresses are worked out already.
+std::string AtomFeed(const SiteAddress& site, const std::optional<std::string>& page_title,
                      std::span<const SiteEntry> entries);
 
 /// The entries of `entries` that a feed or sitemap lists, as positions in

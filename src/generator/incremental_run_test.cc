@@ -228,6 +228,27 @@ TEST_F(IncrementalRunTest, FullIgnoresTheRecordAndStalePagesMayBeKept) {
   EXPECT_FALSE(fs_.Contents("/app/out/article-6.html"));
 }
 
+TEST_F(IncrementalRunTest, AnotherExtensionLeavesTheOldIndexPageAndSweepsTheOldPages) {
+  ASSERT_TRUE(Run().completed());
+  const std::string old_index = *fs_.Contents("/app/out/index.html");
+  settings_.fileExtension = "htm";
+  const RunOutcome outcome = Run();
+  ASSERT_TRUE(outcome.completed());
+  // The pages are new names now: the old ones are stale, the old index page
+  // never is, and is forgotten.
+  EXPECT_FALSE(fs_.Contents("/app/out/article-1.html"));
+  EXPECT_TRUE(fs_.Contents("/app/out/article-1.htm"));
+  EXPECT_EQ(fs_.Contents("/app/out/index.html"), old_index);
+  const std::optional<BuildRecord> record = LoadBuildRecord(fs_, RecordPath());
+  ASSERT_TRUE(record);
+  for (const RecordedOutput& output : record->outputs) EXPECT_NE(output.name, "index.html");
+  settings_.fileExtension = "html";
+  ASSERT_TRUE(Run().completed());
+  EXPECT_FALSE(fs_.Contents("/app/out/article-1.htm"));
+  EXPECT_TRUE(fs_.Contents("/app/out/index.htm"));
+  EXPECT_EQ(Folder("/app/out").size(), FullBuild().size() + 1);  // and index.htm
+}
+
 TEST_F(IncrementalRunTest, ARecordThatCannotBeKeptIsNotedAndTheNextRunBuildsAll) {
   fs_.FailOnMatch(Op::kRename, "/cache/*", ENOSPC);
   fs_.FailOnMatch(Op::kWrite, "/cache/*", ENOSPC);

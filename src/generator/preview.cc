@@ -68,7 +68,7 @@ std::optional<std::string> PreviewPage(const Workspace& workspace, TemplateKind 
       CreateArticlesAndIndex(Workspace(overlay, app), run, "preview.html", "preview.html");
   if (ran.completed()) {
     const std::string index_page = MemoryFileSystem::Normalize(
-        JoinPath(run.outputFolder, "index." + run.fileExtension));
+        JoinPath(run.outputFolder, IndexPageName(run.fileExtension)));
     // A temporary file of a replaced page is among the names written, but
     // is no longer there.
     for (const std::string& written : memory.Written()) {

@@ -68,8 +68,10 @@ bool IsAbsoluteHttpUrl(std::string_view home_page_url) {
   return !HostOf(Authority(url, scheme)).empty();
 }
 
-std::string SiteFolderUrl(std::string_view home_page_url) {
-  if (!IsAbsoluteHttpUrl(home_page_url)) return {};
+namespace {
+
+// SiteFolderUrl of an address known to be absolute http(s).
+std::string FolderOfAbsolute(std::string_view home_page_url) {
   std::string_view url = TrimmedUrl(home_page_url);
   url = url.substr(0, url.find('#'));
   url = url.substr(0, url.find('?'));
@@ -85,6 +87,13 @@ std::string SiteFolderUrl(std::string_view home_page_url) {
                  : std::string(url) + (last_name.empty() ? "" : "/");
   }
   return EncodedAddress(folder);
+}
+
+}  // namespace
+
+std::string SiteFolderUrl(std::string_view home_page_url) {
+  if (!IsAbsoluteHttpUrl(home_page_url)) return {};
+  return FolderOfAbsolute(home_page_url);
 }
 
 std::string PageUrl(std::string_view site_folder, std::string_view page_name) {
@@ -110,6 +119,16 @@ std::string HomePageAddress(std::string_view home_page_url) {
 std::optional<std::string> FeedUrl(std::string_view home_page_url) {
   if (!IsAbsoluteHttpUrl(home_page_url)) return std::nullopt;
   return PageUrl(SiteFolderUrl(home_page_url), kFeedFileName);
+}
+
+std::optional<SiteAddress> SiteAddressOf(std::string_view home_page_url) {
+  if (!IsAbsoluteHttpUrl(home_page_url)) return std::nullopt;
+  SiteAddress address;
+  address.folder = FolderOfAbsolute(home_page_url);
+  address.home = EncodedAddress(TrimmedUrl(home_page_url));
+  address.feed = PageUrl(address.folder, kFeedFileName);
+  address.host = UrlHost(home_page_url);
+  return address;
 }
 
 std::string UrlHost(std::string_view url) {

@@ -44,6 +44,18 @@ std::string HomePageAddress(std::string_view home_page_url);
 /// the home page URL is not absolute http(s) and no feed is made.
 std::optional<std::string> FeedUrl(std::string_view home_page_url);
 
+/// Everything the feed and the sitemap take from the home page URL, worked
+/// out once per run.
+struct SiteAddress {
+  std::string folder;  // SiteFolderUrl
+  std::string home;    // HomePageAddress
+  std::string feed;    // FeedUrl
+  std::string host;    // UrlHost
+};
+/// The site's addresses, or nothing when the home page URL is not absolute
+/// http(s).
+std::optional<SiteAddress> SiteAddressOf(std::string_view home_page_url);
+
 /// The host of an absolute http(s) address, without user name and port
 /// ("https://me@www.x.org:8080/" gives "www.x.org").
 std::string UrlHost(std::string_view url);

@@ -51,7 +51,7 @@ std::vector<SiteEntry> EntriesOf(std::span<const SitePage> pages) {
 
 }  // namespace
 
-SiteFile SiteFeed(FileSystem& fs, const ArticleStyle& style, std::string_view home_page_url,
+SiteFile SiteFeed(FileSystem& fs, const ArticleStyle& style, const SiteAddress& site,
                   std::string_view index_page, std::span<const SitePage> pages) {
   std::vector<SiteEntry> entries = EntriesOf(pages);
   // The feed's entries, newest first, each read again for its texts.
@@ -60,19 +60,20 @@ SiteFile SiteFeed(FileSystem& fs, const ArticleStyle& style, std::string_view ho
     SiteEntry& entry = newest.emplace_back(std::move(entries[i]));
     ReadEntryTexts(fs, style, pages[i], &entry);
   }
-  return {std::string(kFeedFileName), AtomFeed(home_page_url, HtmlTitle(index_page), newest)};
+  return {std::string(kFeedFileName), AtomFeed(site, HtmlTitle(index_page), newest)};
 }
 
-std::vector<SiteFile> SiteSitemap(const ArticleStyle& style, std::string_view home_page_url,
+std::vector<SiteFile> SiteSitemap(const ArticleStyle& style, const SiteAddress& site,
                                   std::span<const SitePage> pages) {
-  return Sitemap(home_page_url, style.index_name, EntriesOf(pages));
+  return SitemapIn(site.folder, style.index_name, EntriesOf(pages));
 }
 
 std::vector<SiteFile> FeedAndSitemap(FileSystem& fs, const ArticleStyle& style,
                                      std::string_view home_page_url, std::string_view index_page,
                                      std::span<const SitePage> pages) {
-  std::vector<SiteFile> files = SiteSitemap(style, home_page_url, pages);
-  files.insert(files.begin(), SiteFeed(fs, style, home_page_url, index_page, pages));
+  const SiteAddress site = SiteAddressOf(home_page_url).value_or(SiteAddress{});
+  std::vector<SiteFile> files = SiteSitemap(style, site, pages);
+  files.insert(files.begin(), SiteFeed(fs, style, site, index_page, pages));
   return files;
 }
 

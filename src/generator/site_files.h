@@ -12,6 +12,7 @@
 
 #include "generator/article.h"
 #include "generator/article_date.h"
+#include "generator/site_address.h"
 #include "generator/sitemap.h"
 #include "workspace/file_system.h"
 
@@ -31,11 +32,11 @@ struct SitePage {
 bool IsSiteFileName(std::string_view name);
 
 /// The feed of a site, as FeedAndSitemap makes it.
-SiteFile SiteFeed(FileSystem& fs, const ArticleStyle& style, std::string_view home_page_url,
+SiteFile SiteFeed(FileSystem& fs, const ArticleStyle& style, const SiteAddress& site,
                   std::string_view index_page, std::span<const SitePage> pages);
 
 /// The sitemap's files of a site, as FeedAndSitemap makes them.
-std::vector<SiteFile> SiteSitemap(const ArticleStyle& style, std::string_view home_page_url,
+std::vector<SiteFile> SiteSitemap(const ArticleStyle& style, const SiteAddress& site,
                                   std::span<const SitePage> pages);
 
 /// The feed and the sitemap of a site whose home page URL `home_page_url`

@@ -169,6 +169,8 @@ TEST_F(SiteFilesRunTest, WithoutAnAbsoluteAddressTheRunSaysWhyOnce) {
 TEST_F(SiteFilesRunTest, TurnedOffTheProgramsOwnFilesGoAndNoOthers) {
   ASSERT_TRUE(Run().completed());
   settings_.feedAndSitemap = false;
+  // Kept stale pages are article pages: the feed goes all the same.
+  settings_.keepStalePages = true;
   const RunOutcome off = Run();
   EXPECT_EQ(Notes(off), (std::vector{NoteKind::kSiteFileRemoved, NoteKind::kSiteFileRemoved}));
   EXPECT_FALSE(fs_.Contents("/app/out/feed.xml"));

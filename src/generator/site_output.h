@@ -18,6 +18,7 @@
 #include "generator/article.h"
 #include "generator/build_record.h"
 #include "generator/run_outcome.h"
+#include "generator/site_address.h"
 #include "workspace/file_system.h"
 #include "workspace/project_settings.h"
 #include "workspace/replace_file.h"
@@ -88,6 +89,7 @@ struct SiteContents {
   const ProjectSettings& settings;
   const ArticleStyle& style;
   std::string_view index_template;
+  const SiteAddress* address;       // null: the site has no feed
   std::string_view feed_url;        // empty: the site has no feed
   std::string_view input_prefix;    // the input folder, with a trailing "/"
   const std::vector<RecordedArticle>& articles;

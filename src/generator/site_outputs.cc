@@ -114,7 +114,7 @@ class FeedOutput final : public SiteOutput {
   bool Claims(std::string_view name) const override { return name == kFeedFileName; }
 
   bool Write(SiteContents& site, OutputWriter& writer) override {
-    SiteFile feed = SiteFeed(site.fs, site.style, site.settings.homePageUrl, site.index_head,
+    SiteFile feed = SiteFeed(site.fs, site.style, *site.address, site.index_head,
                              SitePages(site));
     const std::string_view piece = feed.bytes;
     return writer.Write(std::move(feed.name), std::span(&piece, 1), StaleRule::kSiteFile);
@@ -128,7 +128,7 @@ class SitemapOutput final : public SiteOutput {
   }
 
   bool Write(SiteContents& site, OutputWriter& writer) override {
-    for (SiteFile& file : SiteSitemap(site.style, site.settings.homePageUrl, SitePages(site))) {
+    for (SiteFile& file : SiteSitemap(site.style, *site.address, SitePages(site))) {
       const std::string_view piece = file.bytes;
       if (!writer.Write(std::move(file.name), std::span(&piece, 1), StaleRule::kSiteFile))
         return false;

@@ -99,7 +99,7 @@ bool SiteRun::CheckInputs(const std::optional<std::string>& article_template,
   if (!PathExists(fs_, settings_.outputFolder)) return Stop(RunStatus::kOutputFolderMissing);
   if (!IsSafeExtension(settings_.fileExtension))
     return Stop(RunStatus::kBadExtension, settings_.fileExtension);
-  index_name_ = "index." + settings_.fileExtension;
+  index_name_ = IndexPageName(settings_.fileExtension);
   // Both folders are found once, whatever the case of their names, so no
   // article and no page has to look for them again.
   input_folder_ = ResolvePath(fs_, settings_.inputFolder);
@@ -145,7 +145,8 @@ bool SiteRun::ReadTemplates(const std::string& article_template,
       !ReadTemplate(workspace_, TemplateKind::kIndex, index_template, &index_template_, &outcome_))
     return false;
   color_ = HtmlColorText(settings_.backgroundColor);
-  if (settings_.feedAndSitemap) feed_url_ = FeedUrl(settings_.homePageUrl).value_or("");
+  if (settings_.feedAndSitemap) address_ = SiteAddressOf(settings_.homePageUrl);
+  if (address_) feed_url_ = address_->feed;
   style_.emplace(ArticleStyle{article_template_, settings_.homePageUrl, color_, index_name_,
                               feed_url_, SnippetCutLength(settings_.snippetLength),
                               IsUtf8Template(article_template_), IsUtf8Template(index_template_),

@@ -119,6 +119,7 @@ class SiteRun {
   std::string article_template_;
   std::string index_template_;
   std::string color_;
+  std::optional<SiteAddress> address_;  // when the site has a feed
   std::string feed_url_;
   std::optional<ArticleStyle> style_;
   std::uint64_t fingerprint_ = 0;

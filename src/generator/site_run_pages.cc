@@ -153,8 +153,8 @@ bool SiteRun::WritePages() {
 }
 
 bool SiteRun::WriteSiteOutputs() {
-  SiteContents site{fs_,       settings_,     *style_,   index_template_,
-                    feed_url_, input_prefix_, entries_,  listed_};
+  SiteContents site{fs_,      settings_, *style_,   index_template_, address_ ? &*address_ : nullptr,
+                    feed_url_, input_prefix_, entries_, listed_};
   for (const std::unique_ptr<SiteOutput>& output : outputs_)
     if (!output->Write(site, *writer_))
       return Stop(output->FailedStatus(), {}, std::move(writer_->error()));

@@ -58,7 +58,12 @@ std::string Joined(std::string_view start, std::span<const Url> urls, std::strin
 
 std::vector<SiteFile> Sitemap(std::string_view home_page_url, std::string_view index_page_name,
                               std::span<const SiteEntry> entries, SitemapLimits limits) {
-  const std::string folder = SiteFolderUrl(home_page_url);
+  return SitemapIn(SiteFolderUrl(home_page_url), index_page_name, entries, limits);
+}
+
+std::vector<SiteFile> SitemapIn(std::string_view site_folder, std::string_view index_page_name,
+                                std::span<const SiteEntry> entries, SitemapLimits limits) {
+  const std::string folder(site_folder);
   std::vector<Url> urls;
   std::optional<ArticleTime> newest;
   std::vector<std::size_t> pages = DistinctPages(entries);

@@ -45,6 +45,9 @@ struct SiteFile {
 /// address, dated by its newest page.
 std::vector<SiteFile> Sitemap(std::string_view home_page_url, std::string_view index_page_name,
                               std::span<const SiteEntry> entries, SitemapLimits limits = {});
+/// Sitemap of a site whose pages' folder (SiteFolderUrl) is `site_folder`.
+std::vector<SiteFile> SitemapIn(std::string_view site_folder, std::string_view index_page_name,
+                                std::span<const SiteEntry> entries, SitemapLimits limits = {});
 
 }  // namespace bm
 

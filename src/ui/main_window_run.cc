@@ -83,7 +83,7 @@ void MainWindow::SetRunning(bool running) {
 std::string MainWindow::IndexPagePath() const {
   const ProjectSettings& settings = session_.settings();
   FileSystem& fs = session_.workspace().fs();
-  const std::string page = JoinPath(settings.outputFolder, "index." + settings.fileExtension);
+  const std::string page = JoinPath(settings.outputFolder, IndexPageName(settings.fileExtension));
   if (!FileExists(fs, page)) return {};
   return ResolvePath(fs, page);
 }

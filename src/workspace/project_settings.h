@@ -77,6 +77,12 @@ struct ProjectSettings {
 /// The settings of a new project for an application folder (ending in "/")
 /// whose template lists hold the given numbers of rows. The snippet length
 /// is not among the defaults: the caller's current choice is kept.
+/// The index page's name in the output folder: "index." and the extension,
+/// as entered.
+inline std::string IndexPageName(std::string_view extension) {
+  return "index." + std::string(extension);
+}
+
 ProjectSettings NewProjectSettings(std::string_view app_folder, int article_templates,
                                    int index_templates, std::int16_t snippet_length);
 
