@@ -129,12 +129,12 @@ TEST_F(CommandTest, SkippedFilesAndCollisionsAreNamedOnStderr) {
   dir_.Write("in/two.txt", "FIRST PAGE\r\nagain");
   const Result r = RunCommand(dir_, {"--app-folder", dir_ / "app", dir_ / "p.bkx"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "1 article pages and 1 index page created!\n");
+  EXPECT_EQ(r.out, "2 article pages and 1 index page created!\n");
   EXPECT_EQ(r.err, "brindlemark-build: " + (dir_ / "in/title-only.txt") +
                        ": holds one line only, so it is no article\n"
                        "brindlemark-build: " + (dir_ / "in/two.txt") +
-                       ": gives the page name \"first-page.html\" as \"" + (dir_ / "in/one.txt") +
-                       "\" does; its page replaces that one\n");
+                       ": gives the page name \"first-page.html\", which another page of the "
+                       "site has, so its page is named \"first-page-2.html\"\n");
 }
 
 // Runs the command with its stderr on a terminal; what the terminal showed.

@@ -210,9 +210,9 @@ FileStamp ReadStamp(Reader& r) {
   return stamp;
 }
 
-// The smallest an article's fields can take (eleven numbers and five
+// The smallest an article's fields can take (twelve numbers and five
 // bytes), and an output's.
-constexpr std::size_t kMinArticle = 8 * 11 + 5;
+constexpr std::size_t kMinArticle = 8 * 12 + 5;
 constexpr std::size_t kMinOutput = 8 * 3 + 1;
 
 // The bytes SerializeBuildRecord writes for `record`, counted first so the
@@ -220,7 +220,8 @@ constexpr std::size_t kMinOutput = 8 * 3 + 1;
 std::size_t SerializedSize(const BuildRecord& record) {
   std::size_t size = kMagic.size() + 8 * 7 + record.inputFolder.size() + record.outputFolder.size();
   for (const RecordedArticle& a : record.articles)
-    size += kMinArticle + a.file.size() + a.page.size() + a.title.size() + a.nameTitle.size() +
+    size += kMinArticle + a.file.size() + a.page.size() + a.pageBase.size() + a.title.size() +
+            a.nameTitle.size() +
             (a.snippet ? a.snippet->size() : 0);
   for (const RecordedOutput& o : record.outputs) size += kMinOutput + o.name.size();
   return size;
@@ -280,6 +281,7 @@ class RecordPieces {
     w_.U8(static_cast<std::uint8_t>(a.outcome));
     w_.U8(static_cast<std::uint8_t>(a.skipKind));
     w_.Bytes(a.page);
+    w_.Bytes(a.pageBase);
     WriteStamp(w_, a.pageStamp);
     w_.Bytes(a.title);
     w_.Bytes(a.nameTitle);
@@ -357,6 +359,7 @@ std::optional<BuildRecord> ReadRecord(Reader& r, RecordFields fields,
     if (skip > static_cast<std::uint8_t>(kLastNoteKind)) return std::nullopt;
     a.skipKind = static_cast<NoteKind>(skip);
     bytes(&a.page);
+    bytes(&a.pageBase);
     a.pageStamp = ReadStamp(r);
     bytes(&a.title);
     bytes(&a.nameTitle);
@@ -381,7 +384,7 @@ std::optional<BuildRecord> ReadRecord(Reader& r, RecordFields fields,
     o.name = r.Bytes();
     o.stamp = ReadStamp(r);
     const std::uint8_t rule = r.U8();
-    if (rule > static_cast<std::uint8_t>(StaleRule::kNever)) return std::nullopt;
+    if (rule > static_cast<std::uint8_t>(StaleRule::kRedirect)) return std::nullopt;
     o.rule = static_cast<StaleRule>(rule);
     record.outputs.push_back(std::move(o));
   }

@@ -54,7 +54,11 @@ struct RecordedArticle {
   Outcome outcome = Outcome::kPage;
   /// For kSkipped, the kind of note that said why.
   NoteKind skipKind = NoteKind::kOneLine;
-  std::string page;  // the page name it gives (kPage, kLost)
+  std::string page;  // the name of its page (kPage, kLost)
+  /// The name its title gives, when its page has another: that name was
+  /// taken when the page was named. The page keeps its name as long as the
+  /// title gives this one.
+  std::string pageBase;
   FileStamp pageStamp;  // kPage only
   std::string title;    // the title as the index entry shows it
   std::string nameTitle;  // what the page is named from, when not the title
@@ -70,6 +74,7 @@ enum class StaleRule : std::uint8_t {
   kPage,      // removed, unless stale pages are kept: then kept, and recorded again
   kSiteFile,  // removed, stale pages kept or not (a feed, a sitemap)
   kNever,     // never removed, and forgotten (an index page of another extension)
+  kRedirect,  // kept, and recorded again, until a page takes its name
 };
 
 /// Another file a run wrote into the output folder (the index page, a

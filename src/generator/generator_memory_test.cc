@@ -120,9 +120,10 @@ TEST(SameFolderTest, AnOutputFolderThatIsTheInputFolderUnderAnotherName) {
   const Workspace workspace(RealFileSystem(), dir.path());
   const RunOutcome outcome = CreateArticlesAndIndex(workspace, settings, "page.html", "index.html");
   ASSERT_TRUE(outcome.completed());
-  EXPECT_EQ(outcome.notes,
-            (std::vector<RunNote>{{NoteKind::kArticleName, dir / "s/notes.txt", "notes.txt"}}));
+  EXPECT_EQ(outcome.notes, (std::vector<RunNote>{{NoteKind::kPageRenamed, dir / "s/notes.txt",
+                                                   "notes-2.txt", "notes.txt"}}));
   EXPECT_EQ(dir.Read("s/notes.txt"), "Notes\r\nthe article itself");
+  EXPECT_EQ(dir.Read("s/notes-2.txt"), "<h1>Notes</h1>\r\n");
 
   dir.Write("s/index.txt", "Home\r\nan article named as the index page");
   settings.inputFolder = dir / "s/../s";

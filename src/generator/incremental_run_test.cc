@@ -12,6 +12,7 @@
 #include "generator/article.h"
 #include "generator/build_record.h"
 #include "generator/generator.h"
+#include "generator/site_output.h"
 #include "workspace/memory_file_system.h"
 #include "workspace/path.h"
 #include "workspace/replace_file.h"
@@ -90,6 +91,8 @@ TEST_F(IncrementalRunTest, AfterEveryChangeTheSiteIsWhatAFullBuildMakes) {
     // replaced) and removes; nullptr where any may be.
     std::vector<std::string> written;
     std::vector<std::string> removed;
+    // A page moved, leaving a redirect a build without a record has not.
+    bool moved = false;
   } cases[] = {
       {"nothing", [](IncrementalRunTest&) {}, {}, {}},
       {"an article edited",
@@ -110,8 +113,9 @@ TEST_F(IncrementalRunTest, AfterEveryChangeTheSiteIsWhatAFullBuildMakes) {
        {}},
       {"an article retitled",
        [](IncrementalRunTest& t) { t.fs_.AddFile("/app/in/5.txt", "Fifth\r\nBody of 5"); },
-       {"/app/out/fifth.html", "/app/out/index.html"},
-       {"/app/out/article-5.html"}},
+       {"/app/out/fifth.html", "/app/out/index.html", "/app/out/article-5.html"},
+       {},
+       true},
       {"touched without change", [](IncrementalRunTest& t) { t.fs_.Touch("/app/in/1.txt"); }, {}, {}},
       {"a page deleted by hand",
        [](IncrementalRunTest& t) { t.fs_.RemoveFile("/app/out/article-1.html", nullptr); },
@@ -121,25 +125,27 @@ TEST_F(IncrementalRunTest, AfterEveryChangeTheSiteIsWhatAFullBuildMakes) {
        [](IncrementalRunTest& t) { t.fs_.AddFile("/app/out/article-6.html", "defaced"); },
        {"/app/out/article-6.html"},
        {}},
-      {"the loser of a collision edited",
-       [](IncrementalRunTest& t) { t.fs_.AddFile("/app/in/2.txt", "Article 2\r\nstill loses"); },
-       {},
-       {}},
-      {"the winner of a collision deleted",
-       [](IncrementalRunTest& t) { t.fs_.RemoveFile("/app/in/same.txt", nullptr); },
+      {"the first of a collision edited",
+       [](IncrementalRunTest& t) { t.fs_.AddFile("/app/in/2.txt", "Article 2\r\nkeeps its name"); },
        {"/app/out/article-2.html", "/app/out/index.html"},
        {}},
+      {"the numbered one of a collision deleted",
+       [](IncrementalRunTest& t) { t.fs_.RemoveFile("/app/in/same.txt", nullptr); },
+       {"/app/out/index.html"},
+       {"/app/out/article-2-2.html"}},
       {"the template changed",
        [](IncrementalRunTest& t) {
          t.fs_.AddFile("/app/ArticleTemplates/page.html", "<h2>%ARTICLETITLE%</h2>%ARTICLETEXT%");
        },
-       {"/app/out/article-1.html", "/app/out/article-3.html", "/app/out/article-4.html",
-        "/app/out/article-5.html", "/app/out/article-6.html", "/app/out/article-2.html"},
+       {"/app/out/article-1.html", "/app/out/article-2.html", "/app/out/article-3.html",
+        "/app/out/article-4.html", "/app/out/article-5.html", "/app/out/article-6.html",
+        "/app/out/article-2-2.html"},
        {}},
       {"a setting changed",
        [](IncrementalRunTest& t) { t.settings_.outputNaming = TypeOutputNaming("Page"); },
        {},
-       {}},
+       {},
+       true},
       {"the record deleted",
        [](IncrementalRunTest& t) { t.fs_.RemoveFile(t.RecordPath(), nullptr); },
        {},
@@ -171,7 +177,14 @@ TEST_F(IncrementalRunTest, AfterEveryChangeTheSiteIsWhatAFullBuildMakes) {
       EXPECT_EQ(removed, c.removed);
       EXPECT_EQ(outcome.filesChanged, static_cast<int>(c.written.size() + c.removed.size()));
     }
-    EXPECT_EQ(Folder("/app/out"), FullBuild());
+    if (!c.moved) {
+      EXPECT_EQ(Folder("/app/out"), FullBuild());
+    }
+    // A full build of the same folders reads and makes every page again,
+    // keeping the names and redirects the record gives: nothing changes.
+    const Files site = Folder("/app/out");
+    EXPECT_EQ(Run(/*full=*/true).filesChanged, 0);
+    EXPECT_EQ(Folder("/app/out"), site);
   }
 }
 
@@ -186,7 +199,7 @@ TEST_F(IncrementalRunTest, NothingChangedReadsNoArticleAndNoPage) {
   const RunOutcome again = Run();
   EXPECT_TRUE(again.completed());
   EXPECT_EQ(again.filesChanged, 0);
-  EXPECT_EQ(again.pagesWritten, 6);
+  EXPECT_EQ(again.pagesWritten, 7);
   // Neither the index page nor the record is made again to be compared.
   EXPECT_TRUE(opened.empty()) << opened.front();
   EXPECT_TRUE(written.empty()) << written.front();
@@ -228,25 +241,26 @@ TEST_F(IncrementalRunTest, FullIgnoresTheRecordAndStalePagesMayBeKept) {
   EXPECT_FALSE(fs_.Contents("/app/out/article-6.html"));
 }
 
-TEST_F(IncrementalRunTest, AnotherExtensionLeavesTheOldIndexPageAndSweepsTheOldPages) {
+TEST_F(IncrementalRunTest, AnotherExtensionMovesThePagesAndLeavesTheOldIndexPage) {
   ASSERT_TRUE(Run().completed());
   const std::string old_index = *fs_.Contents("/app/out/index.html");
   settings_.fileExtension = "htm";
   const RunOutcome outcome = Run();
   ASSERT_TRUE(outcome.completed());
-  // The pages are new names now: the old ones are stale, the old index page
-  // never is, and is forgotten.
-  EXPECT_FALSE(fs_.Contents("/app/out/article-1.html"));
-  EXPECT_TRUE(fs_.Contents("/app/out/article-1.htm"));
+  // Every page moved: its old address leads to the new one. The old index
+  // page is never removed, and is forgotten.
+  EXPECT_EQ(*fs_.Contents("/app/out/article-1.html"), RedirectPage("article-1.htm"));
+  EXPECT_EQ(*fs_.Contents("/app/out/article-1.htm"), "<h1>Article 1</h1>Body of 1\r\n");
   EXPECT_EQ(fs_.Contents("/app/out/index.html"), old_index);
   const std::optional<BuildRecord> record = LoadBuildRecord(fs_, RecordPath());
   ASSERT_TRUE(record);
   for (const RecordedOutput& output : record->outputs) EXPECT_NE(output.name, "index.html");
+  // And back: the page takes its old name again, and the other leads there.
   settings_.fileExtension = "html";
   ASSERT_TRUE(Run().completed());
-  EXPECT_FALSE(fs_.Contents("/app/out/article-1.htm"));
+  EXPECT_EQ(*fs_.Contents("/app/out/article-1.html"), "<h1>Article 1</h1>Body of 1\r\n");
+  EXPECT_EQ(*fs_.Contents("/app/out/article-1.htm"), RedirectPage("article-1.html"));
   EXPECT_TRUE(fs_.Contents("/app/out/index.htm"));
-  EXPECT_EQ(Folder("/app/out").size(), FullBuild().size() + 1);  // and index.htm
 }
 
 TEST_F(IncrementalRunTest, ARecordThatCannotBeKeptIsNotedAndTheNextRunBuildsAll) {
@@ -325,9 +339,9 @@ TEST_F(IncrementalRunTest, ArticlesKeptOpenAreNotOpenedAgain) {
   fs_.SetBeforeEach([&](Op op, const std::string& path) {
     if (op == Op::kRead && path.starts_with("/app/in/")) ++opens[path];
   });
-  // Six of the eight articles have pages; the first three read are kept
-  // open when three may be, and of those 2.txt gives its name up to same.txt.
-  for (const auto& [keep, opened_twice] : {std::pair{0, 6}, {3, 4}, {100, 0}}) {
+  // Seven of the eight articles have pages; the first three read are kept
+  // open when three may be.
+  for (const auto& [keep, opened_twice] : {std::pair{0, 7}, {3, 4}, {100, 0}}) {
     fs_.SetFilesToKeepOpen(keep);
     opens.clear();
     ASSERT_TRUE(Run(true).completed()) << keep;
@@ -378,16 +392,17 @@ TEST_F(IncrementalRunTest, AReadAgainIsOfTheVersionTheFirstReadSaw) {
   fs_.SetBeforeEach(nullptr);
 }
 
-TEST_F(IncrementalRunTest, NumberedPagesThatMoveLeaveNoStalePageBehind) {
+TEST_F(IncrementalRunTest, NumberedPagesThatMoveLeaveARedirectWhereNoPageIsNow) {
   settings_.outputNaming = TypeOutputNaming("Page");
   ASSERT_TRUE(Run().completed());
-  const Files before = Folder("/app/out");
-  // Every article after the first now takes the number before its own.
+  // Every article after the first now takes the number before its own; the
+  // last number is left to a redirect to the page that had it.
   fs_.RemoveFile("/app/in/1.txt", nullptr);
   ASSERT_TRUE(Run().completed());
-  const Files after = Folder("/app/out");
+  Files after = Folder("/app/out");
+  EXPECT_EQ(after["Page7.html"], RedirectPage("Page6.html"));
+  after.erase("Page7.html");
   EXPECT_EQ(after, FullBuild());
-  EXPECT_LT(after.size(), before.size());
 }
 
 TEST_F(IncrementalRunTest, SnippetsComeFromTheRecordReadOrThePagesAreMadeAgain) {

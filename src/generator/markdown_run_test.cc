@@ -124,15 +124,6 @@ TEST_F(MarkdownRunTest, FoldersOfMarkdownArticlesGiveTheirPages) {
             "<p>Cr\xC3\xA8me <em>br\xC3\xBBl\xC3\xA9\x65</em> \xE2\x80\x93 \xE2\x82\xAC 5</p>",
             "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65 \xE2\x80\x93 \xE2\x82\xAC 5"),
        {{NoteKind::kMarkdownNotUtf8, "/app/in/cafe.md"}}},
-      {"a .md and a .txt giving one name: the later in the list wins",
-       {{"tea.md", "# Tea\n\n*Green* tea\n"}, {"tea.txt", "Tea\r\nBlack <em>tea</em>\r\nhot"}},
-       Site("tea.html", "Tea", "tea", "1970-01-01", "Black <em>tea</em><br>\r\nhot",
-            "Black tea hot"),
-       {{NoteKind::kSameName, "/app/in/tea.txt", "tea.html", "/app/in/tea.md"}}},
-      {"a .txt and a .md giving one name",
-       {{"tea.txt", "Tea\r\nBlack tea"}, {"tea2.md", "# Tea\n\n*Green* tea\n"}},
-       Site("tea.html", "Tea", "tea", "1970-01-01", "<p><em>Green</em> tea</p>", "Green tea"),
-       {{NoteKind::kSameName, "/app/in/tea2.md", "tea.html", "/app/in/tea.txt"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,6 +142,20 @@ TEST_F(MarkdownRunTest, FoldersOfMarkdownArticlesGiveTheirPages) {
 
 // A second run takes an unchanged Markdown article, and its note, from the
 // build record, and makes the page of a changed one again.
+// A Markdown and a text article giving one name each get a page: the first
+// in the list keeps the name, the other is numbered.
+TEST_F(MarkdownRunTest, TwoKindsGivingOneNameEachGetAPage) {
+  fs_.AddFile("/app/in/tea.md", "# Tea\n\n*Green* tea\n");
+  fs_.AddFile("/app/in/tea.txt", "Tea\r\nBlack <em>tea</em>");
+  const RunOutcome outcome = Run();
+  ASSERT_TRUE(outcome.completed());
+  EXPECT_EQ(outcome.notes, (std::vector<RunNote>{
+                               {NoteKind::kPageRenamed, "/app/in/tea.txt", "tea-2.html", "tea.html"}}));
+  const Files out = Output();
+  EXPECT_NE(out.at("tea.html").find("<em>Green</em>"), std::string::npos);
+  EXPECT_NE(out.at("tea-2.html").find("Black <em>tea</em>"), std::string::npos);
+}
+
 TEST_F(MarkdownRunTest, TheRecordKeepsMarkdownArticlesAndTheirNotes) {
   fs_.AddFile("/app/in/a.md", "# A\n\nfirst *body*\n");
   fs_.AddFile("/app/in/b.md", "# B\r\n\r\nBrand-new caf\xE9\r\n");

@@ -20,18 +20,29 @@ void PageClaims::Grow() {
   table_ = std::move(table);
 }
 
+std::size_t PageClaims::Find(std::string_view name) const {
+  const std::size_t mask = table_.size() - 1;
+  std::size_t at = std::hash<std::string_view>{}(name) & mask;
+  for (; table_[at] != 0; at = (at + 1) & mask)
+    if (NameAt(table_[at] - 1) == name) break;
+  return at;
+}
+
+int PageClaims::Owner(std::string_view name) const {
+  if (table_.empty()) return -1;
+  const std::uint32_t slot = table_[Find(name)];
+  return slot == 0 ? -1 : articles_[slot - 1];
+}
+
 int PageClaims::Claim(std::string_view name, int article) {
   // At most half full, so every probe ends at an empty place.
   if ((ends_.size() + 1) * 2 > table_.size()) Grow();
-  const std::size_t mask = table_.size() - 1;
-  std::size_t at = std::hash<std::string_view>{}(name) & mask;
-  for (; table_[at] != 0; at = (at + 1) & mask) {
+  const std::size_t at = Find(name);
+  if (table_[at] != 0) {
     const std::uint32_t slot = table_[at] - 1;
-    if (NameAt(slot) == name) {
-      const int before = articles_[slot];
-      articles_[slot] = article;
-      return before;
-    }
+    const int before = articles_[slot];
+    articles_[slot] = article;
+    return before;
   }
   names_.append(name);
   ends_.push_back(static_cast<std::uint32_t>(names_.size()));

@@ -16,9 +16,13 @@ class PageClaims {
   /// Records that article number `article` gives the page `name`. Returns
   /// the article that gave that name before, or -1 when none did.
   int Claim(std::string_view name, int article);
+  /// The article that gave `name` last, or -1.
+  int Owner(std::string_view name) const;
 
  private:
   std::string_view NameAt(std::uint32_t slot) const;
+  // The slot holding `name`, or where it would go.
+  std::size_t Find(std::string_view name) const;
   void Grow();
 
   std::string names_;

@@ -138,6 +138,48 @@ void PageFileNameInto(std::string_view title, const OutputNaming& naming,
   }
 }
 
+std::string NumberedPageName(std::string_view name, const OutputNaming& naming,
+                             std::string_view extension, int number) {
+  const int row = naming.position;
+  const bool from_title = row >= kNamingHyphenated && row <= kNamingJoined;
+  // The extension as the naming spells it, cleaned as the whole name was.
+  std::string spelled = ".";
+  for (const char c : extension) {
+    if (c != '-' || !from_title || row == kNamingHyphenated)
+      spelled.push_back(c);
+    else if (row == kNamingUnderscored)
+      spelled.push_back('_');
+  }
+  const std::string tail = CleanFileName(spelled);
+  std::string_view stem = name;
+  std::string_view ending;
+  if (name.size() > tail.size() && name.ends_with(tail)) {
+    stem = name.substr(0, name.size() - tail.size());
+    ending = name.substr(stem.size());
+  }
+  std::string suffix;
+  if (number >= 2) {
+    if (!from_title || row == kNamingHyphenated)
+      suffix = "-";
+    else if (row == kNamingUnderscored)
+      suffix = "_";
+    suffix += std::to_string(number);
+  }
+  const std::size_t room = kLongestPageName > ending.size() + suffix.size()
+                               ? kLongestPageName - ending.size() - suffix.size()
+                               : 1;
+  // Page names are ASCII once cleaned: any byte is a character's end.
+  if (stem.size() > room) {
+    stem = stem.substr(0, room);
+    // A cut between words leaves no separator at its end.
+    while (stem.size() > 1 && (stem.back() == '-' || stem.back() == '_')) stem.remove_suffix(1);
+  }
+  std::string numbered(stem);
+  numbered += suffix;
+  numbered += ending;
+  return numbered;
+}
+
 namespace {
 
 enum class Fate : unsigned char { kDrop, kKeep, kSpace };

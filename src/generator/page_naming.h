@@ -39,6 +39,18 @@ std::string PageFileName(std::string_view title, const OutputNaming& naming,
 void PageFileNameInto(std::string_view title, const OutputNaming& naming,
                       std::string_view extension, int page_number, std::string* name);
 
+/// The longest name a page is given, in bytes: a file name may have 255,
+/// and the rest leaves room for a number that tells two pages apart.
+inline constexpr std::size_t kLongestPageName = 240;
+
+/// `name`, a page name that `naming` gives with `extension` (CleanFileName
+/// done), with `number` put before its extension in the naming's style:
+/// "ugol.html" and 2 give "ugol-2.html" ("ugol_2.html" with underscores,
+/// "ugol2.html" joined). A number below 2 adds nothing. Either way the part
+/// before the extension is cut so the whole fits kLongestPageName bytes.
+std::string NumberedPageName(std::string_view name, const OutputNaming& naming,
+                             std::string_view extension, int number);
+
 /// `title` in ASCII, for naming its page: decoded as UTF-8 or Windows-1252,
 /// transliterated by ICU's "Any-Latin; Latin-ASCII" (é to e, ß to ss, Greek
 /// and Cyrillic to Latin letters, Chinese to pinyin), and whatever is still

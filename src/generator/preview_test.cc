@@ -78,14 +78,14 @@ TEST_F(PreviewTest, WithoutAPageTheRunsOutcomeSaysWhy) {
   EXPECT_EQ(outcome.status, RunStatus::kBadExtension);
   EXPECT_EQ(outcome.subject, "a/b");
 
-  // A run that completes without the page: the only article's page is
-  // named as the index page, which replaces it.
+  // An article named like the index page has a page of its own all the
+  // same, which the preview shows.
   settings_.fileExtension = "html";
   fs_.AddFile("/app/only/home.txt", "Index\r\nbody");
   settings_.inputFolder = "/app/only";
-  EXPECT_FALSE(PreviewPage(workspace_, TemplateKind::kArticle, "x", settings_, &outcome));
-  EXPECT_TRUE(outcome.completed());
-  EXPECT_EQ(outcome.notes.size(), 1u);
+  EXPECT_EQ(PreviewPage(workspace_, TemplateKind::kArticle, "<b>%ARTICLETITLE%</b>", settings_,
+                        &outcome),
+            "<b>Index</b>\r\n");
   EXPECT_TRUE(fs_.Written().empty());
 }
 

@@ -38,9 +38,9 @@ enum class NoteKind {
   kNotText,         // holds a NUL byte in its first 8 KB, so it is no text; passed over
   kChangedWhileRead,  // changed every time it was read; passed over, done again next run
   kUnusableName,    // gives `page`, which cannot name a file ("", "." or ".."); no page
-  kArticleName,     // gives `page`, the name of an article of the run; no page
-  kSameName,        // gives `page` as `earlier` did; its page replaces that one
-  kIndexName,       // gives `page`, the index page's, which replaces its page
+  kPageRenamed,     // gives the name `earlier`, which another page or the site has: its
+                    // page is `page`
+  kPageMoved,       // its page was `earlier` and is now `page`; `earlier` leads there
   kLinkReplaced,    // gives `page`, where a symbolic link stood; the link was replaced
   kIndexLinkReplaced,  // `path` is the index page, where a symbolic link stood
   kTemporaryRemoved,   // `path` was a temporary file a stopped run left; removed
@@ -62,7 +62,7 @@ struct RunNote {
   std::string path = {};
   /// The page name the article gives, for the kinds about it.
   std::string page = {};
-  /// kSameName: the article that gave the page name before.
+  /// kPageRenamed: the name the article gives; kPageMoved: its old page.
   std::string earlier = {};
   /// kUnreadable: the system's reason.
   std::string reason = {};

@@ -134,9 +134,10 @@ TEST_F(RunOutputTest, AnArticleOfTheRunIsNeverReplacedByAPage) {
   settings_.fileExtension = "txt";
   const RunOutcome outcome = Run();
   ASSERT_TRUE(outcome.completed());
-  EXPECT_EQ(outcome.pagesWritten, 2);
-  EXPECT_EQ(outcome.notes,
-            (std::vector<RunNote>{{NoteKind::kArticleName, dir_ / "in/c.txt", "b.txt"}}));
+  EXPECT_EQ(outcome.pagesWritten, 3);
+  EXPECT_EQ(outcome.notes, (std::vector<RunNote>{
+                               {NoteKind::kPageRenamed, dir_ / "in/c.txt", "b-2.txt", "b.txt"}}));
+  EXPECT_EQ(dir_.Read("in/b-2.txt"), "<h1>B</h1>the page b.txt would replace an article\r\n");
   EXPECT_EQ(dir_.Read("in/b.txt"), "A\r\nthe page a.txt would replace b.txt's neighbour");
   EXPECT_EQ(dir_.Read("in/c.txt"), "B\r\nthe page b.txt would replace an article");
   EXPECT_EQ(dir_.Read("in/a.txt"), "<h1>A</h1>the page a.txt would replace b.txt's neighbour\r\n");
@@ -200,10 +201,11 @@ TEST_F(MemoryRunOutputTest, AFailedReplaceKeepsTheOldPageAndLeavesNoTemporaryFil
   }
 }
 
-// Only the last article to give a name writes its page and gets an index
-// entry; an article named like the index page gives way to it. Nothing but
-// the winners is ever written.
-TEST_F(MemoryRunOutputTest, CollisionsAreNotedAndOnlyTheLaterPageIsWritten) {
+// Every article gets a page: the first in the list keeps the name its
+// title gives, the others are numbered, and an article named like the
+// index page is numbered too. Nothing but the pages and the index page is
+// written.
+TEST_F(MemoryRunOutputTest, CollidingNamesAreNumberedInTheOrderOfTheList) {
   fs_.AddFile("/app/in/1.txt", "Same\r\nfirst");
   fs_.AddFile("/app/in/2.txt", "Index\r\nnamed like the index page");
   fs_.AddFile("/app/in/3.txt", "SAME\r\nsecond");
@@ -211,16 +213,19 @@ TEST_F(MemoryRunOutputTest, CollisionsAreNotedAndOnlyTheLaterPageIsWritten) {
   fs_.ForgetRecords();
   const RunOutcome outcome = Run();
   ASSERT_TRUE(outcome.completed());
-  EXPECT_EQ(outcome.pagesWritten, 1);
+  EXPECT_EQ(outcome.pagesWritten, 4);
   EXPECT_EQ(outcome.notes,
             (std::vector<RunNote>{
-                {NoteKind::kIndexName, "/app/in/2.txt", "index.html"},
-                {NoteKind::kSameName, "/app/in/3.txt", "same.html", "/app/in/1.txt"},
-                {NoteKind::kSameName, "/app/in/4.txt", "same.html", "/app/in/3.txt"},
+                {NoteKind::kPageRenamed, "/app/in/2.txt", "index-2.html", "index.html"},
+                {NoteKind::kPageRenamed, "/app/in/3.txt", "same-2.html", "same.html"},
+                {NoteKind::kPageRenamed, "/app/in/4.txt", "same-3.html", "same.html"},
             }));
-  EXPECT_EQ(fs_.Contents("/app/out/same.html"), "<h1>same</h1>third\r\n");
-  EXPECT_EQ(fs_.Contents("/app/out/index.html"), "<a href=\"same.html\">same</a><br>\r\n\r\n");
-  EXPECT_EQ(fs_.Written(), (std::vector<std::string>{"/app/out/same.html", "/app/out/index.html"}));
+  EXPECT_EQ(fs_.Contents("/app/out/same.html"), "<h1>Same</h1>first\r\n");
+  EXPECT_EQ(fs_.Contents("/app/out/same-3.html"), "<h1>same</h1>third\r\n");
+  EXPECT_EQ(fs_.Written(),
+            (std::vector<std::string>{"/app/out/same.html", "/app/out/index-2.html",
+                                      "/app/out/same-2.html", "/app/out/same-3.html",
+                                      "/app/out/index.html"}));
 }
 
 // Titles that leave nothing a name can hold, or only a hidden name, once
@@ -292,8 +297,8 @@ TEST_F(MemoryRunOutputTest, ACancelledRunLeavesWholePagesAndTheOldIndex) {
 }
 
 // The same site, whatever the number of threads: the pages, their
-// numbering, the index order, which of two colliding pages wins, and the
-// notes.
+// numbering, the index order, which of two colliding pages is numbered,
+// and the notes.
 class ThreadsTest : public ::testing::Test {
  protected:
   struct Result {
@@ -345,7 +350,7 @@ TEST_F(ThreadsTest, AGeneratedCorpusWithDuplicatesAndSkippedFiles) {
   dir_.Write("ArticleTemplates/page.html", "<h1>%ARTICLETITLE%</h1>%ARTICLETEXT% %ARTICLEKEYWORD%");
   dir_.Write("IndexTemplates/index.html", "%INDEXCONTENTS%");
   int pages = 0;
-  std::set<int> titles;  // a repeated title gives its page to the later article
+  // A repeated title gives a numbered page to the later article.
   for (int i = 0; i < 500; ++i) {
     std::string text;
     if (i % 17 == 0) {
@@ -359,7 +364,6 @@ TEST_F(ThreadsTest, AGeneratedCorpusWithDuplicatesAndSkippedFiles) {
       text = words[number % 4] + std::to_string(number) + "\r\nBody of article " +
              std::to_string(i) + "\r\nsecond line <em>" + std::string(i % 50, 'x') + "</em>";
       ++pages;
-      titles.insert(number);
     }
     dir_.Write("in/a" + std::to_string(i) + ".txt", text);
   }
@@ -370,8 +374,7 @@ TEST_F(ThreadsTest, AGeneratedCorpusWithDuplicatesAndSkippedFiles) {
     settings.alphabetize = alphabetize;
     settings.singleSpaced = alphabetize;
     settings.outputNaming = OutputNaming{kNamingHyphenated, "Hyphenated (sample-keyword.html)"};
-    ExpectSameForEveryThreadCount(settings, "page.html", "index.html",
-                                  static_cast<int>(titles.size()));
+    ExpectSameForEveryThreadCount(settings, "page.html", "index.html", pages);
     settings.outputNaming = OutputNaming{kNamingCustomPrefix, "Article"};
     ExpectSameForEveryThreadCount(settings, "page.html", "index.html", pages);
   }

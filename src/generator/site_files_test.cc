@@ -166,6 +166,24 @@ TEST_F(SiteFilesRunTest, WithoutAnAbsoluteAddressTheRunSaysWhyOnce) {
   EXPECT_TRUE(Run().notes.empty());
 }
 
+// A typo in the home page URL is not the option turned off: the feed and
+// sitemap that stand stay until the address is right again.
+TEST_F(SiteFilesRunTest, AWrongAddressKeepsTheFeedThatStands) {
+  ASSERT_TRUE(Run().completed());
+  const std::string feed = Out("feed.xml");
+  const std::string sitemap = Out("sitemap.xml");
+  settings_.homePageUrl = "blog.example.org";
+  for (int run = 0; run < 2; ++run) {
+    const RunOutcome outcome = Run();
+    ASSERT_TRUE(outcome.completed());
+    EXPECT_EQ(Notes(outcome), std::vector{NoteKind::kNoFeedAddress});
+    EXPECT_EQ(Out("feed.xml"), feed);
+    EXPECT_EQ(Out("sitemap.xml"), sitemap);
+  }
+  settings_.feedAndSitemap = false;
+  EXPECT_EQ(Notes(Run()), (std::vector{NoteKind::kSiteFileRemoved, NoteKind::kSiteFileRemoved}));
+}
+
 TEST_F(SiteFilesRunTest, TurnedOffTheProgramsOwnFilesGoAndNoOthers) {
   ASSERT_TRUE(Run().completed());
   settings_.feedAndSitemap = false;

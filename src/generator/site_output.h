@@ -94,6 +94,8 @@ struct SiteContents {
   std::string_view input_prefix;    // the input folder, with a trailing "/"
   const std::vector<RecordedArticle>& articles;
   const std::vector<int>& listed;   // the articles with a page, in the order written
+  /// Pages that moved this run: their old name, and the page now.
+  const std::vector<std::pair<std::string, std::string>>& moved;
   /// The index page's start, up to its title, once written: the feed's title.
   std::string index_head = {};
 };
@@ -104,11 +106,10 @@ class SiteOutput {
 
   /// Whether the output writes (or may write) a file of this name.
   virtual bool Claims(std::string_view name) const = 0;
-  /// When an article's page has a name the output claims: true, the page
-  /// gives way (the article gets no page, with this output's note, kind
-  /// PageNote); false, the output leaves that file out.
+  /// When an article's page would have a name the output claims: true, the
+  /// page is named otherwise (as a second page of that name would be);
+  /// false, the output leaves that file out.
   virtual bool OutranksPages() const { return false; }
-  virtual NoteKind PageNote() const { return NoteKind::kSiteFileNameTaken; }
 
   /// Writes its files; false when one could not be written (the writer's
   /// error says which), which stops the run with FailedStatus.
@@ -116,9 +117,13 @@ class SiteOutput {
   virtual RunStatus FailedStatus() const { return RunStatus::kPageWriteFailed; }
 };
 
+/// The page left at the old address of a page that moved to `page_name`,
+/// beside it in the output folder.
+std::string RedirectPage(std::string_view page_name);
+
 /// The outputs of a site, in the order they are written: the index page,
-/// then the feed and the sitemap when the site has them (`feed_url` is not
-/// empty).
+/// the redirects at the old addresses of pages that moved, then the feed
+/// and the sitemap when the site has them (`feed_url` is not empty).
 std::vector<std::unique_ptr<SiteOutput>> SiteOutputs(const ProjectSettings& settings,
                                                      std::string_view index_name,
                                                      std::string_view feed_url);

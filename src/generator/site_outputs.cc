@@ -8,6 +8,7 @@
 #include "generator/site_address.h"
 #include "generator/site_files.h"
 #include "generator/site_output.h"
+#include "generator/xml_text.h"
 #include "workspace/path.h"
 
 namespace bm {
@@ -46,6 +47,18 @@ bool OutputWriter::Write(std::string name, std::span<const std::string_view> pie
   return true;
 }
 
+std::string RedirectPage(std::string_view page_name) {
+  // The name as an address relative to the old page, beside it.
+  const std::string address = HtmlEscaped(PageUrl("", page_name));
+  std::string page = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\">\r\n";
+  page += "<title>Moved</title>\r\n";
+  page += "<link rel=\"canonical\" href=\"" + address + "\">\r\n";
+  page += "<meta http-equiv=\"refresh\" content=\"0; url=" + address + "\">\r\n";
+  page += "</head><body>\r\n<p>This page has moved to <a href=\"" + address + "\">" + address +
+          "</a>.</p>\r\n</body></html>\r\n";
+  return page;
+}
+
 namespace {
 
 // The index page: every article page listed through the index template.
@@ -56,7 +69,6 @@ class IndexPageOutput final : public SiteOutput {
 
   bool Claims(std::string_view name) const override { return name == name_; }
   bool OutranksPages() const override { return true; }
-  NoteKind PageNote() const override { return NoteKind::kIndexName; }
   RunStatus FailedStatus() const override { return RunStatus::kIndexWriteFailed; }
 
   bool Write(SiteContents& site, OutputWriter& writer) override {
@@ -94,6 +106,23 @@ class IndexPageOutput final : public SiteOutput {
   }
 
   const std::string_view name_;
+};
+
+// Where a page was before it moved: a small page that sends the browser on
+// to where it is now, without script, and tells search engines the new
+// address is the one to keep.
+class RedirectOutput final : public SiteOutput {
+ public:
+  bool Claims(std::string_view) const override { return false; }  // given the names left over
+
+  bool Write(SiteContents& site, OutputWriter& writer) override {
+    for (const auto& [from, to] : site.moved) {
+      const std::string page = RedirectPage(to);
+      const std::string_view piece = page;
+      if (!writer.Write(from, std::span(&piece, 1), StaleRule::kRedirect)) return false;
+    }
+    return true;
+  }
 };
 
 // The pages as the feed and the sitemap take them.
@@ -144,6 +173,7 @@ std::vector<std::unique_ptr<SiteOutput>> SiteOutputs(const ProjectSettings& sett
                                                      std::string_view feed_url) {
   std::vector<std::unique_ptr<SiteOutput>> outputs;
   outputs.push_back(std::make_unique<IndexPageOutput>(index_name));
+  outputs.push_back(std::make_unique<RedirectOutput>());
   if (settings.feedAndSitemap && !feed_url.empty()) {
     outputs.push_back(std::make_unique<FeedOutput>());
     outputs.push_back(std::make_unique<SitemapOutput>());

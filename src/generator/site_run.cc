@@ -32,6 +32,9 @@ HeadRead ReadHead(FileSystem& fs, const ArticleStyle& style, std::string_view fi
   HeadRead head;
   thread_local ArticleBytes read;  // its room kept from article to article
   head.skipped = ReadArticle(fs, path, &read, &head.error, keep);
+  // An article that could not be read has no version: the next run reads
+  // it again.
+  if (head.skipped == NoteKind::kUnreadable) return head;
   head.identity = read.identity;
   if (!head.skipped) head.skipped = ReaderFor(file).Head(style, read.bytes, &head.head);
   return head;
@@ -185,25 +188,27 @@ void SiteRun::TakeRecord() {
   recorded_count_ = record->articles.size();
   // What each unchanged article gave, when the pages were made as this run
   // makes them.
-  const bool trusted = record->fingerprint == fingerprint_ && !control_.full;
-  if (trusted && record->siteFingerprint == site_fingerprint_)
+  trusted_ = record->fingerprint == fingerprint_ && !control_.full;
+  if (trusted_ && record->siteFingerprint == site_fingerprint_)
     site_as_recorded_ = std::move(record->outputs);
-  if (trusted) recorded_ = std::move(record->articles);
+  // Kept whether trusted or not: the names given and the texts of an
+  // article that cannot be read now outlast a change of template or --full.
+  recorded_ = std::move(record->articles);
 }
 
 void SiteRun::FindChangedArticles() {
   in_record_ = PositionsInRecord(
       count_, [&](int i) { return listing_.Name(At(i)); }, recorded_);
   // The record's own entries are taken, without a copy, when they are the
-  // articles in the same order.
-  bool in_order = std::ssize(recorded_) == count_;
-  for (int i = 0; in_order && i < count_; ++i) in_order = in_record_[At(i)] == i;
-  entries_ = in_order ? std::move(recorded_) : std::vector<RecordedArticle>(At(count_));
+  // articles in the same order and were made as this run makes them.
+  in_order_ = trusted_ && std::ssize(recorded_) == count_;
+  for (int i = 0; in_order_ && i < count_; ++i) in_order_ = in_record_[At(i)] == i;
+  entries_ = in_order_ ? std::move(recorded_) : std::vector<RecordedArticle>(At(count_));
   state_.assign(At(count_), {});
-  if (!in_order)
+  if (!in_order_)
     for (int i = 0; i < count_; ++i) Entry(i).file = listing_.Name(At(i));
   // The files the record knows are looked at on every thread.
-  std::vector<FileIdentity> seen(in_record_.size());
+  std::vector<FileIdentity> seen(trusted_ ? in_record_.size() : 0);
   const std::unique_ptr<FolderLooks> looks = fs_.LookIn(input_folder_);
   ParallelFor(static_cast<int>(seen.size()), ThreadsFor(control_.threads, count_), [&](int i) {
     if (in_record_[At(i)] < 0) return;
@@ -212,15 +217,16 @@ void SiteRun::FindChangedArticles() {
   });
   for (int i = 0; i < count_; ++i) {
     RecordedArticle& a = Entry(i);
-    const int r = in_record_.empty() ? -1 : in_record_[At(i)];
-    RecordedArticle* entry = r < 0 ? nullptr : in_order ? &a : &recorded_[At(r)];
+    const int r = seen.empty() ? -1 : in_record_[At(i)];
+    RecordedArticle* entry = r < 0 ? nullptr : in_order_ ? &a : &recorded_[At(r)];
     if (entry && seen[At(i)] == entry->identity) {
       if (entry != &a) a = std::move(*entry);
       State(i).standing = a.outcome;
       continue;
     }
-    if (in_order) {
-      std::string file = std::move(a.file);
+    if (in_order_) {
+      std::string file = a.file;
+      before_.emplace(i, std::move(a));
       a = {};
       a.file = std::move(file);
     }
@@ -228,16 +234,38 @@ void SiteRun::FindChangedArticles() {
     to_read_.push_back(i);
   }
   listing_ = {};
-  std::vector<RecordedArticle>().swap(recorded_);
   // A run that makes the index page again takes the snippets of the pages
   // that stand from the record. When that is sure by now (an article is
   // new, changed or gone, or the index page is made otherwise), they are
   // read meanwhile.
-  if (style_->cut_length > 0 && !in_record_.empty() &&
+  if (style_->cut_length > 0 && trusted_ && !in_record_.empty() &&
       (!site_as_recorded_ || !to_read_.empty() || At(count_) != recorded_count_))
     snippets_ahead_ = std::async(std::launch::async, [this] {
       return LoadRecordSnippets(fs_, record_path_, record_check_);
     });
+}
+
+const RecordedArticle* SiteRun::Before(int i) const {
+  if (!state_[At(i)].read) return &entries_[At(i)];  // the entry is the record's
+  if (in_order_) {
+    const auto found = before_.find(i);
+    return found == before_.end() ? nullptr : &found->second;
+  }
+  const int r = in_record_.empty() ? -1 : in_record_[At(i)];
+  return r < 0 ? nullptr : &recorded_[At(r)];
+}
+
+bool SiteRun::KeepUnreadable(int i, const FileError& error) {
+  // An article that is there but cannot be read now keeps what it had:
+  // its page, its entry and its name. It is read again next time.
+  const RecordedArticle* before = Before(i);
+  if (!before || before->outcome != Outcome::kPage) return false;
+  RecordedArticle kept = *before;
+  kept.identity = {};
+  Entry(i) = std::move(kept);
+  State(i) = {.standing = Outcome::kPage, .read = false, .due = false};
+  Note(i, {NoteKind::kUnreadable, PathOf(Entry(i)), {}, {}, error.reason});
+  return true;
 }
 
 bool SiteRun::ReadArticleHeads() {
@@ -263,6 +291,7 @@ bool SiteRun::ReadArticleHeads() {
     if (control_.cancel && control_.cancel->load()) return Stop(RunStatus::kCancelled);
     HeadRead read = heads.Take(static_cast<int>(r));
     const int i = to_read_[r];
+    if (read.skipped == NoteKind::kUnreadable && KeepUnreadable(i, read.error)) continue;
     RecordedArticle& a = Entry(i);
     a.identity = read.identity;
     if (read.skipped) {
@@ -283,61 +312,103 @@ bool SiteRun::ReadArticleHeads() {
 }
 
 void SiteRun::ClaimNames() {
-  // Names, in the order of the list: the last article to give a name wins
-  // its page; the ones before it give none. Names are made in rooms kept
-  // from article to article: a page that keeps the name the record has
-  // keeps its string too.
+  // Every article gets a page of its own, and a page keeps its name. First
+  // the pages whose title still gives the name it gave when they were
+  // named keep it; then the others are named, in the order of the list, by
+  // their title or, where that name is taken, by it and a number.
   PageClaims claims;
+  std::vector<std::pair<int, int>> to_name;  // the article, its number in the naming
+  std::string raw, name;  // rooms kept from article to article
   int named = 0;
-  std::string raw_name, name;
-  for (int i = 0; i < count_; ++i) ClaimName(i, claims, &named, &raw_name, &name);
+  for (int i = 0; i < count_; ++i) {
+    RecordedArticle& now = Entry(i);
+    if (State(i).standing == Outcome::kSkipped) {
+      Note(i, {now.skipKind, PathOf(now), {}, {}, std::move(unreadable_[i].reason)});
+      continue;
+    }
+    if (now.windows1252 && IsMarkdownFileName(now.file))
+      Note(i, {NoteKind::kMarkdownNotUtf8, PathOf(now)});
+    NameOf(now, ++named, &raw, &name);
+    const RecordedArticle* before = Before(i);
+    const bool keeps = before && before->outcome == Outcome::kPage &&
+                       name == (before->pageBase.empty() ? before->page : before->pageBase) &&
+                       !Reserved(before->page) && claims.Owner(before->page) < 0;
+    if (!keeps) {
+      to_name.emplace_back(i, named);
+      continue;
+    }
+    if (before != &now) {
+      now.page = before->page;
+      now.pageBase = before->pageBase;
+    }
+    claims.Claim(now.page, i);
+    GivePage(i, true);
+  }
+  std::vector<std::pair<int, std::string>> renamed;  // the article, its page before
+  for (const auto& [i, number] : to_name) {
+    RecordedArticle& now = Entry(i);
+    if (const RecordedArticle* before = Before(i); before && before->outcome == Outcome::kPage)
+      renamed.emplace_back(i, before->page);
+    NameOf(now, number, &raw, &name);
+    now.page = name;
+    for (int n = 2; Reserved(now.page) || claims.Owner(now.page) >= 0; ++n)
+      now.page = NumberedPageName(name, settings_.outputNaming, settings_.fileExtension, n);
+    now.pageBase.clear();
+    if (now.page != name) {
+      now.pageBase = name;
+      Note(i, {NoteKind::kPageRenamed, PathOf(now), now.page, name});
+    }
+    claims.Claim(now.page, i);
+    GivePage(i, false);
+  }
+  FindMovedPages(claims, renamed);
   article_names_ = {};
+  before_ = {};
+  std::vector<RecordedArticle>().swap(recorded_);
   for (int i = 0; i < count_; ++i)
-    if (!State(i).due) open_files_[At(i)].reset();  // no page of its own
+    if (!State(i).due) open_files_[At(i)].reset();  // no page to make
 }
 
-void SiteRun::ClaimName(int i, PageClaims& claims, int* named, std::string* raw_name,
-                        std::string* name) {
-  RecordedArticle& now = Entry(i);
+void SiteRun::NameOf(const RecordedArticle& a, int number, std::string* raw,
+                     std::string* name) const {
+  PageFileNameInto(a.nameTitle.empty() ? a.title : a.nameTitle, settings_.outputNaming,
+                   settings_.fileExtension, number, raw);
+  CleanFileNameInto(*raw, name);
+  if (name->size() > kLongestPageName)
+    *name = NumberedPageName(*name, settings_.outputNaming, settings_.fileExtension, 1);
+}
+
+bool SiteRun::Reserved(std::string_view name) const {
+  // An article's own file, where the output folder is the input folder, or
+  // a name the site keeps for itself (the index page).
+  if (!article_names_.empty() && article_names_.contains(std::string(name))) return true;
+  return std::ranges::any_of(outputs_, [&](const std::unique_ptr<SiteOutput>& output) {
+    return output->OutranksPages() && output->Claims(name);
+  });
+}
+
+void SiteRun::GivePage(int i, bool kept_name) {
   ArticleState& state = State(i);
-  if (state.standing == Outcome::kSkipped) {
-    Note(i, {now.skipKind, PathOf(now), {}, {}, std::move(unreadable_[i].reason)});
-    return;
-  }
-  if (now.windows1252 && IsMarkdownFileName(now.file))
-    Note(i, {NoteKind::kMarkdownNotUtf8, PathOf(now)});
-  std::string recorded_page =
-      state.standing == Outcome::kPage && !state.read ? std::move(now.page) : std::string();
-  PageFileNameInto(now.nameTitle.empty() ? now.title : now.nameTitle, settings_.outputNaming,
-                   settings_.fileExtension, *named + 1, raw_name);
-  CleanFileNameInto(*raw_name, name);
-  const bool recorded_name = !recorded_page.empty() && *name == recorded_page;
-  now.page = recorded_name ? std::move(recorded_page) : *name;
-  state.standing = Outcome::kLost;
-  if (article_names_.contains(now.page)) {
-    Note(i, {NoteKind::kArticleName, PathOf(now), now.page});
-    return;
-  }
-  ++*named;
-  if (const int before = claims.Claim(now.page, i); before >= 0) {
-    State(before).standing = Outcome::kLost;
-    State(before).due = false;
-    Note(i, {NoteKind::kSameName, PathOf(now), now.page, PathOf(Entry(before))});
-  }
-  // Where the site's other outputs want the name too, the one place that
-  // decides between them.
-  for (const std::unique_ptr<SiteOutput>& output : outputs_) {
-    if (!output->Claims(now.page)) continue;
-    if (output->OutranksPages()) {
-      Note(i, {output->PageNote(), PathOf(now), now.page});
-      return;
-    }
-    writer_->Yield(now.page);
-  }
+  const RecordedArticle& now = Entry(i);
+  // The other outputs that want the name leave that file out.
+  for (const std::unique_ptr<SiteOutput>& output : outputs_)
+    if (!output->OutranksPages() && output->Claims(now.page)) writer_->Yield(now.page);
   state.standing = Outcome::kPage;
   // A page stands when it is where the last run put it, as it left it.
-  state.due = state.read || !recorded_name;
+  state.due = state.read || !kept_name;
   if (!state.due) standing_.push_back(i);
+}
+
+void SiteRun::FindMovedPages(const PageClaims& claims,
+                             const std::vector<std::pair<int, std::string>>& renamed) {
+  // A page whose name changed (a new title, another naming) leaves a
+  // redirect at its old address, unless another page has that name now.
+  for (const auto& [i, old_page] : renamed) {
+    const RecordedArticle& now = Entry(i);
+    if (old_page == now.page || Reserved(old_page) || claims.Owner(old_page) >= 0) continue;
+    moved_.emplace_back(old_page, now.page);
+    Note(i, {NoteKind::kPageMoved, PathOf(now), now.page, old_page});
+  }
 }
 
 void SiteRun::LookAtStandingPages() {

@@ -88,8 +88,14 @@ class SiteRun {
   RunOutcome Finish();
 
   // Steps of the phases.
-  void ClaimName(int i, PageClaims& claims, int* named, std::string* raw_name,
-                 std::string* name);
+  void NameOf(const RecordedArticle& a, int number, std::string* raw, std::string* name) const;
+  bool Reserved(std::string_view name) const;
+  void GivePage(int i, bool kept_name);
+  void FindMovedPages(const PageClaims& claims,
+                      const std::vector<std::pair<int, std::string>>& renamed);
+  bool KeepUnreadable(int i, const FileError& error);
+  // The article's entry of the last record, whatever this run makes of it.
+  const RecordedArticle* Before(int i) const;
   bool Stop(RunStatus status, std::string subject = {}, FileError error = {});
   void Note(int article, RunNote note);
   std::string PathOf(const RecordedArticle& a) const { return input_prefix_ + a.file; }
@@ -137,9 +143,13 @@ class SiteRun {
   std::vector<std::unique_ptr<ReadableFile>> open_files_;
   std::vector<int> standing_;  // pages that may stand as the last run left them
   std::vector<int> listed_;    // the articles with a page, in the order written
+  std::vector<std::pair<std::string, std::string>> moved_;  // old name, new page
 
   // What the last run left.
-  std::vector<RecordedArticle> recorded_;  // when trusted and not taken as entries_
+  bool trusted_ = false;  // the record's pages were made as this run makes them
+  std::vector<RecordedArticle> recorded_;  // the record's entries, when not taken as entries_
+  bool in_order_ = false;  // entries_ are the record's own
+  std::unordered_map<int, RecordedArticle> before_;  // in order: the entries of articles read
   std::size_t recorded_count_ = 0;
   std::uint64_t record_check_ = 0;
   std::optional<std::vector<RecordedOutput>> site_as_recorded_;

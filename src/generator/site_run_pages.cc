@@ -153,8 +153,8 @@ bool SiteRun::WritePages() {
 }
 
 bool SiteRun::WriteSiteOutputs() {
-  SiteContents site{fs_,      settings_, *style_,   index_template_, address_ ? &*address_ : nullptr,
-                    feed_url_, input_prefix_, entries_, listed_};
+  SiteContents site{fs_,       settings_,     *style_,  index_template_, address_ ? &*address_ : nullptr,
+                    feed_url_, input_prefix_, entries_, listed_,         moved_};
   for (const std::unique_ptr<SiteOutput>& output : outputs_)
     if (!output->Write(site, *writer_))
       return Stop(output->FailedStatus(), {}, std::move(writer_->error()));
@@ -179,8 +179,11 @@ void SiteRun::SweepStale() {
     const std::string path = writer_->PathOf(name);
     const FileInfo info = fs_.Identify(path, false);
     if (info.kind != FileKind::kFile || StampOf(info) != previous_.Stamp(p)) continue;
-    if (rule == StaleRule::kPage && settings_.keepStalePages) {
-      // Still the program's own: removed once stale pages are no longer kept.
+    // Kept, and still the program's own: a redirect until a page takes its
+    // name, a stale page until stale pages are no longer kept, and a feed
+    // while the option is on (the home page URL is only wrong for now).
+    if (rule == StaleRule::kRedirect || (rule == StaleRule::kPage && settings_.keepStalePages) ||
+        (rule == StaleRule::kSiteFile && settings_.feedAndSitemap && !address_)) {
       kept.push_back({std::string(name), previous_.Stamp(p), rule});
     } else if (fs_.RemoveFile(path, nullptr)) {
       Note(count_, {rule == StaleRule::kSiteFile ? NoteKind::kSiteFileRemoved

@@ -94,12 +94,12 @@ std::string NoteText(const RunNote& note) {
       return "changed while it was read, so it was passed over; the next run takes it up";
     case NoteKind::kUnusableName:
       return GivesPage(note) + ", which cannot name a file; no page was written";
-    case NoteKind::kArticleName:
-      return GivesPage(note) + ", the name of an article of this run; no page was written";
-    case NoteKind::kSameName:
-      return GivesPage(note) + " as \"" + note.earlier + "\" does; its page replaces that one";
-    case NoteKind::kIndexName:
-      return GivesPage(note) + " of the index page, which replaces its page";
+    case NoteKind::kPageRenamed:
+      return "gives the page name \"" + note.earlier +
+             "\", which another page of the site has, so its page is named \"" + note.page + "\"";
+    case NoteKind::kPageMoved:
+      return "moved from the page \"" + note.earlier + "\" to \"" + note.page +
+             "\"; the old address leads to the new page";
     case NoteKind::kLinkReplaced:
       return GivesPage(note) +
              ", where a symbolic link stood; the link was replaced, the file it points at is "

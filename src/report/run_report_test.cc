@@ -86,12 +86,11 @@ TEST(RunReportTest, EveryNoteInWords) {
        "holds a NUL byte in its first 8 KB, so it is no text and no article"},
       {{NoteKind::kUnusableName, "/in/1.txt", ".."},
        "gives the page name \"..\", which cannot name a file; no page was written"},
-      {{NoteKind::kArticleName, "/in/c.txt", "b.txt"},
-       "gives the page name \"b.txt\", the name of an article of this run; no page was written"},
-      {{NoteKind::kSameName, "/in/3.txt", "same.html", "/in/1.txt"},
-       "gives the page name \"same.html\" as \"/in/1.txt\" does; its page replaces that one"},
-      {{NoteKind::kIndexName, "/in/2.txt", "index.html"},
-       "gives the page name \"index.html\" of the index page, which replaces its page"},
+      {{NoteKind::kPageRenamed, "/in/c.txt", "b-2.txt", "b.txt"},
+       "gives the page name \"b.txt\", which another page of the site has, so its page is named "
+       "\"b-2.txt\""},
+      {{NoteKind::kPageMoved, "/in/3.txt", "new.html", "old.html"},
+       "moved from the page \"old.html\" to \"new.html\"; the old address leads to the new page"},
       {{NoteKind::kLinkReplaced, "/in/a.txt", "alpha.html"},
        "gives the page name \"alpha.html\", where a symbolic link stood; the link was "
        "replaced, the file it points at is untouched"},

@@ -42,13 +42,13 @@ TEST(RunMessageTest, EachNoteIsALineOfTheDetails) {
   RunOutcome outcome;
   outcome.pagesWritten = 2;
   outcome.notes = {{NoteKind::kOneLine, "/in/caf\xC3\xA9.txt"},
-                   {NoteKind::kSameName, "/in/3.txt", "same.html", "/in/1.txt"}};
+                   {NoteKind::kPageRenamed, "/in/3.txt", "same-2.html", "same.html"}};
   const MessageRequest request = RunMessage(outcome);
   EXPECT_EQ(request.text, "2 article pages and 1 index page created!");
   EXPECT_EQ(request.details,
             QString::fromUtf8("/in/caf\xC3\xA9.txt: holds one line only, so it is no article\n"
-                              "/in/3.txt: gives the page name \"same.html\" as \"/in/1.txt\" "
-                              "does; its page replaces that one\n"));
+                              "/in/3.txt: gives the page name \"same.html\", which another page "
+                              "of the site has, so its page is named \"same-2.html\"\n"));
 }
 
 }  // namespace
