@@ -77,7 +77,9 @@ class CommandTest : public ::testing::Test {
 TEST_F(CommandTest, BuildsTheSite) {
   const Result r = RunCommand(dir_, {"--app-folder", dir_ / "app", dir_ / "p.bkx"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "1 article pages and 1 index page created!\n");
+  EXPECT_EQ(r.out,
+            "1 article page and 1 index page created!\n"
+            "1 article page written, 0 already up to date.\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Snapshot(dir_, "out"),
             (std::map<std::string, std::string>{
@@ -129,7 +131,9 @@ TEST_F(CommandTest, SkippedFilesAndCollisionsAreNamedOnStderr) {
   dir_.Write("in/two.txt", "FIRST PAGE\r\nagain");
   const Result r = RunCommand(dir_, {"--app-folder", dir_ / "app", dir_ / "p.bkx"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "2 article pages and 1 index page created!\n");
+  EXPECT_EQ(r.out,
+            "2 article pages and 1 index page created!\n"
+            "2 article pages written, 0 already up to date.\n");
   EXPECT_EQ(r.err, "brindlemark-build: " + (dir_ / "in/title-only.txt") +
                        ": holds one line only, so it is no article\n"
                        "brindlemark-build: " + (dir_ / "in/two.txt") +
@@ -299,6 +303,8 @@ TEST_F(CommandTest, RunFailuresPrintTheirMessage) {
   dir_.Write("no-template.bkx", ProjectFile(dir_ / "in", dir_ / "out", "-1"));
   dir_.Write("no-output.bkx", ProjectFile(dir_ / "in", dir_ / "gone"));
   dir_.Write("no-input.bkx", ProjectFile(dir_ / "nothing", dir_ / "out"));
+  dir_.Write("input-file.bkx", ProjectFile(dir_ / "in/one.txt", dir_ / "out"));
+  dir_.Write("output-file.bkx", ProjectFile(dir_ / "in", dir_ / "out/keep.txt"));
   dir_.Write("no-articles.bkx", ProjectFile(dir_ / "app", dir_ / "out"));
   const auto before = Snapshot(dir_, "out");
   const struct {
@@ -310,7 +316,13 @@ TEST_F(CommandTest, RunFailuresPrintTheirMessage) {
        "brindlemark-build: " + (dir_ / "gone") + ": the output folder does not exist\n"},
       {"no-input.bkx",
        "brindlemark-build: " + (dir_ / "nothing") + ": the input folder does not exist\n"},
-      {"no-articles.bkx", "No text files were found in the input directory, process cancelled!\n"},
+      // A line naming a file is a folder that does not exist.
+      {"input-file.bkx",
+       "brindlemark-build: " + (dir_ / "in/one.txt") + ": the input folder does not exist\n"},
+      {"output-file.bkx",
+       "brindlemark-build: " + (dir_ / "out/keep.txt") + ": the output folder does not exist\n"},
+      {"no-articles.bkx", "No text files (*.txt or *.md) were found in the input directory \"" +
+                              (dir_ / "app") + "\", process cancelled!\n"},
   };
   for (const auto& c : cases) {
     const Result r = RunCommand(dir_, {"--app-folder", dir_ / "app", dir_ / c.project});
@@ -380,7 +392,7 @@ TEST(ExampleSiteTest, EveryLinkNamesAWrittenFile) {
         const Result r =
             RunCommand(dir, {"--app-folder", dir.path(), dir / "Projects/example.bkx"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(r.out, "7 article pages and 1 index page created!\n");
+        EXPECT_TRUE(r.out.starts_with("7 article pages and 1 index page created!\n")) << r.out;
 
         // Every relative link of every page names a file of the site.
         int links = 0;

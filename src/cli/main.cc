@@ -226,7 +226,8 @@ int Main(int argc, char** argv) {
   progress.reset();
   for (const RunNote& note : outcome.notes)
     Print(stderr, std::string(kProgram) + ": " + note.path + ": " + NoteText(note) + "\n");
-  const std::string message = CommandOutcomeText(outcome, session.settings()) + "\n";
+  std::string message = CommandOutcomeText(outcome, session.settings()) + "\n";
+  if (outcome.completed()) message += CountsText(outcome) + "\n";
   if (live && outcome.status != RunStatus::kCancelled && !interrupted) {
     Print(outcome.completed() ? stdout : stderr, message);
     std::fflush(stdout);

@@ -106,7 +106,7 @@ TEST_F(ServeTest, ServesTheSiteAndReloadsItOnASave) {
   std::string out;
   ASSERT_TRUE(WaitFor([&] { return std::regex_search(out = command.out(), match, serving); }))
       << out << command.err();
-  EXPECT_EQ(out.rfind("1 article pages and 1 index page created!\n", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("1 article page and 1 index page created!\n", 0), 0u) << out;
   const int port = std::stoi(match[1]);
 
   HttpConnection page(port);
@@ -126,7 +126,7 @@ TEST_F(ServeTest, ServesTheSiteAndReloadsItOnASave) {
   HttpConnection again(port);
   ASSERT_TRUE(again.Send(Get("/first-page.html", port)));
   EXPECT_NE(again.Read().body.find("second text"), std::string::npos);
-  EXPECT_NE(command.out().find("rebuilt: 1 article pages"), std::string::npos) << command.out();
+  EXPECT_NE(command.out().find("rebuilt: 1 article page and"), std::string::npos) << command.out();
 
   // Saved again with the same text: built again (by the record, that one
   // article), no page changed, so the open page is not reloaded.

@@ -134,6 +134,10 @@ std::optional<NoteKind> ReadArticleAgain(FileSystem& fs, const std::string& path
 
 ArticleText SplitArticle(std::string_view bytes) {
   ArticleText article;
+  if (bytes.empty()) {
+    article.skipped = NoteKind::kEmpty;
+    return article;
+  }
   std::string_view text = NormalizedLineEnds(bytes, &article.text);
   if (LooksBinary(text)) {
     article.skipped = NoteKind::kNotText;

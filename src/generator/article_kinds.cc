@@ -71,6 +71,10 @@ ArticleListing ListArticles(FileSystem& fs, const std::string& folder, FileError
 
 MarkdownText SplitMarkdownFile(std::string_view bytes) {
   MarkdownText text;
+  if (bytes.empty()) {
+    text.skipped = NoteKind::kEmpty;
+    return text;
+  }
   // The test of a text article: a NUL in its first bytes, line ends made
   // CR LF, is no text.
   if (LooksBinaryFile(bytes)) {

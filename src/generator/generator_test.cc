@@ -189,7 +189,7 @@ TEST_F(RunTest, SkippedFilesAreNoted) {
   ExpectComplete(outcome, 2);
   EXPECT_EQ(outcome.notes, (std::vector<RunNote>{{NoteKind::kNotAFile, dir_ / "in/pipe.txt"},
                                                   {NoteKind::kOneLine, dir_ / "in/2.txt"},
-                                                  {NoteKind::kOneLine, dir_ / "in/3.txt"},
+                                                  {NoteKind::kEmpty, dir_ / "in/3.txt"},
                                                   {NoteKind::kNotText, dir_ / "in/4.txt"},
                                                   {NoteKind::kNotText, dir_ / "in/5.txt"},
                                                   {NoteKind::kNotText, dir_ / "in/6.txt"}}));
@@ -446,8 +446,12 @@ TEST_F(RunTest, FailedChecksWriteNothing) {
        RunStatus::kInputFolderMissing, "", std::nullopt},
       {"no output folder", "page.html", "index.html", dir_ / "in", missing, "html",
        RunStatus::kOutputFolderMissing, "", std::nullopt},
+      {"an input line naming a file", "page.html", "index.html", dir_ / "in/1.txt", dir_ / "out",
+       "html", RunStatus::kInputFolderMissing, "", std::nullopt},
+      {"an output line naming a file", "page.html", "index.html", dir_ / "in",
+       dir_ / "out/old.html", "html", RunStatus::kOutputFolderMissing, "", std::nullopt},
       {"no articles", "page.html", "index.html", dir_ / "ArticleTemplates", dir_ / "out", "html",
-       RunStatus::kNoArticles, "", std::nullopt},
+       RunStatus::kNoArticles, dir_ / "ArticleTemplates", std::nullopt},
       {"extension with /", "page.html", "index.html", dir_ / "in", dir_ / "out", "x/../../y",
        RunStatus::kBadExtension, "x/../../y", std::nullopt},
       {"extension with \\", "page.html", "index.html", dir_ / "in", dir_ / "out", "a\\b",

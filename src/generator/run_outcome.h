@@ -51,9 +51,11 @@ enum class NoteKind {
   kSiteFileNameTaken,  // `path` is a feed or sitemap file an article's page is named as
   kSiteFileRemoved,    // `path` was a feed or sitemap file the site no longer has; removed
   kMarkdownNotUtf8,    // a Markdown article that is not UTF-8: read as Windows-1252, converted
+  kEmpty,              // holds nothing at all, so it is no article; passed over
+  kRecordNotUsed,      // `path` is the build record, which could not be read: all is built
 };
 /// The last kind there is, for readers of stored kinds.
-inline constexpr NoteKind kLastNoteKind = NoteKind::kMarkdownNotUtf8;
+inline constexpr NoteKind kLastNoteKind = NoteKind::kRecordNotUsed;
 
 /// A file the run passed over, or something else it noticed on the way.
 struct RunNote {
@@ -77,6 +79,11 @@ struct RunOutcome {
   /// The pages of the site, one per article that gave a page (whether or
   /// not its bytes had to be written this time).
   int pagesWritten = 0;
+  /// Of those, the pages this run wrote (created or replaced), and the
+  /// ones that held their bytes already. A run that stopped counts the
+  /// pages it wrote before it stopped.
+  int pagesUpdated = 0;
+  int pagesUpToDate = 0;
   /// The files the run wrote, replaced or removed in the output folder; 0
   /// when it left the site exactly as it was.
   int filesChanged = 0;

@@ -112,6 +112,7 @@ std::optional<BuildRecord> RecordReadAhead::Take(std::uint64_t* check) {
       now.mtimeNs != seen_.mtimeNs)
     record = LoadBuildRecord(fs_, path_, RecordFields::kAllButSnippets, &check_);
   *check = check_;
+  unusable_ = !record && now.kind == FileKind::kFile;
   return record;
 }
 

@@ -105,12 +105,16 @@ class RecordReadAhead {
   /// ahead, or read again when another run replaced it since (call once the
   /// run holds the output folder, so no other run replaces it after).
   std::optional<BuildRecord> Take(std::uint64_t* check);
+  /// After Take: a file was there that is no record (damaged, cut short,
+  /// of another version).
+  bool unusable() const { return unusable_; }
 
  private:
   FileSystem& fs_;
   const std::string path_;
   FileInfo seen_;  // the record's file before it was read
   std::uint64_t check_ = 0;
+  bool unusable_ = false;
   std::future<std::optional<BuildRecord>> record_;
 };
 

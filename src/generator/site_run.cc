@@ -98,8 +98,9 @@ bool SiteRun::CheckInputs(const std::optional<std::string>& article_template,
                           const std::optional<std::string>& index_template) {
   if (!article_template) return Stop(RunStatus::kNoArticleTemplate);
   if (!index_template) return Stop(RunStatus::kNoIndexTemplate);
-  if (!PathExists(fs_, settings_.inputFolder)) return Stop(RunStatus::kInputFolderMissing);
-  if (!PathExists(fs_, settings_.outputFolder)) return Stop(RunStatus::kOutputFolderMissing);
+  // A path that names a file is a folder that does not exist.
+  if (!FolderExists(fs_, settings_.inputFolder)) return Stop(RunStatus::kInputFolderMissing);
+  if (!FolderExists(fs_, settings_.outputFolder)) return Stop(RunStatus::kOutputFolderMissing);
   if (!IsSafeExtension(settings_.fileExtension))
     return Stop(RunStatus::kBadExtension, settings_.fileExtension);
   index_name_ = IndexPageName(settings_.fileExtension);
@@ -122,7 +123,7 @@ bool SiteRun::ListInputFolder() {
   listing_ = ListArticles(fs_, input_folder_, &error, &not_files_);
   if (listing_.empty() && !error.reason.empty())
     return Stop(RunStatus::kInputFolderUnreadable, {}, std::move(error));
-  if (listing_.empty()) return Stop(RunStatus::kNoArticles);
+  if (listing_.empty()) return Stop(RunStatus::kNoArticles, input_folder_);
   count_ = static_cast<int>(listing_.size());
   // Pages written into the input folder could land on an article of the
   // run, however the two folders are spelled.
@@ -177,6 +178,7 @@ void SiteRun::TakeRecord() {
   // Read ahead without the snippets, most of a record: only a run that
   // makes the index page again needs them (TakeRecordSnippets).
   std::optional<BuildRecord> record = record_ahead_->Take(&record_check_);
+  if (record_ahead_->unusable()) Note(-1, {NoteKind::kRecordNotUsed, record_path_});
   record_ahead_.reset();
   if (!record || record->inputFolder != input_folder_ || record->outputFolder != output_folder_)
     return;
@@ -436,6 +438,7 @@ bool SiteRun::SiteStands() {
     return false;
   for (const ArticleState& s : state_)
     if (s.standing == Outcome::kPage) ++outcome_.pagesWritten;
+  outcome_.pagesUpToDate = outcome_.pagesWritten;
   if (observer_) observer_->ArticleDone(count_, count_);
   return true;
 }

@@ -109,6 +109,7 @@ bool SiteRun::WritePages() {
       if (!page.write.ok) continue;
       writer_->Count(page.write.done);
       ++outcome_.pagesWritten;
+      ++(page.write.done == FileWrite::kUnchanged ? outcome_.pagesUpToDate : outcome_.pagesUpdated);
       if (observer_) observer_->ArticleDone(due[At(next_due)] + 1, count_);
     }
     return Stop(status, {}, std::move(failure));
@@ -136,6 +137,7 @@ bool SiteRun::WritePages() {
         return stop_pages(RunStatus::kPageWriteFailed, std::move(page.write.error));
       a.identity = page.identity;
       writer_->Count(page.write.done);
+      ++(page.write.done == FileWrite::kUnchanged ? outcome_.pagesUpToDate : outcome_.pagesUpdated);
       if (page.write.done == FileWrite::kReplacedLink)
         Note(i, {NoteKind::kLinkReplaced, PathOf(a), a.page});
       a.pageStamp = page.write.stamp;
@@ -145,6 +147,7 @@ bool SiteRun::WritePages() {
       a.dateSeconds = DateOf(a.file, a.identity).time_since_epoch().count();
       listed_.push_back(i);
       ++outcome_.pagesWritten;
+      if (!State(i).due) ++outcome_.pagesUpToDate;
     }
     if (observer_) observer_->ArticleDone(i + 1, count_);
   }

@@ -7,13 +7,17 @@
 namespace bm {
 namespace {
 
+std::string ArticlePages(int pages) {
+  return std::to_string(pages) + (pages == 1 ? " article page" : " article pages");
+}
+
 std::string PagesWere(int pages) {
-  return std::to_string(pages) + (pages == 1 ? " article page was" : " article pages were");
+  return ArticlePages(pages) + (pages == 1 ? " was" : " were");
 }
 
 std::string WriteFailed(std::string_view what, const RunOutcome& outcome) {
   return std::string(what) + " \"" + outcome.error.path + "\" could not be written (" +
-         outcome.error.reason + "), process cancelled! " + PagesWere(outcome.pagesWritten) +
+         outcome.error.reason + "), process cancelled! " + PagesWere(outcome.pagesUpdated) +
          " written before it.";
 }
 
@@ -43,7 +47,7 @@ std::string GivesPage(const RunNote& note) {
 std::string OutcomeText(const RunOutcome& outcome) {
   switch (outcome.status) {
     case RunStatus::kCompleted:
-      return std::to_string(outcome.pagesWritten) + " article pages and 1 index page created!";
+      return ArticlePages(outcome.pagesWritten) + " and 1 index page created!";
     case RunStatus::kNoArticleTemplate:
       return "Please choose an article template to continue!";
     case RunStatus::kNoIndexTemplate:
@@ -60,7 +64,8 @@ std::string OutcomeText(const RunOutcome& outcome) {
       return "The selected input directory could not be read (" + outcome.error.path + ": " +
              outcome.error.reason + "), process cancelled!";
     case RunStatus::kNoArticles:
-      return "No text files were found in the input directory, process cancelled!";
+      return "No text files (*.txt or *.md) were found in the input directory \"" +
+             outcome.subject + "\", process cancelled!";
     case RunStatus::kArticleTemplateUnreadable:
       return TemplateUnreadable("article", outcome);
     case RunStatus::kIndexTemplateUnreadable:
@@ -70,7 +75,7 @@ std::string OutcomeText(const RunOutcome& outcome) {
     case RunStatus::kIndexWriteFailed:
       return WriteFailed("The index page", outcome);
     case RunStatus::kCancelled:
-      return "Process cancelled! " + PagesWere(outcome.pagesWritten) +
+      return "Process cancelled! " + PagesWere(outcome.pagesUpdated) +
              " written; the index page was not updated.";
     case RunStatus::kIndexWouldReplaceArticle:
       return "The index page would replace the article \"" + outcome.subject +
@@ -78,6 +83,11 @@ std::string OutcomeText(const RunOutcome& outcome) {
              "or file extension to continue! Nothing was written.";
   }
   return "The run ended in an unknown way.";
+}
+
+std::string CountsText(const RunOutcome& outcome) {
+  return ArticlePages(outcome.pagesUpdated) + " written, " +
+         std::to_string(outcome.pagesUpToDate) + " already up to date.";
 }
 
 std::string NoteText(const RunNote& note) {
@@ -121,6 +131,11 @@ std::string NoteText(const RunNote& note) {
       return "was written for the feed and sitemap, which the site no longer has; it was removed";
     case NoteKind::kMarkdownNotUtf8:
       return "is not UTF-8, so it was read as Windows-1252 and converted to UTF-8";
+    case NoteKind::kEmpty:
+      return "is empty, so it is no article";
+    case NoteKind::kRecordNotUsed:
+      return "could not be read (it is damaged or of another version), so every page was built "
+             "again";
     case NoteKind::kIndexLinkReplaced:
       return "was a symbolic link; the index page replaced the link, the file it points at is "
              "untouched";

@@ -14,6 +14,11 @@ namespace bm {
 /// it stopped.
 std::string OutcomeText(const RunOutcome& outcome);
 
+/// Beside a completed run's message: how many article pages it wrote and
+/// how many were up to date already ("2 article pages written, 46 already
+/// up to date.").
+std::string CountsText(const RunOutcome& outcome);
+
 /// What a note says about its file, to follow its path and ": " ("holds
 /// one line only, so it is no article").
 std::string NoteText(const RunNote& note);

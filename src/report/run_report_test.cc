@@ -10,9 +10,20 @@ RunOutcome Outcome(RunStatus status, int pages = 0, std::string subject = {},
   RunOutcome outcome;
   outcome.status = status;
   outcome.pagesWritten = pages;
+  outcome.pagesUpdated = pages;
   outcome.subject = std::move(subject);
   outcome.error = std::move(error);
   return outcome;
+}
+
+TEST(RunReportTest, TheCountsSayWhatWasWrittenAndWhatStood) {
+  RunOutcome outcome = Outcome(RunStatus::kCompleted, 48);
+  outcome.pagesUpdated = 1;
+  outcome.pagesUpToDate = 47;
+  EXPECT_EQ(CountsText(outcome), "1 article page written, 47 already up to date.");
+  outcome.pagesUpdated = 0;
+  outcome.pagesUpToDate = 48;
+  EXPECT_EQ(CountsText(outcome), "0 article pages written, 48 already up to date.");
 }
 
 TEST(RunReportTest, EveryOutcomeInWords) {
@@ -23,7 +34,7 @@ TEST(RunReportTest, EveryOutcomeInWords) {
     const char* text;
   } cases[] = {
       {Outcome(RunStatus::kCompleted, 6), "6 article pages and 1 index page created!"},
-      {Outcome(RunStatus::kCompleted, 1), "1 article pages and 1 index page created!"},
+      {Outcome(RunStatus::kCompleted, 1), "1 article page and 1 index page created!"},
       {Outcome(RunStatus::kNoArticleTemplate), "Please choose an article template to continue!"},
       {Outcome(RunStatus::kNoIndexTemplate), "Please choose an Index template to continue!"},
       {Outcome(RunStatus::kInputFolderMissing),
@@ -45,8 +56,9 @@ TEST(RunReportTest, EveryOutcomeInWords) {
                {FileErrorKind::kNoPermission, "/app/in/", "Permission denied"}),
        "The selected input directory could not be read (/app/in/: Permission denied), "
        "process cancelled!"},
-      {Outcome(RunStatus::kNoArticles),
-       "No text files were found in the input directory, process cancelled!"},
+      {Outcome(RunStatus::kNoArticles, 0, "/home/me/blog"),
+       "No text files (*.txt or *.md) were found in the input directory \"/home/me/blog\", "
+       "process cancelled!"},
       {Outcome(RunStatus::kArticleTemplateUnreadable, 0, "gone.html", missing),
        "The selected article template \"gone.html\" could not be read (No such file or "
        "directory), process cancelled!"},
@@ -82,6 +94,9 @@ TEST(RunReportTest, EveryNoteInWords) {
       {{.kind = NoteKind::kUnreadable, .path = "/in/1.txt", .reason = "Permission denied"},
        "could not be read (Permission denied)"},
       {{NoteKind::kOneLine, "/in/2.txt"}, "holds one line only, so it is no article"},
+      {{NoteKind::kEmpty, "/in/3.txt"}, "is empty, so it is no article"},
+      {{NoteKind::kRecordNotUsed, "/cache/x.record"},
+       "could not be read (it is damaged or of another version), so every page was built again"},
       {{NoteKind::kNotText, "/in/4.txt"},
        "holds a NUL byte in its first 8 KB, so it is no text and no article"},
       {{NoteKind::kUnusableName, "/in/1.txt", ".."},
@@ -104,8 +119,9 @@ TEST(RunReportTest, EveryNoteInWords) {
 }
 
 TEST(RunReportTest, WhyAPreviewShowsNothing) {
-  EXPECT_EQ(PreviewProblem(Outcome(RunStatus::kNoArticles)),
-            "No text files were found in the input directory, process cancelled!");
+  EXPECT_EQ(PreviewProblem(Outcome(RunStatus::kNoArticles, 0, "/in")),
+            "No text files (*.txt or *.md) were found in the input directory \"/in\", process "
+            "cancelled!");
   EXPECT_EQ(PreviewProblem(Outcome(RunStatus::kCompleted)), "The run wrote no page to preview.");
 }
 

@@ -44,7 +44,8 @@ TEST_F(RunOutcomeTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
   EXPECT_EQ(ws_.messages[0].buttons, MessageButtons::kOk);
   // Nothing was skipped; a new project has Feed and Sitemap on, and without
   // an absolute home page URL the run says once why there is no feed.
-  EXPECT_EQ(ws_.messages[0].details, QString::fromStdString(dir_ / "Output/feed.xml") +
+  EXPECT_EQ(ws_.messages[0].details, "2 article pages written, 0 already up to date.\n" +
+                                         QString::fromStdString(dir_ / "Output/feed.xml") +
                                          ": was not written, nor the sitemap: the home page "
                                          "URL \"http://\" is no absolute http:// or https:// "
                                          "address, which a feed needs\n");
@@ -77,8 +78,9 @@ TEST_F(RunOutcomeTest, SkippedFilesAreTheMessagesDetails) {
   ws_.AnswerMessage(MessageButton::kOk);
   Find<QToolButton>("cmdStart")->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return ws_.messages.size() == 1; }, 10000));
-  EXPECT_EQ(ws_.messages[0].text, "1 article pages and 1 index page created!");
+  EXPECT_EQ(ws_.messages[0].text, "1 article page and 1 index page created!");
   EXPECT_TRUE(ws_.messages[0].details.startsWith(
+      "1 article page written, 0 already up to date.\n" +
       QString::fromStdString(dir_ / "Input/short.txt") +
       ": holds one line only, so it is no article\n"))
       << ws_.messages[0].details.toStdString();

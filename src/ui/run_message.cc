@@ -48,6 +48,7 @@ MessageRequest RunMessage(const RunOutcome& outcome) {
   request.text = FromText(OutcomeText(outcome));
   request.title = heading.title;
   request.icon = heading.icon;
+  if (outcome.completed()) request.details = FromText(CountsText(outcome)) + "\n";
   for (const RunNote& note : outcome.notes)
     request.details += FromLocalPath(note.path) + ": " + FromText(NoteText(note)) + "\n";
   return request;

@@ -46,7 +46,8 @@ TEST(RunMessageTest, EachNoteIsALineOfTheDetails) {
   const MessageRequest request = RunMessage(outcome);
   EXPECT_EQ(request.text, "2 article pages and 1 index page created!");
   EXPECT_EQ(request.details,
-            QString::fromUtf8("/in/caf\xC3\xA9.txt: holds one line only, so it is no article\n"
+            QString::fromUtf8("0 article pages written, 0 already up to date.\n"
+                              "/in/caf\xC3\xA9.txt: holds one line only, so it is no article\n"
                               "/in/3.txt: gives the page name \"same.html\", which another page "
                               "of the site has, so its page is named \"same-2.html\"\n"));
 }

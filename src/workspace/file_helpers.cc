@@ -234,6 +234,10 @@ bool PathExists(FileSystem& fs, const std::string& path) {
   return fs.Stat(ResolvePath(fs, path)).kind != FileKind::kMissing;
 }
 
+bool FolderExists(FileSystem& fs, const std::string& path) {
+  return fs.Stat(ResolvePath(fs, path)).kind == FileKind::kDirectory;
+}
+
 bool FileExists(FileSystem& fs, const std::string& path) {
   const std::string resolved = ResolvePath(fs, path);
   const std::string_view name = std::string_view(resolved).substr(resolved.rfind(kPathSeparator) + 1);

@@ -72,6 +72,8 @@ std::string NearestExistingFolder(FileSystem& fs, std::string_view path);
 
 /// True when anything (file or folder) exists at `path`, in any letter case.
 bool PathExists(FileSystem& fs, const std::string& path);
+/// True when a folder (or a link to one) is at `path`, in any letter case.
+bool FolderExists(FileSystem& fs, const std::string& path);
 /// True when a file, not a folder, exists at `path` (in any letter case)
 /// and is not hidden (its name does not start with ".").
 bool FileExists(FileSystem& fs, const std::string& path);
