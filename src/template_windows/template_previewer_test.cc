@@ -45,6 +45,11 @@ class GatedFileSystem : public FileSystem {
     std::lock_guard lock(mutex_);
     return reached_;
   }
+  // True once one has been opened, past the gate.
+  bool passed() {
+    std::lock_guard lock(mutex_);
+    return passed_;
+  }
 
   FileInfo Stat(const std::string& path, bool follow_links) override {
     return disk_.Stat(path, follow_links);
@@ -61,6 +66,7 @@ class GatedFileSystem : public FileSystem {
       std::unique_lock lock(mutex_);
       reached_ = true;
       opened_.wait_for(lock, 10s, [this] { return open_; });
+      passed_ = true;
     }
     return disk_.OpenFile(path, follow_links, err);
   }
@@ -86,6 +92,7 @@ class GatedFileSystem : public FileSystem {
   std::condition_variable opened_;
   bool open_ = false;
   bool reached_ = false;
+  bool passed_ = false;
 };
 
 class TemplatePreviewerTest : public testing::TemplateEditorFixture {
@@ -117,6 +124,7 @@ class TemplatePreviewerTest : public testing::TemplateEditorFixture {
 TEST_F(TemplatePreviewerTest, TheWindowGoesOnWhileTheArticlesAreRead) {
   TemplateEditor* editor = Open(TemplateKind::kIndex, "i.html", "<ul>%INDEXCONTENTS%</ul>");
   ASSERT_TRUE(editor->Preview());
+  EXPECT_FALSE(gated_.passed()) << "the articles were read on the window's thread";
   ASSERT_TRUE(testing::WaitWithEvents([&] { return gated_.reached(); }));
   // The articles are being read, elsewhere: the window still takes typing.
   EXPECT_TRUE(editor->previewPending());
