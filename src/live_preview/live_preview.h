@@ -4,8 +4,9 @@
 // open pages reload when it changed a page, or show the run's message when
 // it failed (and come back by themselves after the next good build).
 //
-// The command (`--serve`, `--watch`) and the window drive it alike: each
-// hands over how to rebuild, and tells it about builds it ran itself.
+// The command (`--serve`, `--watch`) and the window drive it alike, both
+// through the project's LivePreviewControl: it hands over how to rebuild,
+// and tells it about builds the caller ran itself.
 #ifndef BRINDLEMARK_LIVE_PREVIEW_LIVE_PREVIEW_H_
 #define BRINDLEMARK_LIVE_PREVIEW_LIVE_PREVIEW_H_
 
