@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "live_preview/http_test_client.h"
 #include "live_preview/live_preview.h"
 #include "project/site_build.h"
+#include "tests/http_test_client.h"
 
 namespace {
 
@@ -86,8 +86,7 @@ int main(int argc, char** argv) {
   options.watch.folders = {settings.inputFolder, workspace.Folder("ArticleTemplates"),
                            workspace.Folder("IndexTemplates")};
   options.watch.ignored = {settings.outputFolder};
-  std::string error;
-  const auto preview = bm::LivePreview::Start(
+  auto started = bm::LivePreview::Start(
       options,
       [&] {
         const auto start = Clock::now();
@@ -96,11 +95,13 @@ int main(int argc, char** argv) {
         build_ms = Ms(Clock::now() - start);
         return bm::RebuildResult{result.changed, result.error};
       },
-      nullptr, &error);
-  if (!preview) {
-    std::fprintf(stderr, "the preview did not start: %s\n", error.c_str());
+      nullptr);
+  if (!started) {
+    std::fprintf(stderr, "the preview did not start: %s\n",
+                 bm::ErrorText(started.error()).c_str());
     return 1;
   }
+  const std::unique_ptr<bm::LivePreview> preview = std::move(started).value();
   const int port = preview->server()->port();
 
   std::vector<std::unique_ptr<HttpConnection>> listeners;

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -16,6 +17,7 @@
 #include "live_preview/preview_server.h"
 #include "tests/spawn_command.h"
 #include "tests/temp_dir.h"
+#include "tests/wait_until.h"
 
 
 namespace bm {
@@ -201,11 +203,33 @@ TEST_F(CommandTest, CtrlCStopsAfterThePageInProgress) {
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
-  // Interrupt once the first pages are there.
-  while (!dir_.Exists("out/article-1.html")) ::usleep(1000);
-  ::kill(pid, SIGINT);
+  // Interrupt once the first pages are there; a command that ended before
+  // that, or never writes them, fails the test.
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  bool ended = false;
+  const bool written = testing::WaitUntil(
+      [&] {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        return ended || dir_.Exists("out/article-1.html");
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(1));
+  if (!written) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  ASSERT_TRUE(written) << "no page written within a minute";
+  ASSERT_FALSE(ended) << "the command ended before it could be interrupted, with status "
+                      << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ": "
+                      << dir_.Read("stderr.log");
+  ::kill(pid, SIGINT);
+  const bool stopped = testing::WaitUntil(
+      [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(60),
+      std::chrono::milliseconds(1));
+  if (!stopped) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  ASSERT_TRUE(stopped) << "Ctrl+C did not stop the command within a minute";
   ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
   EXPECT_EQ(WEXITSTATUS(status), 130);
 

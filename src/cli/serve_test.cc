@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "live_preview/http_test_client.h"
+#include "tests/http_test_client.h"
 #include "tests/spawn_command.h"
 #include "tests/temp_dir.h"
 #include "tests/wait_until.h"

@@ -152,8 +152,8 @@ class FolderWatcher::Impl {
     return listing;
   }
 
-  void Say(const std::string& message) {
-    if (notice) notice(message);
+  void Say(LivePreviewError problem) {
+    if (notice) notice(problem);
   }
 
   // Watches `folder` if it is there now; true when it newly is.
@@ -170,12 +170,10 @@ class FolderWatcher::Impl {
       }
       if (errno == ENOENT || errno == ENOTDIR) return false;  // gone again: look later
       if (errno != ENOSPC && errno != ENOMEM) {
-        Say("cannot watch " + folder.path + " for changes: " + std::strerror(errno) +
-            "; checking it every second instead");
+        Say(LivePreviewError::CannotWatchFolder(folder.path, std::strerror(errno)));
       } else if (!noticed) {
         noticed = true;
-        Say("the system's limit of watched folders is reached (fs.inotify.max_user_watches): "
-            "checking " + folder.path + " for changes every second instead");
+        Say(LivePreviewError::WatchLimitReached(folder.path));
       }
     }
     folder.polled = true;
@@ -280,8 +278,8 @@ class FolderWatcher::Impl {
   }
 };
 
-std::unique_ptr<FolderWatcher> FolderWatcher::Start(FolderWatchOptions options, Changed changed,
-                                                    Notice notice, std::string* error) {
+ErrorOr<std::unique_ptr<FolderWatcher>> FolderWatcher::Start(FolderWatchOptions options,
+                                                             Changed changed, Notice notice) {
   auto impl = std::make_unique<Impl>();
   if (!options.add_watch)
     options.add_watch = [](int fd, const char* path, std::uint32_t mask) {
@@ -291,15 +289,12 @@ std::unique_ptr<FolderWatcher> FolderWatcher::Start(FolderWatchOptions options, 
   impl->changed = std::move(changed);
   impl->notice = std::move(notice);
   impl->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (impl->wake_fd < 0) {
-    *error = std::string("cannot watch for changes: ") + std::strerror(errno);
-    return nullptr;
-  }
+  if (impl->wake_fd < 0)
+    return LivePreviewError::CannotWatch(std::strerror(errno));
   impl->inotify_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (impl->inotify_fd < 0) {
     impl->noticed = true;
-    impl->Say(std::string("cannot watch folders for changes (") + std::strerror(errno) +
-              "): checking them every second instead");
+    impl->Say(LivePreviewError::NoFolderWatches(std::strerror(errno)));
   }
   for (const std::string& folder : impl->options.ignored)
     impl->ignored.emplace_back(ParentOf(folder), BaseNameOf(folder));

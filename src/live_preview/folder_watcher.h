@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "live_preview/live_preview_error.h"
+
 namespace bm {
 
 /// True for the names editors give their temporary, backup, swap and lock
@@ -57,14 +59,15 @@ class FolderWatcher {
   /// Called on the watcher's own thread, once per burst of changes, never
   /// twice at a time. Events during the call lead to another call after it.
   using Changed = std::function<void()>;
-  /// Called with a message for the user when a folder cannot be watched
-  /// and is polled instead (the limit of watches: once), during Start or on
-  /// the watcher's thread.
-  using Notice = std::function<void(const std::string& message)>;
+  /// Called with what the user should know when a folder cannot be
+  /// watched and is polled instead (kWatchLimitReached: once;
+  /// kCannotWatchFolder, kNoFolderWatches), during Start or on the
+  /// watcher's thread.
+  using Notice = std::function<void(const LivePreviewError& problem)>;
 
-  /// Starts watching, or returns null with *error saying why.
-  static std::unique_ptr<FolderWatcher> Start(FolderWatchOptions options, Changed changed,
-                                              Notice notice, std::string* error);
+  /// Starts watching, or says why not (kCannotWatch).
+  static ErrorOr<std::unique_ptr<FolderWatcher>> Start(FolderWatchOptions options,
+                                                       Changed changed, Notice notice);
   /// Stops watching; waits for a Changed call in progress to return.
   ~FolderWatcher();
   FolderWatcher(const FolderWatcher&) = delete;

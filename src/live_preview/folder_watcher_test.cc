@@ -53,20 +53,19 @@ class FolderWatcherTest : public ::testing::Test {
     if (options.folders.empty()) options.folders = {dir_ / "in", dir_ / "templates"};
     options.quiet_time = kQuiet;
     options.poll_interval = kPoll;
-    std::string error;
-    watcher_ = FolderWatcher::Start(
+    ErrorOr<std::unique_ptr<FolderWatcher>> started = FolderWatcher::Start(
         std::move(options),
         [this] {
           std::lock_guard lock(mu_);
           ++calls_;
           cv_.notify_all();
         },
-        [this](const std::string& message) {
+        [this](const LivePreviewError& problem) {
           std::lock_guard lock(mu_);
-          notices_.push_back(message);
-        },
-        &error);
-    ASSERT_TRUE(watcher_) << error;
+          notices_.push_back(problem);
+        });
+    ASSERT_TRUE(started) << ErrorText(started.error());
+    watcher_ = std::move(started).value();
   }
 
   // Waits (up to five seconds) for the calls to reach `count`, then a while
@@ -86,7 +85,7 @@ class FolderWatcherTest : public ::testing::Test {
   std::mutex mu_;
   std::condition_variable cv_;
   int calls_ = 0;
-  std::vector<std::string> notices_;
+  std::vector<LivePreviewError> notices_;
 };
 
 TEST_F(FolderWatcherTest, ASaveThroughATemporaryFileIsOneChange) {
@@ -161,16 +160,15 @@ TEST_F(FolderWatcherTest, AChangeDuringACallLeadsToAnotherCall) {
   options.quiet_time = kQuiet;
   options.poll_interval = kPoll;
   std::atomic<int> calls{0};
-  std::string error;
-  auto watcher = FolderWatcher::Start(
+  ErrorOr<std::unique_ptr<FolderWatcher>> watcher = FolderWatcher::Start(
       options,
       [&] {
         if (++calls == 1) {  // a long rebuild: the next save comes meanwhile
           std::lock_guard wait(gate);
         }
       },
-      nullptr, &error);
-  ASSERT_TRUE(watcher) << error;
+      nullptr);
+  ASSERT_TRUE(watcher) << ErrorText(watcher.error());
   dir_.Write("in/article.txt", "Title\nOne\n");
   testing::WaitUntil([&] { return calls != 0; }, 5s, 2ms);
   ASSERT_TRUE(calls == 1);
@@ -202,7 +200,10 @@ TEST_F(FolderWatcherTest, WithoutWatchesFoldersArePolledAndTheUserToldOnce) {
   Start(options);
   EXPECT_TRUE(watcher_->polling());
   ASSERT_EQ(notices_.size(), 1u);  // for two folders
-  EXPECT_NE(notices_[0].find("fs.inotify.max_user_watches"), std::string::npos) << notices_[0];
+  EXPECT_EQ(notices_[0].kind, LivePreviewError::Kind::kWatchLimitReached);
+  EXPECT_EQ(ErrorText(notices_[0]),
+            "the system's limit of watched folders is reached (fs.inotify.max_user_watches): "
+            "checking " + (dir_ / "in") + " for changes every second instead");
 
   dir_.Write("in/.article.txt.swp", "swap");  // still no change
   EXPECT_EQ(CallsAfter(0), 0);

@@ -5,18 +5,20 @@
 
 namespace bm {
 
-std::unique_ptr<LivePreview> LivePreview::Start(LivePreviewOptions options, Rebuild rebuild,
-                                                Notice notice, std::string* error) {
+ErrorOr<std::unique_ptr<LivePreview>> LivePreview::Start(LivePreviewOptions options,
+                                                         Rebuild rebuild, Notice notice) {
   std::unique_ptr<LivePreview> preview(new LivePreview());
   preview->rebuild_ = std::move(rebuild);
   if (options.serve) {
-    preview->server_ = PreviewServer::Start(options.server, error);
-    if (!preview->server_) return nullptr;
+    ErrorOr<std::unique_ptr<PreviewServer>> server = PreviewServer::Start(options.server);
+    if (!server) return server.error();
+    preview->server_ = std::move(server).value();
   }
   LivePreview* raw = preview.get();
-  preview->watcher_ = FolderWatcher::Start(
-      std::move(options.watch), [raw] { raw->RebuildNow(); }, std::move(notice), error);
-  if (!preview->watcher_) return nullptr;
+  ErrorOr<std::unique_ptr<FolderWatcher>> watcher = FolderWatcher::Start(
+      std::move(options.watch), [raw] { raw->RebuildNow(); }, std::move(notice));
+  if (!watcher) return watcher.error();
+  preview->watcher_ = std::move(watcher).value();
   return preview;
 }
 

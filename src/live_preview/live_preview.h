@@ -4,8 +4,9 @@
 // open pages reload when it changed a page, or show the run's message when
 // it failed (and come back by themselves after the next good build).
 //
-// The command (`--serve`, `--watch`) and the window drive it alike: each
-// hands over how to rebuild, and tells it about builds it ran itself.
+// The command (`--serve`, `--watch`) and the window drive it alike, both
+// through the project's LivePreviewControl: it hands over how to rebuild,
+// and tells it about builds the caller ran itself.
 #ifndef BRINDLEMARK_LIVE_PREVIEW_LIVE_PREVIEW_H_
 #define BRINDLEMARK_LIVE_PREVIEW_LIVE_PREVIEW_H_
 
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "live_preview/folder_watcher.h"
+#include "live_preview/live_preview_error.h"
 #include "live_preview/preview_server.h"
 
 namespace bm {
@@ -41,14 +43,14 @@ class LivePreview {
   /// own thread, once per burst of changes, never twice at a time; it should
   /// not throw (an exception is taken as a failed build with its text).
   using Rebuild = std::function<RebuildResult()>;
-  /// A message for the user: a folder is polled instead of watched.
-  using Notice = std::function<void(const std::string& message)>;
+  /// What the user should know: a folder is polled instead of watched.
+  using Notice = FolderWatcher::Notice;
 
-  /// Starts serving (when asked) and watching, or returns null with *error
-  /// saying why ("port 8642 is already in use"). The caller builds the
-  /// site once before, so there is something to serve, and may Report it.
-  static std::unique_ptr<LivePreview> Start(LivePreviewOptions options, Rebuild rebuild,
-                                            Notice notice, std::string* error);
+  /// Starts serving (when asked) and watching, or says why not (the
+  /// server's error, or the watcher's). The caller builds the site once
+  /// before, so there is something to serve, and may Report it.
+  static ErrorOr<std::unique_ptr<LivePreview>> Start(LivePreviewOptions options, Rebuild rebuild,
+                                                     Notice notice);
   /// Stops watching (after a rebuild in progress) and serving.
   ~LivePreview();
   LivePreview(const LivePreview&) = delete;

@@ -4,12 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "live_preview/http_test_client.h"
+#include "tests/http_test_client.h"
 #include "tests/temp_dir.h"
 #include "tests/wait_until.h"
 
@@ -35,10 +35,10 @@ class LivePreviewTest : public ::testing::Test {
     options.watch.folders = {dir_ / "in", dir_ / "templates"};
     options.watch.ignored = {dir_ / "in/out"};
     options.watch.quiet_time = 50ms;
-    std::string error;
-    preview_ = LivePreview::Start(
-        options, [this] { return Build(); }, nullptr, &error);
-    ASSERT_TRUE(preview_) << error;
+    ErrorOr<std::unique_ptr<LivePreview>> started =
+        LivePreview::Start(options, [this] { return Build(); }, nullptr);
+    ASSERT_TRUE(started) << ErrorText(started.error());
+    preview_ = std::move(started).value();
     port_ = preview_->server()->port();
   }
 
@@ -58,6 +58,23 @@ class LivePreviewTest : public ::testing::Test {
     HttpConnection connection(port_);
     connection.Send(Get("/", port_));
     return connection.Read().body;
+  }
+
+  // The version of the site the page was sent with (its reload script's
+  // "?v="), 0 when it has none.
+  std::uint64_t PageVersion() {
+    const std::string page = Page();
+    const std::size_t at = page.find("reload.js?v=");
+    return at == std::string::npos ? 0 : std::stoull(page.substr(at + 12));
+  }
+
+  // The version the next reload event on `events` names, 0 when none came
+  // (each read gives up after a few seconds).
+  static std::uint64_t NextReload(HttpConnection& events) {
+    if (events.ReadUntil("event: reload").empty()) return 0;
+    const std::string rest = events.ReadUntil("\n\n");  // "\ndata: 17\n\n"
+    const std::size_t data = rest.find("data: ");
+    return data == std::string::npos ? 0 : std::stoull(rest.substr(data + 6));
   }
 
   TempDir dir_;
@@ -94,20 +111,27 @@ TEST_F(LivePreviewTest, ASaveRebuildsAndReloadsAFailureShowsAndMends) {
 TEST_F(LivePreviewTest, ARebuildThatChangedNoPageSendsNoReload) {
   HttpConnection events(port_);
   ASSERT_TRUE(events.Send(Get("/__brindlemark/events", port_)));
-  ASSERT_NE(events.ReadUntil("event: reload"), "");
-  ASSERT_NE(events.ReadUntil("\n\n"), "");
-  events.buffer().clear();
+  const std::uint64_t connected = NextReload(events);  // a stream starts with the site's version
+  ASSERT_NE(connected, 0u);
 
-  const int before = builds_;
-  preview_->RebuildSoon();  // a setting changed in the window that makes the same pages
-  testing::WaitUntil([&] { return builds_ != before; }, 5s, 2ms);
-  EXPECT_EQ(builds_, before + 1);
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(events.buffer().find("event: reload"), std::string::npos);
+  // A setting changed in the window that makes the same pages, twice: the
+  // preview's thread tells the first build's outcome before it starts the
+  // second, so once the second has begun the first had its say.
+  for (int round = 0; round < 2; ++round) {
+    const int before = builds_;
+    preview_->RebuildSoon();
+    ASSERT_TRUE(testing::WaitUntil([&] { return builds_ > before; }, 5s, 2ms));
+  }
 
-  // A build the window ran itself is told the same way.
+  // A build the window ran itself that changed pages is told the same way:
+  // the open page hears of it, and of nothing before it.
   preview_->Report({true, ""});
-  EXPECT_NE(events.ReadUntil("event: reload"), "");
+  const std::uint64_t now = PageVersion();
+  std::vector<std::uint64_t> reloads;
+  while (reloads.empty() || (reloads.back() != 0 && reloads.back() < now))
+    reloads.push_back(NextReload(events));
+  EXPECT_EQ(reloads, std::vector<std::uint64_t>{connected + 1})
+      << "the site is at version " << now << " since " << connected;
 }
 
 }  // namespace

@@ -43,30 +43,18 @@ int PortOf(int fd) {
 
 }  // namespace
 
-int OpenLoopbackListener(int port, int tries, int* bound_port, std::string* error) {
-  if (port < 0 || port > 65535) {
-    *error = "port " + std::to_string(port) + " is not a port number (0 to 65535)";
-    return -1;
-  }
+ErrorOr<LoopbackListener> OpenLoopbackListener(int port, int tries) {
+  if (port < 0 || port > 65535) return LivePreviewError::BadPort(port);
   if (port == 0 || tries < 1) tries = 1;
   int last = port;
   for (int i = 0; i < tries && port + i <= 65535; ++i) {
     last = port + i;
     const int fd = Listen(last);
-    if (fd >= 0) {
-      *bound_port = PortOf(fd);
-      return fd;
-    }
-    if (errno != EADDRINUSE) {
-      *error = "cannot listen on 127.0.0.1 port " + std::to_string(last) + ": " +
-               std::strerror(errno);
-      return -1;
-    }
+    if (fd >= 0) return LoopbackListener{fd, PortOf(fd)};
+    if (errno != EADDRINUSE)
+      return LivePreviewError::CannotListen(last, std::strerror(errno));
   }
-  *error = last == port ? "port " + std::to_string(port) + " is already in use"
-                        : "ports " + std::to_string(port) + " to " + std::to_string(last) +
-                              " are all in use";
-  return -1;
+  return LivePreviewError::PortInUse(port, last);
 }
 
 }  // namespace bm

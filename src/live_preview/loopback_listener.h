@@ -3,16 +3,20 @@
 #ifndef BRINDLEMARK_LIVE_PREVIEW_LOOPBACK_LISTENER_H_
 #define BRINDLEMARK_LIVE_PREVIEW_LOOPBACK_LISTENER_H_
 
-#include <string>
+#include "live_preview/live_preview_error.h"
 
 namespace bm {
 
+struct LoopbackListener {
+  int fd = -1;    // the listening socket; its taker closes it
+  int port = 0;   // the port it got
+};
+
 /// Opens a socket listening on 127.0.0.1:`port` (0: a free port the system
-/// picks) and returns it, with the port it got in *bound_port. When `port`
-/// is taken and `tries` > 1, the next ports are tried, up to `tries` in all.
-/// Returns -1 with *error saying why when none could be had ("port 8642 is
-/// already in use", or "ports 8642 to 8741 are all in use").
-int OpenLoopbackListener(int port, int tries, int* bound_port, std::string* error);
+/// picks). When `port` is taken and `tries` > 1, the next ports are tried,
+/// up to `tries` in all. The error when none could be had: kPortInUse with
+/// the ports tried, kBadPort, or kCannotListen with the system's reason.
+ErrorOr<LoopbackListener> OpenLoopbackListener(int port, int tries);
 
 }  // namespace bm
 

@@ -9,13 +9,13 @@ namespace bm {
 namespace {
 
 MicroHttpd library;
-std::string load_error;  // empty once loaded
+std::optional<LivePreviewError> load_error;  // none once loaded
 
 template <typename Function>
 bool Find(void* handle, const char* name, Function* function) {
   *function = reinterpret_cast<Function>(::dlsym(handle, name));
   if (*function != nullptr) return true;
-  load_error = std::string("cannot load ") + BRINDLEMARK_MICROHTTPD_SONAME + ": it has no " + name;
+  load_error = LivePreviewError::LibraryIncomplete(BRINDLEMARK_MICROHTTPD_SONAME, name);
   return false;
 }
 
@@ -24,8 +24,8 @@ void Load() {
   void* const handle = ::dlopen(BRINDLEMARK_MICROHTTPD_SONAME, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = ::dlerror();
-    load_error = std::string("cannot load the web server library: ") +
-                 (reason ? reason : BRINDLEMARK_MICROHTTPD_SONAME);
+    load_error =
+        LivePreviewError::LibraryMissing(reason ? reason : BRINDLEMARK_MICROHTTPD_SONAME);
     return;
   }
   MicroHttpd& l = library;
@@ -42,7 +42,7 @@ void Load() {
       Find(handle, "MHD_destroy_response", &l.destroy_response) &&
       Find(handle, "MHD_suspend_connection", &l.suspend_connection) &&
       Find(handle, "MHD_resume_connection", &l.resume_connection))
-    load_error.clear();
+    load_error.reset();
 }
 
 }  // namespace
@@ -57,12 +57,10 @@ MHD_Daemon* MicroHttpd::start_daemon(unsigned flags, std::uint16_t port,
   return daemon;
 }
 
-bool LoadMicroHttpd(std::string* error) {
+std::optional<LivePreviewError> LoadMicroHttpd() {
   static std::once_flag once;
   std::call_once(once, Load);
-  if (load_error.empty()) return true;
-  *error = load_error;
-  return false;
+  return load_error;
 }
 
 const MicroHttpd& Mhd() { return library; }

@@ -7,7 +7,9 @@
 
 #include <microhttpd.h>
 
-#include <string>
+#include <optional>
+
+#include "live_preview/live_preview_error.h"
 
 namespace bm {
 
@@ -32,8 +34,9 @@ struct MicroHttpd {
 };
 
 /// Loads the library once, on the first call (later calls give the same
-/// answer); false, with *error saying why, when it cannot be loaded.
-bool LoadMicroHttpd(std::string* error);
+/// answer); nothing when it is loaded, else why it cannot be
+/// (kLibraryMissing, kLibraryIncomplete).
+std::optional<LivePreviewError> LoadMicroHttpd();
 
 /// The loaded library: only after LoadMicroHttpd gave it.
 const MicroHttpd& Mhd();

@@ -304,21 +304,17 @@ class PreviewServer::Impl {
   }
 };
 
-std::unique_ptr<PreviewServer> PreviewServer::Start(const PreviewServerOptions& options,
-                                                    std::string* error) {
-  if (!LoadMicroHttpd(error)) return nullptr;
+ErrorOr<std::unique_ptr<PreviewServer>> PreviewServer::Start(
+    const PreviewServerOptions& options) {
+  if (std::optional<LivePreviewError> missing = LoadMicroHttpd()) return *std::move(missing);
   auto impl = std::make_unique<Impl>();
   impl->options = options;
   char resolved[PATH_MAX];
   struct stat st {};
-  if (::realpath(options.folder.c_str(), resolved) == nullptr || ::stat(resolved, &st) != 0) {
-    *error = "cannot serve " + options.folder + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    *error = "cannot serve " + options.folder + ": " + std::strerror(ENOTDIR);
-    return nullptr;
-  }
+  if (::realpath(options.folder.c_str(), resolved) == nullptr || ::stat(resolved, &st) != 0)
+    return LivePreviewError::CannotServeFolder(options.folder, std::strerror(errno));
+  if (!S_ISDIR(st.st_mode))
+    return LivePreviewError::CannotServeFolder(options.folder, std::strerror(ENOTDIR));
   impl->root = resolved;
   if (impl->root == "/") impl->root.clear();  // so that root + "/" + name works
   // A new version space per server: a page left open from an earlier
@@ -328,9 +324,11 @@ std::unique_ptr<PreviewServer> PreviewServer::Start(const PreviewServerOptions& 
           std::chrono::system_clock::now().time_since_epoch())
           .count());
 
-  const int fd = OpenLoopbackListener(options.port, options.exact_port ? 1 : kPreviewPortTries,
-                                      &impl->port, error);
-  if (fd < 0) return nullptr;
+  ErrorOr<LoopbackListener> listener =
+      OpenLoopbackListener(options.port, options.exact_port ? 1 : kPreviewPortTries);
+  if (!listener) return listener.error();
+  const int fd = listener.value().fd;
+  impl->port = listener.value().port;
   const unsigned polling = Mhd().is_feature_supported(MHD_FEATURE_EPOLL) == MHD_YES
                                ? MHD_USE_EPOLL
                                : MHD_USE_POLL;
@@ -346,8 +344,7 @@ std::unique_ptr<PreviewServer> PreviewServer::Start(const PreviewServerOptions& 
       MHD_OPTION_END);
   if (impl->daemon == nullptr) {
     ::close(fd);
-    *error = "cannot start the web server on port " + std::to_string(impl->port);
-    return nullptr;
+    return LivePreviewError::ServerNotStarted(impl->port);
   }
   Impl* raw = impl.get();
   impl->heartbeat = std::thread([raw] { raw->Beat(); });

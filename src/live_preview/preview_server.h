@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "live_preview/live_preview_error.h"
+
 namespace bm {
 
 /// The port the preview takes when none is given (or the next free one).
@@ -63,10 +65,10 @@ struct PreviewServerOptions {
 
 class PreviewServer {
  public:
-  /// Starts serving, or returns null with *error saying why (the folder is
-  /// missing, the port is taken: "port 8642 is already in use").
-  static std::unique_ptr<PreviewServer> Start(const PreviewServerOptions& options,
-                                              std::string* error);
+  /// Starts serving, or says why not: the folder is missing
+  /// (kCannotServeFolder), the port is taken (kPortInUse), the library is
+  /// not there (kLibraryMissing)...
+  static ErrorOr<std::unique_ptr<PreviewServer>> Start(const PreviewServerOptions& options);
   /// Stops serving; open pages keep trying to connect again.
   ~PreviewServer();
   PreviewServer(const PreviewServer&) = delete;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "live_preview/http_test_client.h"
+#include "tests/http_test_client.h"
 #include "tests/temp_dir.h"
 #include "tests/wait_until.h"
 
@@ -63,9 +63,9 @@ class PreviewServerTest : public ::testing::Test {
     server_.reset();
     options.folder = dir_ / "site";
     options.port = 0;
-    std::string error;
-    server_ = PreviewServer::Start(options, &error);
-    ASSERT_TRUE(server_) << error;
+    ErrorOr<std::unique_ptr<PreviewServer>> started = PreviewServer::Start(options);
+    ASSERT_TRUE(started) << ErrorText(started.error());
+    server_ = std::move(started).value();
     port_ = server_->port();
   }
 
@@ -321,28 +321,33 @@ TEST_F(PreviewServerTest, PortsTakenAndFreed) {
   options.folder = dir_ / "site";
   options.port = taken;
   options.exact_port = true;
-  std::string error;
-  EXPECT_FALSE(PreviewServer::Start(options, &error));
-  EXPECT_EQ(error, "port " + std::to_string(taken) + " is already in use");
+  ErrorOr<std::unique_ptr<PreviewServer>> refused = PreviewServer::Start(options);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, LivePreviewError::Kind::kPortInUse);
+  EXPECT_EQ(ErrorText(refused.error()), "port " + std::to_string(taken) + " is already in use");
 
   options.exact_port = false;  // the next free one instead
-  std::unique_ptr<PreviewServer> next = PreviewServer::Start(options, &error);
-  ASSERT_TRUE(next) << error;
-  EXPECT_GT(next->port(), taken);
-  EXPECT_EQ(next->address(), "http://127.0.0.1:" + std::to_string(next->port()) + "/");
+  ErrorOr<std::unique_ptr<PreviewServer>> next = PreviewServer::Start(options);
+  ASSERT_TRUE(next) << ErrorText(next.error());
+  EXPECT_GT(next.value()->port(), taken);
+  EXPECT_EQ(next.value()->address(),
+            "http://127.0.0.1:" + std::to_string(next.value()->port()) + "/");
 
   server_.reset();  // its port is free again
   options.exact_port = true;
-  EXPECT_TRUE(PreviewServer::Start(options, &error)) << error;
+  ErrorOr<std::unique_ptr<PreviewServer>> again = PreviewServer::Start(options);
+  EXPECT_TRUE(again) << ErrorText(again.error());
 }
 
 TEST_F(PreviewServerTest, AMissingFolderIsNotServed) {
   PreviewServerOptions options;
   options.folder = dir_ / "nowhere";
   options.port = 0;
-  std::string error;
-  EXPECT_FALSE(PreviewServer::Start(options, &error));
-  EXPECT_EQ(error, "cannot serve " + (dir_ / "nowhere") + ": No such file or directory");
+  ErrorOr<std::unique_ptr<PreviewServer>> refused = PreviewServer::Start(options);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, LivePreviewError::Kind::kCannotServeFolder);
+  EXPECT_EQ(ErrorText(refused.error()),
+            "cannot serve " + (dir_ / "nowhere") + ": No such file or directory");
 }
 
 }  // namespace

@@ -19,15 +19,20 @@ SiteBuild BuildSite(const Workspace& workspace, const ProjectSettings& settings,
 }
 
 SitePlaces SitePlacesOf(const ProjectSession& session) {
-  const Workspace& workspace = session.workspace();
+  return SitePlacesOf(session.workspace(), session.settings(),
+                      session.isNew() ? std::nullopt : std::optional(session.path()));
+}
+
+SitePlaces SitePlacesOf(const Workspace& workspace, const ProjectSettings& settings,
+                        const std::optional<std::string>& project_file) {
   FileSystem& fs = workspace.fs();
   SitePlaces places;
-  places.sources.push_back(ResolvePath(fs, session.settings().inputFolder));
+  places.sources.push_back(ResolvePath(fs, settings.inputFolder));
   for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex})
     places.sources.push_back(ResolvePath(fs, TemplateFolderPath(workspace, kind)));
-  if (!session.isNew()) places.sources.push_back(ResolvePath(fs, FolderOf(session.path())));
-  places.output = ResolvePath(fs, session.settings().outputFolder);
-  places.extension = session.settings().fileExtension;
+  if (project_file) places.sources.push_back(ResolvePath(fs, FolderOf(*project_file)));
+  places.output = ResolvePath(fs, settings.outputFolder);
+  places.extension = settings.fileExtension;
   return places;
 }
 

@@ -47,6 +47,10 @@ struct SitePlaces {
 };
 
 SitePlaces SitePlacesOf(const ProjectSession& session);
+/// The places of a project with `settings` whose file is at `project_file`
+/// (none for a new project).
+SitePlaces SitePlacesOf(const Workspace& workspace, const ProjectSettings& settings,
+                        const std::optional<std::string>& project_file);
 
 }  // namespace bm
 

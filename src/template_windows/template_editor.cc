@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include "generator/placeholders.h"
-#include "generator/preview.h"
 #include "library/template_library.h"
 #include "report/run_report.h"
 #include "template_windows/template_find_bar.h"
@@ -328,18 +327,27 @@ std::optional<std::string> TemplateEditor::FileBytesOrSayWhy() {
 bool TemplateEditor::Preview() {
   const std::optional<std::string> bytes = FileBytesOrSayWhy();
   if (!bytes) return false;
+  if (!previewer_)
+    previewer_ = std::make_unique<TemplatePreviewer>(
+        [this](const TemplatePreviewer::Result& result) { ShowPreview(result); });
+  previewer_->Ask({session_.workspace(), kind_, *bytes, session_.settings()});
+  return true;
+}
+
+bool TemplateEditor::previewPending() const { return previewer_ && previewer_->pending(); }
+
+void TemplateEditor::ShowPreview(const TemplatePreviewer::Result& result) {
   const auto tell = [this](const QString& text, const char* title) {
     window_system_.ShowMessage(this, {text, title, MessageIcon::kExclamation, MessageButtons::kOk,
                                       MessageButton::kOk});
   };
-  RunOutcome outcome;
-  const std::optional<std::string> page =
-      PreviewPage(session_.workspace(), kind_, *bytes, session_.settings(), &outcome);
-  if (!page) {
-    tell(QString("The template could not be previewed.\n\n%1").arg(FromText(PreviewProblem(outcome))),
+  if (!result.page) {
+    tell(QString("The template could not be previewed.\n\n%1")
+             .arg(FromText(PreviewProblem(result.outcome))),
          "Preview Failed!");
-    return false;
+    return;
   }
+  const std::string& page = *result.page;
   // One file per editor, in a folder of its own outside the output folder;
   // a second preview replaces it.
   if (!preview_dir_) {
@@ -348,17 +356,16 @@ bool TemplateEditor::Preview() {
   const QString path = preview_dir_->filePath("preview.html");
   QFile file(path);
   if (!preview_dir_->isValid() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(page->data(), static_cast<qint64>(page->size())) !=
-          static_cast<qint64>(page->size())) {
+      file.write(page.data(), static_cast<qint64>(page.size())) !=
+          static_cast<qint64>(page.size())) {
     tell(QString("The preview could not be written to \"%1\".").arg(path), "Preview Failed!");
-    return false;
+    return;
   }
   file.close();
   QString open_error;
-  if (window_system_.OpenPage(path, &open_error)) return true;
+  if (window_system_.OpenPage(path, &open_error)) return;
   tell(QString("The preview could not be shown in a browser.\n\n%1").arg(open_error),
        "Cannot Open Page");
-  return false;
 }
 
 bool TemplateEditor::Save() {

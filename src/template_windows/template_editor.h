@@ -13,6 +13,7 @@
 #include "library/template_kind.h"
 #include "project/project_session.h"
 #include "template_windows/template_file_watch.h"
+#include "template_windows/template_previewer.h"
 
 class QLabel;
 class QMenu;
@@ -58,9 +59,14 @@ class TemplateEditor : public QMainWindow {
   bool Save();
   /// File > Preview in Browser: fills the template as a run with the
   /// session's settings would, writes the page to a temporary file (the same
-  /// one each time) and opens it in the browser. False when no page was
-  /// shown; a message said why.
+  /// one each time) and opens it in the browser. The page is made off the
+  /// window's thread (an index template's takes every article) and shown
+  /// when it is in; a preview asked for before that replaces the one under
+  /// way. False when none was asked for (the text cannot be stored); a
+  /// message said why, as it does for a preview that cannot be shown.
   bool Preview();
+  /// True from Preview until its page is shown, or a message said why not.
+  bool previewPending() const;
   /// The template's text as Save writes it (lines joined with the
   /// template's line end).
   QString text() const;
@@ -90,6 +96,8 @@ class TemplateEditor : public QMainWindow {
   /// and named in a message.
   std::optional<std::string> FileBytesOrSayWhy();
   QString KindCaption() const;
+  /// A preview is in: its page written and opened, or why not said.
+  void ShowPreview(const TemplatePreviewer::Result& result);
 
   // The editing tools (template_editor_tools.cc): the Edit menu, the find
   // bar, highlighting, the status bar, and noticing changes made on disk.
@@ -128,6 +136,8 @@ class TemplateEditor : public QMainWindow {
   TemplateFileWatch file_watch_;
   bool file_noted_ = false;
   bool checking_disk_ = false;
+  // Last: it is stopped before anything it shows a page with goes.
+  std::unique_ptr<TemplatePreviewer> previewer_;
 };
 
 }  // namespace bm

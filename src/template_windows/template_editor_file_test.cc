@@ -26,6 +26,7 @@
 #include "tests/temp_dir.h"
 #include "workspace/memory_file_system.h"
 #include "tests/type_text.h"
+#include "tests/window_wait.h"
 #include "window_services/text_codec.h"
 #include "workspace/file_helpers.h"
 #include "workspace/file_system.h"
@@ -251,6 +252,7 @@ TEST_F(TemplateFileTest, PreviewIsWhatARunWrites) {
     testing::TypeText(Box(editor), QString::fromUtf8(c.text));
     window_system_.openedPages.clear();
     QTest::keyClick(editor, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(testing::WaitWithEvents([&] { return !editor->previewPending(); }));
     ASSERT_EQ(window_system_.openedPages.size(), 1u);
     const std::string preview = window_system_.openedPages[0].toStdString();
     EXPECT_EQ(preview.rfind(dir_ / "out", 0), std::string::npos) << "not in the output folder";
@@ -268,7 +270,8 @@ TEST_F(TemplateFileTest, PreviewIsWhatARunWrites) {
     EXPECT_FALSE(editor->hasUnsavedChanges() && dir_.Exists("t.html")) << "previewing saves nothing";
 
     // A second preview uses the same file.
-    editor->Preview();
+    ASSERT_TRUE(editor->Preview());
+    ASSERT_TRUE(testing::WaitWithEvents([&] { return !editor->previewPending(); }));
     ASSERT_EQ(window_system_.openedPages.size(), 2u);
     EXPECT_EQ(window_system_.openedPages[1], window_system_.openedPages[0]);
     delete editor;
@@ -281,7 +284,8 @@ TEST_F(TemplateFileTest, APreviewThatCannotBeShownSaysWhy) {
   Session().SetFolder(ProjectFolder::kOutput, dir_ / "missing");
   window_system_.FailOpenPage("No browser could be started.");
   window_system_.AnswerMessage(MessageButton::kOk);
-  EXPECT_FALSE(editor->Preview());
+  EXPECT_TRUE(editor->Preview());
+  ASSERT_TRUE(testing::WaitWithEvents([&] { return !editor->previewPending(); }));
   ASSERT_EQ(window_system_.messages.size(), 1u);
   EXPECT_EQ(window_system_.messages[0].title, "Cannot Open Page");
   EXPECT_FALSE(dir_.Exists("t.html.preview")) << "nothing beside the template";
@@ -297,6 +301,7 @@ TEST_F(TemplateFileTest, PreviewTakesTheSessionAsItIsNow) {
   const auto previewed = [&] {
     window_system_.openedPages.clear();
     EXPECT_TRUE(editor->Preview());
+    EXPECT_TRUE(testing::WaitWithEvents([&] { return !editor->previewPending(); }));
     std::ifstream in(window_system_.openedPages.value(0).toStdString(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };

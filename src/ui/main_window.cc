@@ -16,11 +16,11 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "project/live_preview_control.h"
 #include "ui/background_run.h"
 #include "ui/elastic_client.h"
 #include "ui/template_pane.h"
 #include "ui/widget_factory.h"
-#include "ui/window_live_preview.h"
 #include "window_services/color_button.h"
 #include "window_services/controls.h"
 #include "window_services/text_codec.h"
@@ -55,6 +55,7 @@ MainWindow::MainWindow(ProjectSession& session, WindowSystem& window_system, QWi
 
 MainWindow::~MainWindow() {
   StopLivePreview();
+  session_.StopListening(live_preview_listener_);
   session_.StopListening(listener_);
   StopRun();
 }

@@ -45,7 +45,8 @@ class ComboBox;
 class ElasticClient;
 class TemplatePane;
 class TextBox;
-class WindowLivePreview;
+class LivePreviewControl;
+struct LivePreviewStartError;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -164,9 +165,13 @@ class MainWindow : public QMainWindow {
   /// Output > Live Preview turned on: the site is served and built (and
   /// the browser opened on it once built), or the item turned off again
   /// with a message saying why not.
-  void StartLivePreview(bool open_browser);
+  void StartLivePreview();
   /// Turns the live preview off, if it is on.
   void StopLivePreview();
+  /// The item off and the address gone.
+  void ShowLivePreviewOff();
+  /// The live preview did not start (again): off, with a message saying why.
+  void RefuseLivePreview(const LivePreviewStartError& error);
   /// The session changed while the live preview is on.
   void LivePreviewProjectChanged();
   /// A build of the live preview's ended (its message when it failed).
@@ -221,7 +226,12 @@ class MainWindow : public QMainWindow {
   QAction* view_site_action_ = nullptr;
   QAction* live_preview_action_ = nullptr;
   QLabel* live_preview_label_ = nullptr;
-  std::unique_ptr<WindowLivePreview> live_preview_;
+  std::unique_ptr<LivePreviewControl> live_preview_;
+  ProjectSession::ListenerId live_preview_listener_ = 0;
+  /// Runs once a change of the session is complete.
+  QTimer* live_preview_timer_ = nullptr;
+  /// The browser is to be opened on the index page after the next build.
+  bool live_preview_opens_browser_ = false;
 
   // The run that goes on, if any.
   std::unique_ptr<BackgroundRun> run_;

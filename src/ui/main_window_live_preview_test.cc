@@ -13,8 +13,9 @@
 #include <filesystem>
 #include <string>
 
-#include "live_preview/http_test_client.h"
+#include "tests/http_test_client.h"
 #include "tests/main_window_fixture.h"
+#include "tests/window_wait.h"
 #include "ui/main_window.h"
 
 namespace bm {
@@ -41,7 +42,7 @@ class LivePreviewWindowTest : public testing::MainWindowTest {
   int TurnOn() {
     const qsizetype opened = ws_.openedAddresses.size();
     Action("mnuLivePreview")->trigger();
-    if (!QTest::qWaitFor([&] { return ws_.openedAddresses.size() > opened; }, 20000)) return 0;
+    if (!testing::WaitWithEvents([&] { return ws_.openedAddresses.size() > opened; })) return 0;
     const QString address = ws_.openedAddresses.back();
     EXPECT_TRUE(address.startsWith("http://127.0.0.1:")) << address.toStdString();
     EXPECT_TRUE(address.endsWith("/")) << address.toStdString();
@@ -65,13 +66,11 @@ class LivePreviewWindowTest : public testing::MainWindowTest {
   // read only when something new came.
   static bool ReloadArrives(HttpConnection& events) {
     std::string received;
-    return QTest::qWaitFor(
-        [&] {
-          events.buffer().clear();
-          if (events.Readable(0ms)) received += events.ReadUntil("\n\n");
-          return received.find("event: reload") != std::string::npos;
-        },
-        20000);
+    return testing::WaitWithEvents([&] {
+      events.buffer().clear();
+      if (events.Readable(0ms)) received += events.ReadUntil("\n\n");
+      return received.find("event: reload") != std::string::npos;
+    });
   }
 };
 
@@ -118,8 +117,8 @@ TEST_F(LivePreviewWindowTest, ATemplateSavedInTheEditorReloads) {
   // A template that breaks the build: the pages show the run's message.
   std::filesystem::remove(TemplateFolder(TemplateKind::kIndex) + "index.html");
   EXPECT_TRUE(ReloadArrives(events));
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return Find<QLabel>("lblLivePreview")->text().contains("failed"); }, 20000));
+  EXPECT_TRUE(testing::WaitWithEvents(
+      [&] { return Find<QLabel>("lblLivePreview")->text().contains("failed"); }));
   EXPECT_EQ(Page(port, "/first-post.html").find("<em>Hello."), std::string::npos);
 }
 
@@ -135,6 +134,30 @@ TEST_F(LivePreviewWindowTest, AnotherProjectOrTheWindowClosedStopsIt) {
   port = TurnOn();
   ASSERT_NE(port, 0);
   window_->close();
+  EXPECT_FALSE(HttpConnection(port).connected());
+}
+
+// Another output folder set in the window: served from there, on the same
+// port, so the open pages find the site; one that is not there turns the
+// preview off with the run's own message.
+TEST_F(LivePreviewWindowTest, AnotherOutputFolderIsServedWhereThePagesAre) {
+  const int port = TurnOn();
+  ASSERT_NE(port, 0);
+  dir_.MakeDir("Elsewhere");
+  Session().SetFolder(ProjectFolder::kOutput, dir_ / "Elsewhere");
+  EXPECT_TRUE(testing::WaitWithEvents([&] {
+    return Page(port).find("first-post.html") != std::string::npos &&
+           dir_.Exists("Elsewhere/index.html");
+  })) << Page(port);
+  EXPECT_TRUE(Action("mnuLivePreview")->isChecked());
+  EXPECT_TRUE(Find<QLabel>("lblLivePreview")->text().contains(":" + QString::number(port) + "/"));
+
+  ws_.AnswerMessage(MessageButton::kOk);
+  Session().SetFolder(ProjectFolder::kOutput, dir_ / "Nowhere");
+  ASSERT_TRUE(testing::WaitWithEvents([&] { return !ws_.messages.empty(); }));
+  EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kCritical);
+  EXPECT_FALSE(Action("mnuLivePreview")->isChecked());
+  EXPECT_FALSE(Find<QLabel>("lblLivePreview")->isVisible());
   EXPECT_FALSE(HttpConnection(port).connected());
 }
 

@@ -2,8 +2,8 @@
 // a test writes (a bad path, a wrong Host, two requests at once) and reads
 // the answers off the socket. Every read gives up after a few seconds, so a
 // server that hangs fails a test instead of stopping it.
-#ifndef BRINDLEMARK_LIVE_PREVIEW_HTTP_TEST_CLIENT_H_
-#define BRINDLEMARK_LIVE_PREVIEW_HTTP_TEST_CLIENT_H_
+#ifndef BRINDLEMARK_TESTS_HTTP_TEST_CLIENT_H_
+#define BRINDLEMARK_TESTS_HTTP_TEST_CLIENT_H_
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -171,4 +171,4 @@ inline std::string Get(std::string_view target, int port, std::string_view metho
 
 }  // namespace bm::testing
 
-#endif  // BRINDLEMARK_LIVE_PREVIEW_HTTP_TEST_CLIENT_H_
+#endif  // BRINDLEMARK_TESTS_HTTP_TEST_CLIENT_H_
