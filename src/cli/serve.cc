@@ -114,7 +114,8 @@ class CommandPreview {
     for (const RunNote& note : build.outcome.notes) Say(stderr, note.path + ": " + NoteText(note));
     const std::string message = OutcomeText(build.outcome);
     if (build.outcome.completed())
-      Say(stdout, (build.changed ? "rebuilt: " : "rebuilt, no page changed: ") + message);
+      Say(stdout, (build.changed ? "rebuilt: " : "rebuilt, no page changed: ") + message + " " +
+                      CountsText(build.outcome));
     else
       Say(stderr, message);
   }

@@ -366,21 +366,6 @@ TEST_F(RunTest, SnippetsAlphabetizeAndSpacing) {
   }
 }
 
-TEST_F(RunTest, EmptyTitleDuplicatesAndCounting) {
-  dir_.Write("in/1.txt", "\r\nno title");
-  dir_.Write("in/2.txt", "Same\r\nfirst");
-  dir_.Write("in/3.txt", "SAME\r\nsecond");  // the same file name: this one is numbered
-  ExpectComplete(Run(), 3);
-  const Files files = Output();
-  EXPECT_EQ(files.at("article-1.html"), "[]\r\nno title\r\n");
-  EXPECT_EQ(files.at("same.html"), "[Same]\r\nfirst\r\n");
-  EXPECT_EQ(files.at("same-2.html"), "[SAME]\r\nsecond\r\n");
-  EXPECT_EQ(files.at("index.html"),
-            "<ul>\r\n<a href=\"article-1.html\"></a><br>\r\n"
-            "<a href=\"same.html\">Same</a><br>\r\n<a href=\"same-2.html\">SAME</a><br>\r\n</ul>\r\n");
-  EXPECT_EQ(files.size(), 4u);
-}
-
 TEST_F(RunTest, NoPageStillWritesTheIndex) {
   dir_.Write("in/only.txt", "one line, no break");
   ExpectComplete(Run(), 0);

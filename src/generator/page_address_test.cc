@@ -101,6 +101,23 @@ TEST_F(PageAddressTest, CollidingTitlesAcrossScriptsEachKeepTheirPage) {
   }
 }
 
+// A title that leaves no name is numbered by its place in the list, and a
+// title that differs only in letter case gives the same name.
+TEST_F(PageAddressTest, AnEmptyTitleIsNumberedAndCaseMakesNoOtherName) {
+  Add("1.txt", "");
+  Add("2.txt", "Same");
+  Add("3.txt", "SAME");
+  const RunOutcome outcome = Run();
+  ASSERT_TRUE(outcome.completed());
+  EXPECT_EQ(outcome.pagesWritten, 3);
+  EXPECT_EQ(Page("1.txt"), "article-1.html");
+  EXPECT_EQ(Page("2.txt"), "same.html");
+  EXPECT_EQ(Page("3.txt"), "same-2.html");
+  EXPECT_EQ(*fs_.Contents("/app/out/index.html"),
+            "<ul><a href=\"article-1.html\"></a><br>\r\n<a href=\"same.html\">Same</a><br>\r\n"
+            "<a href=\"same-2.html\">SAME</a><br>\r\n</ul>\r\n");
+}
+
 // A new title moves the page; its old address leads to the new one, and
 // keeps doing so, Keep Stale Pages or not, until a page takes that name
 // again. A full build keeps all of it.
