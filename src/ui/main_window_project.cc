@@ -85,7 +85,7 @@ std::optional<std::string> MainWindow::AskProjectSavePath(const QString& title) 
 bool MainWindow::SaveProject() {
   if (!SettingsCanBeStored()) return false;
   if (!session_.isNew()) return ReportSave(session_.Save(), session_.path());
-  const std::optional<std::string> path = AskProjectSavePath("Save Report as...");
+  const std::optional<std::string> path = AskProjectSavePath("Save Project as...");
   return path && ReportSave(session_.SaveNew(*path), *path);
 }
 

@@ -33,7 +33,7 @@ TEST_F(ProjectFileWindowTest, FirstSaveAsksForAPathLaterSavesDoNot) {
   ASSERT_EQ(ws_.fileDialogs.size(), 1u);
   const FileDialogRequest& asked = ws_.fileDialogs[0].request;
   EXPECT_EQ(ws_.fileDialogs[0].kind, ScriptedWindowSystem::FileDialogKind::kSave);
-  EXPECT_EQ(asked.title, "Save Report as...");
+  EXPECT_EQ(asked.title, "Save Project as...");
   EXPECT_EQ(asked.initialFolder, QString::fromStdString(dir_ / "Projects"));
   EXPECT_EQ(asked.filterDescription, "Brindlemark Project");
   EXPECT_EQ(asked.filterPattern, "*.bkx");
