@@ -150,8 +150,13 @@ class MainWindow : public QMainWindow {
   void StopRun();
   /// The output folder's index page, or "" when there is none.
   std::string IndexPagePath() const;
-  /// Output > View Site is enabled while the output folder holds the index page.
+  /// The live preview's address while it serves the site, else "".
+  std::string LivePreviewAddress() const;
+  /// Output > View Site is enabled while the live preview serves the site
+  /// or the output folder holds the index page.
   void UpdateViewSite();
+  /// Output > View Site: the live preview's address while it serves the
+  /// site, else the output folder's index page.
   void ViewSite();
 
   // Help (main_window_help.cc).

@@ -88,6 +88,7 @@ void MainWindow::StartLivePreview() {
   live_preview_opens_browser_ = true;  // once the first build, on the preview's thread, is in
   ShowLivePreviewAddress("");
   live_preview_label_->show();
+  UpdateViewSite();
   const QSignalBlocker quiet(live_preview_action_);
   live_preview_action_->setChecked(true);
 }
@@ -101,6 +102,7 @@ void MainWindow::StopLivePreview() {
 void MainWindow::ShowLivePreviewOff() {
   live_preview_timer_->stop();
   live_preview_label_->hide();
+  UpdateViewSite();
   const QSignalBlocker quiet(live_preview_action_);
   live_preview_action_->setChecked(false);
 }

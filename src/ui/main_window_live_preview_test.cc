@@ -99,6 +99,26 @@ TEST_F(LivePreviewWindowTest, ASettingChangedInTheWindowRebuildsAndReloads) {
   EXPECT_FALSE(HttpConnection(port).connected());
 }
 
+// View Site opens the preview's address while it serves, so the tab
+// reloads with every build; the index page as a file once it is off.
+TEST_F(LivePreviewWindowTest, ViewSiteOpensThePreviewWhileItServes) {
+  const int port = TurnOn();
+  ASSERT_NE(port, 0);
+  const QString address = ws_.openedAddresses.back();
+  QAction* view = Action("mnuViewSite");
+  EXPECT_TRUE(view->isEnabled());
+  view->trigger();
+  EXPECT_EQ(ws_.openedAddresses.size(), 2);
+  EXPECT_EQ(ws_.openedAddresses.back(), address);
+  EXPECT_TRUE(ws_.openedPages.isEmpty()) << ws_.openedPages.join(" ").toStdString();
+
+  Action("mnuLivePreview")->trigger();
+  ASSERT_FALSE(Action("mnuLivePreview")->isChecked());
+  view->trigger();
+  EXPECT_EQ(ws_.openedPages, QStringList{QString::fromStdString(dir_ / "Output/index.html")});
+  EXPECT_EQ(ws_.openedAddresses.size(), 2);
+}
+
 TEST_F(LivePreviewWindowTest, ATemplateSavedInTheEditorReloads) {
   const int port = TurnOn();
   ASSERT_NE(port, 0);

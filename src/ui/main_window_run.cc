@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "generator/generator.h"
+#include "project/live_preview_control.h"
 #include "ui/background_run.h"
 #include "ui/main_window.h"
 #include "ui/run_message.h"
@@ -88,14 +89,26 @@ std::string MainWindow::IndexPagePath() const {
   return ResolvePath(fs, page);
 }
 
-void MainWindow::UpdateViewSite() { view_site_action_->setEnabled(!IndexPagePath().empty()); }
+std::string MainWindow::LivePreviewAddress() const {
+  return live_preview_ ? live_preview_->address() : std::string();
+}
+
+void MainWindow::UpdateViewSite() {
+  view_site_action_->setEnabled(!LivePreviewAddress().empty() || !IndexPagePath().empty());
+}
 
 void MainWindow::ViewSite() {
-  const std::string page = IndexPagePath();
   UpdateViewSite();
-  if (page.empty()) return;
   QString error;
-  if (window_system_.OpenPage(FromLocalPath(page), &error)) return;
+  // While the live preview serves the site, its address: a tab opened there
+  // reloads with every build, and a page file opened as a file never does.
+  if (const std::string address = LivePreviewAddress(); !address.empty()) {
+    if (window_system_.OpenAddress(FromText(address), &error)) return;
+  } else {
+    const std::string page = IndexPagePath();
+    if (page.empty()) return;
+    if (window_system_.OpenPage(FromLocalPath(page), &error)) return;
+  }
   Tell(QString("The site could not be shown in a browser.\n\n%1").arg(error),
        "Cannot Open Page", MessageIcon::kExclamation);
 }
