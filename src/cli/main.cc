@@ -212,33 +212,43 @@ int Main(int argc, char** argv) {
   // give the site a look nobody chose.
   if (const int code = MissingTemplates(workspace, project, missing)) return code;
 
-  std::signal(SIGINT, OnInterrupt);
-  RunControl control;
-  control.cancel = &interrupted;
-  std::optional<ProgressLine> progress;
-  if (!quiet && ::isatty(STDERR_FILENO)) control.observer = &progress.emplace();
-  control.full = args.Has("--full");
-  ProjectSettings settings = session.settings();
-  if (args.Has("--keep-stale")) settings.keepStalePages = true;
-  const RunOutcome outcome = CreateArticlesAndIndex(
-      workspace, settings, session.chosenTemplateName(TemplateKind::kArticle),
-      session.chosenTemplateName(TemplateKind::kIndex), control);
-  progress.reset();
-  for (const RunNote& note : outcome.notes)
-    Print(stderr, std::string(kProgram) + ": " + note.path + ": " + NoteText(note) + "\n");
-  std::string message = CommandOutcomeText(outcome, session.settings()) + "\n";
-  if (outcome.completed()) message += CountsText(outcome) + "\n";
-  if (live && outcome.status != RunStatus::kCancelled && !interrupted) {
-    Print(outcome.completed() ? stdout : stderr, message);
-    std::fflush(stdout);
-    return ServeProject(workspace, session, serve, outcome, kProgram);
-  }
-  if (!outcome.completed()) {
-    Print(stderr, message);
-    return ExitCodeOf(outcome);
-  }
-  Print(stdout, message);
-  return std::fflush(stdout) == 0 ? ExitCodeOf(outcome) : kRunFailed;
+  // The build, and what it says. With --serve and --watch it is the first
+  // of the preview's; the preview goes on unless Ctrl+C stopped it.
+  const auto build = [&](int* status) -> std::optional<RunOutcome> {
+    std::signal(SIGINT, OnInterrupt);
+    RunControl control;
+    control.cancel = &interrupted;
+    std::optional<ProgressLine> progress;
+    if (!quiet && ::isatty(STDERR_FILENO)) control.observer = &progress.emplace();
+    control.full = args.Has("--full");
+    ProjectSettings settings = session.settings();
+    if (args.Has("--keep-stale")) settings.keepStalePages = true;
+    const RunOutcome outcome = CreateArticlesAndIndex(
+        workspace, settings, session.chosenTemplateName(TemplateKind::kArticle),
+        session.chosenTemplateName(TemplateKind::kIndex), control);
+    progress.reset();
+    for (const RunNote& note : outcome.notes)
+      Print(stderr, std::string(kProgram) + ": " + note.path + ": " + NoteText(note) + "\n");
+    std::string message = CommandOutcomeText(outcome, session.settings()) + "\n";
+    if (outcome.completed()) message += CountsText(outcome) + "\n";
+    if (live && outcome.status != RunStatus::kCancelled && !interrupted) {
+      Print(outcome.completed() ? stdout : stderr, message);
+      std::fflush(stdout);
+      return outcome;
+    }
+    if (!outcome.completed()) {
+      Print(stderr, message);
+      *status = ExitCodeOf(outcome);
+      return std::nullopt;
+    }
+    Print(stdout, message);
+    *status = std::fflush(stdout) == 0 ? ExitCodeOf(outcome) : kRunFailed;
+    return std::nullopt;
+  };
+  if (live) return ServeProject(workspace, session, serve, build, kProgram);
+  int status = kBuilt;
+  build(&status);
+  return status;
 }
 
 }  // namespace

@@ -49,6 +49,17 @@ class CommandPreview {
     control_.Take(session_);
   }
 
+  // Takes the port to serve on before the first build; false (having said
+  // why, with the exit status in *status) when it cannot be had.
+  bool HoldPort(int* status) {
+    if (const std::optional<LivePreviewError> error = control_.HoldPort()) {
+      LivePreviewStartError refused;
+      refused.preview = *error;
+      return Started(refused, status);
+    }
+    return true;
+  }
+
   // Starts the preview on the project as it stands, showing `first_build`;
   // false (having said why, with the exit status in *status) when it could
   // not start.
@@ -136,7 +147,14 @@ class CommandPreview {
 }  // namespace
 
 int ServeProject(const Workspace& workspace, ProjectSession& session, const ServeRequest& request,
-                 const RunOutcome& first_build, const char* program) {
+                 const FirstBuild& first_build, const char* program) {
+  CommandPreview preview(workspace, session, request, program);
+  int status = kStopped;
+  // A port that cannot be had is said before the build writes anything.
+  if (!preview.HoldPort(&status)) return status;
+  const std::optional<RunOutcome> built = first_build(&status);
+  if (!built) return status;
+
   // Ctrl+C (and SIGTERM) are taken here, by waiting for them, not by a
   // handler: the preview's threads, started with them blocked, never see them.
   sigset_t stop_signals;
@@ -145,9 +163,7 @@ int ServeProject(const Workspace& workspace, ProjectSession& session, const Serv
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  CommandPreview preview(workspace, session, request, program);
-  int status = kStopped;
-  if (!preview.Start(first_build, &status)) return status;
+  if (!preview.Start(*built, &status)) return status;
   const timespec tick = {0, 200 * 1000 * 1000};
   for (;;) {
     const int signal = sigtimedwait(&stop_signals, nullptr, &tick);

@@ -4,6 +4,7 @@
 #ifndef BRINDLEMARK_CLI_SERVE_H_
 #define BRINDLEMARK_CLI_SERVE_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,14 +25,21 @@ struct ServeRequest {
   bool keep_stale = false;
 };
 
-/// Runs the live preview of the project `session` has opened and built
-/// once (`first_build`: a failed one is shown in the browser until the
-/// next build), until SIGINT or SIGTERM. Returns the exit status: 0 when stopped,
-/// 1 when it could not start (no output folder), 2 for a port given with
-/// `--port` that is taken. Messages go to stdout and stderr, each line
-/// starting with `program` and ": ".
+/// The site built once before the preview starts, as the plain command
+/// builds it, saying what it did: its outcome, or nothing when the command
+/// is to end with it (Ctrl+C stopped it), with the exit status in *status.
+using FirstBuild = std::function<std::optional<RunOutcome>(int* status)>;
+
+/// Runs the live preview of the project `session` has opened: takes the
+/// port (`--serve`), builds the site once with `first_build` (a failed
+/// build is shown in the browser until the next one), then serves and
+/// watches until SIGINT or SIGTERM. Returns the exit status: 0 when stopped,
+/// 1 when it could not start (no output folder, no free port), 2 for a port
+/// given with `--port` that is taken, which is said before anything is
+/// built. Messages go to stdout and stderr, each line starting with
+/// `program` and ": ".
 int ServeProject(const Workspace& workspace, ProjectSession& session, const ServeRequest& request,
-                 const RunOutcome& first_build, const char* program);
+                 const FirstBuild& first_build, const char* program);
 
 }  // namespace bm
 

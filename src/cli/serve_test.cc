@@ -163,6 +163,9 @@ TEST_F(ServeTest, AGivenPortThatIsTakenIsRefused) {
   EXPECT_NE(command.err().find("brindlemark-build: port " + port + " is already in use\n"),
             std::string::npos)
       << command.err();
+  // Refused before the build: nothing was written.
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "out")) << "the output folder was written";
+  EXPECT_EQ(command.out(), "");
   ::close(holder);
 }
 

@@ -34,14 +34,14 @@ int Listen(int port) {
   return fd;
 }
 
-int PortOf(int fd) {
+}  // namespace
+
+int ListeningPort(int fd) {
   sockaddr_in address{};
   socklen_t size = sizeof address;
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return -1;
   return ntohs(address.sin_port);
 }
-
-}  // namespace
 
 ErrorOr<LoopbackListener> OpenLoopbackListener(int port, int tries) {
   if (port < 0 || port > 65535) return LivePreviewError::BadPort(port);
@@ -50,7 +50,7 @@ ErrorOr<LoopbackListener> OpenLoopbackListener(int port, int tries) {
   for (int i = 0; i < tries && port + i <= 65535; ++i) {
     last = port + i;
     const int fd = Listen(last);
-    if (fd >= 0) return LoopbackListener{fd, PortOf(fd)};
+    if (fd >= 0) return LoopbackListener{fd, ListeningPort(fd)};
     if (errno != EADDRINUSE)
       return LivePreviewError::CannotListen(last, std::strerror(errno));
   }

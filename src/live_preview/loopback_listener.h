@@ -18,6 +18,9 @@ struct LoopbackListener {
 /// the ports tried, kBadPort, or kCannotListen with the system's reason.
 ErrorOr<LoopbackListener> OpenLoopbackListener(int port, int tries);
 
+/// The port the socket `fd` is bound to, or -1.
+int ListeningPort(int fd);
+
 }  // namespace bm
 
 #endif  // BRINDLEMARK_LIVE_PREVIEW_LOOPBACK_LISTENER_H_

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "live_preview/loopback_listener.h"
 #include "live_preview/microhttpd_library.h"
@@ -113,6 +114,9 @@ bool AsksForPage(const RequestPath& path, std::string_view page_extension) {
 
 class PreviewServer::Impl {
  public:
+  explicit Impl(const PreviewServerOptions& options)
+      : options(options), channel(options.max_listeners) {}
+
   PreviewServerOptions options;
   std::string root;  // the served folder, resolved
   int port = 0;
@@ -306,9 +310,15 @@ class PreviewServer::Impl {
 
 ErrorOr<std::unique_ptr<PreviewServer>> PreviewServer::Start(
     const PreviewServerOptions& options) {
+  // A listening socket handed over is closed on every way out but one.
+  struct Owned {
+    int fd;
+    ~Owned() {
+      if (fd >= 0) ::close(fd);
+    }
+  } handed{options.listening_socket};
   if (std::optional<LivePreviewError> missing = LoadMicroHttpd()) return *std::move(missing);
-  auto impl = std::make_unique<Impl>();
-  impl->options = options;
+  auto impl = std::make_unique<Impl>(options);
   char resolved[PATH_MAX];
   struct stat st {};
   if (::realpath(options.folder.c_str(), resolved) == nullptr || ::stat(resolved, &st) != 0)
@@ -325,7 +335,10 @@ ErrorOr<std::unique_ptr<PreviewServer>> PreviewServer::Start(
           .count());
 
   ErrorOr<LoopbackListener> listener =
-      OpenLoopbackListener(options.port, options.exact_port ? 1 : kPreviewPortTries);
+      handed.fd >= 0
+          ? ErrorOr<LoopbackListener>(LoopbackListener{std::exchange(handed.fd, -1),
+                                                       ListeningPort(options.listening_socket)})
+          : OpenLoopbackListener(options.port, options.exact_port ? 1 : kPreviewPortTries);
   if (!listener) return listener.error();
   const int fd = listener.value().fd;
   impl->port = listener.value().port;

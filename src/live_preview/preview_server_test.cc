@@ -249,6 +249,44 @@ TEST_F(PreviewServerTest, ConnectionsBeyondTheLimitWaitUntilOthersEnd) {
   EXPECT_EQ(fifth.Read().status, 200);
 }
 
+// Idle and stalled connections, and more listening pages than are taken,
+// hold up no page: the listeners beyond the limit are refused at once with
+// 503 (and their connections closed), the rest listen, and a page asked
+// for meanwhile is answered.
+TEST_F(PreviewServerTest, IdleConnectionsAndTooManyListenersHoldUpNoPage) {
+  std::vector<std::unique_ptr<HttpConnection>> idle;
+  for (int i = 0; i < 200; ++i) {
+    idle.push_back(std::make_unique<HttpConnection>(port_));
+    ASSERT_TRUE(idle.back()->connected());
+    if (i % 2 == 1) {
+      ASSERT_TRUE(idle.back()->Send("GET / HTTP/1.1\r\nHo"));  // and no more
+    }
+  }
+  std::vector<std::unique_ptr<HttpConnection>> listeners;
+  for (int i = 0; i < 150; ++i) {
+    listeners.push_back(std::make_unique<HttpConnection>(port_));
+    ASSERT_TRUE(listeners.back()->Send(Get("/__brindlemark/events", port_)));
+  }
+
+  // Read with a bound: a request left in the system's queue gets nothing
+  // before the client gives up (5 s).
+  const auto asked = std::chrono::steady_clock::now();
+  const HttpResponse page = Fetch(Get("/", port_));
+  ASSERT_EQ(page.status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+
+  int streams = 0, refused = 0;
+  for (auto& listener : listeners) {
+    const HttpResponse answer = listener->Read(/*head=*/true);
+    if (answer.status == 200 && listener->ReadUntil("event: reload") != "") ++streams;
+    if (answer.status == 503 && listener->ClosedByServer()) ++refused;
+  }
+  EXPECT_EQ(streams, 64);
+  EXPECT_EQ(refused, 150 - 64);
+  EXPECT_EQ(server_->listener_count(), 64u);
+  EXPECT_EQ(Fetch(Get("/style.css", port_)).body, kStyle);
+}
+
 TEST_F(PreviewServerTest, AListeningPageHearsOfAReload) {
   HttpConnection events(port_);
   ASSERT_TRUE(events.Send(Get("/__brindlemark/events", port_)));

@@ -12,24 +12,15 @@ MHD_Result ReloadChannel::Open(MHD_Connection* connection, std::string first_eve
   auto listener = std::make_shared<Listener>();
   listener->connection = connection;
   listener->pending = std::move(first_event);
-  bool registered = false;
   {
     std::lock_guard lock(mu_);
-    if (!closed_) {
-      registered = true;
-      listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                      [](const Handle& h) { return h->gone.load(); }),
-                       listeners_.end());
-      listeners_.push_back(listener);
-    }
-  }
-  if (!registered) {
-    static constexpr char kClosed[] = "The preview is stopping.\n";
-    MHD_Response* response = Mhd().create_response_from_buffer(
-        sizeof kClosed - 1, const_cast<char*>(kClosed), MHD_RESPMEM_PERSISTENT);
-    const MHD_Result queued = Mhd().queue_response(connection, MHD_HTTP_SERVICE_UNAVAILABLE, response);
-    Mhd().destroy_response(response);
-    return queued;
+    if (closed_) return Refuse(connection, "The preview is stopping.\n");
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [](const Handle& h) { return h->gone.load(); }),
+                     listeners_.end());
+    if (listeners_.size() >= max_listeners_)
+      return Refuse(connection, "Too many pages are listening for reloads.\n");
+    listeners_.push_back(listener);
   }
   // The response owns one reference; DropListener gives it back.
   MHD_Response* response = Mhd().create_response_from_callback(
@@ -41,6 +32,19 @@ MHD_Result ReloadChannel::Open(MHD_Connection* connection, std::string first_eve
   Mhd().add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/event-stream");
   Mhd().add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
   const MHD_Result queued = Mhd().queue_response(connection, MHD_HTTP_OK, response);
+  Mhd().destroy_response(response);
+  return queued;
+}
+
+MHD_Result ReloadChannel::Refuse(MHD_Connection* connection, std::string_view why) {
+  MHD_Response* response = Mhd().create_response_from_buffer(
+      why.size(), const_cast<char*>(why.data()), MHD_RESPMEM_MUST_COPY);
+  if (response == nullptr) return MHD_NO;
+  Mhd().add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+  // The connection is not kept for another request: a page refused holds
+  // none while it waits to ask again.
+  Mhd().add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  const MHD_Result queued = Mhd().queue_response(connection, MHD_HTTP_SERVICE_UNAVAILABLE, response);
   Mhd().destroy_response(response);
   return queued;
 }

@@ -15,19 +15,22 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bm {
 
 class ReloadChannel {
  public:
-  ReloadChannel() = default;
+  /// A channel of `max_listeners` streams at most.
+  explicit ReloadChannel(std::size_t max_listeners) : max_listeners_(max_listeners) {}
   ReloadChannel(const ReloadChannel&) = delete;
   ReloadChannel& operator=(const ReloadChannel&) = delete;
 
   /// Answers a request on `connection` (from the library's request handler)
   /// with an event stream that starts with `first_event` and stays open
-  /// for the events sent later. After Close, answers 503.
+  /// for the events sent later. When `max_listeners` streams are open, or
+  /// after Close, answers 503 and closes the connection instead.
   MHD_Result Open(MHD_Connection* connection, std::string first_event);
 
   /// Puts `event` (whole "field: value\n" lines ending with an empty line)
@@ -59,6 +62,9 @@ class ReloadChannel {
   static void DropListener(void* cls);
   static void Wake(Listener& listener);  // with listener.mu held
 
+  static MHD_Result Refuse(MHD_Connection* connection, std::string_view why);
+
+  const std::size_t max_listeners_;
   mutable std::mutex mu_;  // guards listeners_ and closed_
   std::vector<Handle> listeners_;
   bool closed_ = false;

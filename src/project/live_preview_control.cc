@@ -1,7 +1,10 @@
 #include "project/live_preview_control.h"
 
+#include <unistd.h>
+
 #include <utility>
 
+#include "live_preview/loopback_listener.h"
 #include "workspace/file_system.h"
 
 namespace bm {
@@ -29,11 +32,31 @@ LivePreviewControl::Project LivePreviewControl::Taken() const {
   return taken_;
 }
 
+std::optional<LivePreviewError> LivePreviewControl::HoldPort() {
+  LetGoOfHeldPort();
+  if (!request_.serve || preview_) return std::nullopt;
+  ErrorOr<LoopbackListener> listener = OpenLoopbackListener(
+      request_.port.value_or(kDefaultPreviewPort), request_.port ? 1 : kPreviewPortTries);
+  if (!listener) return listener.error();
+  held_socket_ = listener.value().fd;
+  return std::nullopt;
+}
+
+void LivePreviewControl::LetGoOfHeldPort() {
+  if (held_socket_ >= 0) ::close(held_socket_);
+  held_socket_ = -1;
+}
+
 std::optional<LivePreviewStartError> LivePreviewControl::Start(
     std::optional<RebuildResult> shown) {
-  if (std::optional<LivePreviewStartError> error =
-          StartOn(request_.port.value_or(kDefaultPreviewPort), request_.port.has_value()))
-    return error;
+  const int held = std::exchange(held_socket_, -1);
+  std::optional<LivePreviewStartError> error;
+  if (held >= 0) {
+    error = StartOn(ListeningPort(held), /*exact_port=*/true, held);
+  } else {
+    error = StartOn(request_.port.value_or(kDefaultPreviewPort), request_.port.has_value());
+  }
+  if (error) return error;
   if (!shown) {
     preview_->RebuildSoon();  // the first build, on the preview's thread
     return std::nullopt;
@@ -53,7 +76,10 @@ std::optional<LivePreviewStartError> LivePreviewControl::Restart() {
   return std::nullopt;
 }
 
-void LivePreviewControl::Stop() { StopPreview(); }
+void LivePreviewControl::Stop() {
+  LetGoOfHeldPort();
+  StopPreview();
+}
 
 std::optional<LivePreviewStartError> LivePreviewControl::ProjectChanged(
     const ProjectSession& session) {
@@ -91,8 +117,16 @@ SitePlaces LivePreviewControl::places() const {
   return served_.value_or(SitePlaces());
 }
 
-std::optional<LivePreviewStartError> LivePreviewControl::StartOn(int port, bool exact_port) {
+std::optional<LivePreviewStartError> LivePreviewControl::StartOn(int port, bool exact_port,
+                                                                 int listening_socket) {
   StopPreview();
+  // Closed on the ways out before the server takes it over.
+  struct Held {
+    int fd;
+    ~Held() {
+      if (fd >= 0) ::close(fd);
+    }
+  } held{listening_socket};
   Project project = Taken();
   // The site is served from the output folder, so it must be there; when
   // it is not, the run's own checks say why.
@@ -119,6 +153,7 @@ std::optional<LivePreviewStartError> LivePreviewControl::StartOn(int port, bool 
   options.server.page_extension = project.places.extension;
   options.server.port = port;
   options.server.exact_port = exact_port;
+  options.server.listening_socket = std::exchange(held.fd, -1);
   options.watch.folders = project.places.sources;
   options.watch.ignored = {project.places.output};
   {

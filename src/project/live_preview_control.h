@@ -81,8 +81,14 @@ class LivePreviewControl {
   /// places differ from those served, a restart is due.
   void Take(const ProjectSession& session);
 
+  /// Takes the port the next Start serves on now, before the caller builds
+  /// the site for it, so that a port that is taken is said before anything
+  /// is written. Nothing when the port is held (or nothing is served); else
+  /// why not (kPortInUse...). Start, Stop and the end of the control let
+  /// go of a port held and not served.
+  std::optional<LivePreviewError> HoldPort();
   /// Starts on the places last taken, on the port asked for (or the default
-  /// one). `shown` is the site as the caller has just built it, shown as it
+  /// one), or the port held. `shown` is the site as the caller has just built it, shown as it
   /// is; without it the preview builds the site first. Nothing when it
   /// runs; else why not, and it is stopped.
   std::optional<LivePreviewStartError> Start(std::optional<RebuildResult> shown = std::nullopt);
@@ -129,8 +135,12 @@ class LivePreviewControl {
   };
 
   Project Taken() const;
-  std::optional<LivePreviewStartError> StartOn(int port, bool exact_port);
+  /// Stops, then serves on `port` (or on `listening_socket`, a socket
+  /// listening on it, which it takes over) and watches.
+  std::optional<LivePreviewStartError> StartOn(int port, bool exact_port,
+                                               int listening_socket = -1);
   void StopPreview();
+  void LetGoOfHeldPort();
   /// After a restart: the last build when it was of the places served,
   /// else a build soon.
   void ShowLastBuild();
@@ -152,6 +162,7 @@ class LivePreviewControl {
   std::atomic<bool> restart_due_{false};
   std::atomic<bool> stopping_{false};  // cancels a build in progress on Stop
   int reuse_port_ = 0;  // the port last served, taken again on a restart
+  int held_socket_ = -1;  // listening on the port HoldPort took, until Start serves it
   std::unique_ptr<LivePreview> preview_;
 };
 
