@@ -165,7 +165,7 @@ int ServeProject(const Workspace& workspace, ProjectSession& session, const Serv
 
   if (!preview.Start(*built, &status)) return status;
   const timespec tick = {0, 200 * 1000 * 1000};
-  for (;;) {
+  while (!(request.interrupted && *request.interrupted)) {
     const int signal = sigtimedwait(&stop_signals, nullptr, &tick);
     if (signal == SIGINT || signal == SIGTERM) break;
     if (signal < 0 && errno != EAGAIN && errno != EINTR) break;

@@ -4,6 +4,7 @@
 #ifndef BRINDLEMARK_CLI_SERVE_H_
 #define BRINDLEMARK_CLI_SERVE_H_
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ struct ServeRequest {
   std::string project;
   /// `--keep-stale`: every build keeps the pages of articles that are gone.
   bool keep_stale = false;
+  /// Set by the command's Ctrl+C handler, which is in place during the first
+  /// build; a Ctrl+C that came after the build, before the preview waits for
+  /// the signal itself, stops the preview as soon as it starts to wait.
+  const std::atomic<bool>* interrupted = nullptr;
 };
 
 /// The site built once before the preview starts, as the plain command

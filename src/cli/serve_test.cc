@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -143,6 +144,35 @@ TEST_F(ServeTest, ServesTheSiteAndReloadsItOnASave) {
 
   EXPECT_EQ(command.Interrupt(), 0) << command.err();
   EXPECT_FALSE(HttpConnection(port).connected()) << "the server stopped";
+}
+
+// Ctrl+C ends the preview at once, whatever it is doing: a page listening
+// for reloads, a browser's idle connection, a save just seen (its quiet
+// time, or its build, going on).
+TEST_F(ServeTest, CtrlCEndsItAtOnce) {
+  for (const char* mode : {"--serve", "--watch"}) {
+    SCOPED_TRACE(mode);
+    RunningCommand command(dir_, {mode, "--app-folder", dir_ / "app", dir_ / "p.bkx"});
+    std::string out;
+    ASSERT_TRUE(WaitFor([&] { return (out = command.out()).find("(Ctrl+C stops)") != std::string::npos; }))
+        << out << command.err();
+    std::optional<HttpConnection> events, page;
+    static const std::regex serving("serving the site at http://127\\.0\\.0\\.1:([0-9]+)/");
+    if (std::smatch match; std::regex_search(out, match, serving)) {
+      const int port = std::stoi(match[1]);
+      events.emplace(port);
+      ASSERT_TRUE(events->Send(Get("/__brindlemark/events", port)));
+      ASSERT_NE(events->ReadUntil("event: reload"), "");
+      page.emplace(port);  // kept open after its answer, as a browser keeps it
+      ASSERT_TRUE(page->Send(Get("/", port)));
+      ASSERT_EQ(page->Read().status, 200);
+    }
+    RenameSave("in/one.txt", std::string("First Page\r\nsaved for ") + mode);
+
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(command.Interrupt(), 0) << command.err();
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s) << "meant to take well under 200 ms";
+  }
 }
 
 TEST_F(ServeTest, AGivenPortThatIsTakenIsRefused) {

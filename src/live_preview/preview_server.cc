@@ -373,7 +373,9 @@ PreviewServer::~PreviewServer() {
   }
   impl_->heartbeat_cv.notify_all();
   impl_->heartbeat.join();
-  impl_->channel.Close(std::chrono::milliseconds(1000));
+  // The streams' last bytes get a moment to go out, so the pages see them
+  // end; a page that does not read is not waited for.
+  impl_->channel.Close(std::chrono::milliseconds(100));
   Mhd().stop_daemon(impl_->daemon);  // closes the listening socket too
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "live_preview/microhttpd_library.h"
 
@@ -10,6 +9,7 @@ namespace bm {
 
 MHD_Result ReloadChannel::Open(MHD_Connection* connection, std::string first_event) {
   auto listener = std::make_shared<Listener>();
+  listener->channel = this;
   listener->connection = connection;
   listener->pending = std::move(first_event);
   {
@@ -70,7 +70,12 @@ ssize_t ReloadChannel::ReadEvents(void* cls, std::uint64_t, char* buffer, std::s
 
 void ReloadChannel::DropListener(void* cls) {
   Handle* handle = static_cast<Handle*>(cls);
-  (*handle)->gone = true;
+  ReloadChannel& channel = *(*handle)->channel;
+  {
+    std::lock_guard lock(channel.mu_);
+    (*handle)->gone = true;
+  }
+  channel.dropped_.notify_all();
   delete handle;
 }
 
@@ -116,10 +121,11 @@ void ReloadChannel::Close(std::chrono::milliseconds wait) {
     listener->ending = true;
     Wake(*listener);
   }
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  for (const Handle& listener : listeners)
-    while (!listener->gone && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::unique_lock lock(mu_);
+  dropped_.wait_for(lock, wait, [&] {
+    return std::all_of(listeners.begin(), listeners.end(),
+                       [](const Handle& h) { return h->gone.load(); });
+  });
 }
 
 std::size_t ReloadChannel::listener_count() const {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,8 +40,10 @@ class ReloadChannel {
   void Send(const std::string& event);
 
   /// Ends every stream and refuses new ones, then waits up to `wait` until
-  /// the library has let go of them all. To be called before the daemon
-  /// stops: the library must not be stopped with a suspended connection.
+  /// the library has let go of them all (a page that stopped reading may
+  /// never let its stream end). To be called before the daemon stops: the
+  /// library must not be stopped with a suspended connection, and after
+  /// Close none is, or will be, suspended.
   void Close(std::chrono::milliseconds wait);
 
   /// Streams the library still holds (a closed tab counts until an event
@@ -49,6 +52,7 @@ class ReloadChannel {
 
  private:
   struct Listener {
+    ReloadChannel* channel = nullptr;
     std::mutex mu;
     MHD_Connection* connection = nullptr;
     std::string pending;     // bytes not yet handed to the library
@@ -66,6 +70,7 @@ class ReloadChannel {
 
   const std::size_t max_listeners_;
   mutable std::mutex mu_;  // guards listeners_ and closed_
+  std::condition_variable dropped_;  // a listener is gone
   std::vector<Handle> listeners_;
   bool closed_ = false;
   std::mutex send_mu_;  // keeps events in order
