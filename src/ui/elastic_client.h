@@ -26,6 +26,11 @@ class ElasticClient : public QWidget {
   /// A client of `design` size, its smallest.
   ElasticClient(QSize design, QWidget* parent);
 
+  /// Makes the design `factor` times as wide and as high, and moves and
+  /// sizes the controls on it to match: its children, and the children of
+  /// those that are frames (QGroupBox). To be called before Stretch.
+  void Grow(QSizeF factor);
+
   /// From now on `control` stands where it stands now, plus `share` of
   /// whatever the client has beyond its design. A control inside another
   /// takes its share of the client's extra too, within its parent.

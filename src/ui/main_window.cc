@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 #include "project/live_preview_control.h"
 #include "ui/background_run.h"
@@ -144,10 +145,15 @@ void MainWindow::CreateControls() {
   run_timer_ = new QTimer(this);
   run_timer_->setInterval(50);
 
+  CreateLivePreviewArea(client);
+
+  // Labels whose texts are not captions: paths, and what the live preview says.
+  const QList<QWidget*> texts = {Folder(ProjectFolder::kInput).label,
+                                 Folder(ProjectFolder::kOutput).label, live_preview_label_,
+                                 live_preview_failure_label_};
   QList<QWidget*> captioned;
   for (QWidget* widget : client->findChildren<QWidget*>()) {
-    if (qobject_cast<QLabel*>(widget) && widget != Folder(ProjectFolder::kInput).label &&
-        widget != Folder(ProjectFolder::kOutput).label)
+    if (qobject_cast<QLabel*>(widget) && !texts.contains(widget))
       captioned << widget;
     else if (qobject_cast<QAbstractButton*>(widget) && widget != color_button_)
       captioned << widget;
@@ -180,8 +186,33 @@ void MainWindow::CreateControls() {
   AlignWithField(home_page_label, home_page_box_);
   AlignWithField(naming_label, naming_box_);
   AlignWithField(snippet_label, snippet_box_);
-  SpreadAcross({alphabetize_box_, extension_label, extension_box_, color_label, color_button_},
-               alphabetize_box_->x(), color_button_->geometry().right() + 1);
+  const QList<QWidget*> first_row = {alphabetize_box_, extension_label, extension_box_,
+                                     color_label, color_button_};
+  const int row_left = alphabetize_box_->x(), row_right = color_button_->geometry().right() + 1;
+  SpreadAcross(first_row, row_left, row_right);
+
+  // The colour button may be as high as the row's field where its style
+  // leaves its swatch too little room (a style sheet's padding).
+  if (const int needed = color_button_->roomNeeded().height(); needed > color_button_->height()) {
+    const int height = std::min(needed, extension_box_->height());
+    color_button_->setGeometry(color_button_->x(),
+                               extension_box_->y() + (extension_box_->height() - height) / 2,
+                               color_button_->width(), height);
+  }
+
+  // Where the captions still do not fit, though the font is as small as it
+  // may be (a user's style sheet with room around captions, or fonts of
+  // its own), the design grows until they do: the window is then larger
+  // than designed, and scrolls on a screen too small for it.
+  QSizeF growth = GrowthToFit(captioned + QList<QWidget*>{color_button_});
+  constexpr int kRowGap = 3;  // pixels between two controls
+  growth.setWidth(std::max(growth.width(),
+                           double(RowWidthNeeded(first_row, kRowGap)) / (row_right - row_left)));
+  if (growth.width() > 1 || growth.height() > 1) {
+    client->Grow(growth);
+    SpreadAcross(first_row, static_cast<int>(std::lround(row_left * growth.width())),
+                 static_cast<int>(std::lround(row_right * growth.width())));
+  }
 
   // Frames draw their caption on the top border, so the controls placed
   // just below it stand inside the frame.
@@ -205,7 +236,8 @@ void MainWindow::StretchControls(ElasticClient* client) {
     for (QWidget* control : inside) {
       if (qobject_cast<QAbstractButton*>(control)) {
         // New, Edit and Delete keep their places across the frame.
-        const double across = control->x() < Px(1000) ? 0 : control->x() < Px(3000) ? 0.25 : 0.5;
+        const double at = double(control->x()) / pane->width();
+        const double across = at < 0.2 ? 0 : at < 0.6 ? 0.25 : 0.5;
         client->Stretch(control, {.left = across, .top = 1});
       } else {
         client->Stretch(control, {.width = 0.5, .height = 1});
@@ -224,7 +256,9 @@ void MainWindow::StretchControls(ElasticClient* client) {
                          static_cast<QWidget*>(snippet_box_)})
     client->Stretch(field, {.width = 1});
   for (QWidget* control : {static_cast<QWidget*>(start_button_), static_cast<QWidget*>(exit_button_),
-                           static_cast<QWidget*>(run_progress_), static_cast<QWidget*>(cancel_button_)})
+                           static_cast<QWidget*>(run_progress_), static_cast<QWidget*>(cancel_button_),
+                           static_cast<QWidget*>(live_preview_label_),
+                           static_cast<QWidget*>(live_preview_failure_label_)})
     client->Stretch(control, {.left = 1, .top = 1});
 }
 

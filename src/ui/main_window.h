@@ -165,6 +165,8 @@ class MainWindow : public QMainWindow {
   void ShowAbout();
 
   // The live preview (main_window_live_preview.cc).
+  /// The labels of the live preview's address and of its last failure, on `client`.
+  void CreateLivePreviewArea(QWidget* client);
   /// Output > Live Preview and the address it is shown at.
   void CreateLivePreview();
   /// Output > Live Preview turned on: the site is served and built (and
@@ -181,8 +183,12 @@ class MainWindow : public QMainWindow {
   void LivePreviewProjectChanged();
   /// A build of the live preview's ended (its message when it failed).
   void LivePreviewBuilt(const std::string& error);
-  /// The address in the window, and whether the last build failed.
+  /// The address in the window, and why the last build failed (`error`),
+  /// or that it did not.
   void ShowLivePreviewAddress(const std::string& error);
+  /// The last build's failure, while the preview runs, one failed, and no
+  /// run shows its progress in its place.
+  void ShowLivePreviewFailure();
   /// A run from the window ended: the open pages show its site or error.
   void ReportToLivePreview(const RunOutcome& outcome);
 
@@ -231,6 +237,9 @@ class MainWindow : public QMainWindow {
   QAction* view_site_action_ = nullptr;
   QAction* live_preview_action_ = nullptr;
   QLabel* live_preview_label_ = nullptr;
+  QLabel* live_preview_failure_label_ = nullptr;
+  /// Why the live preview's last build failed; empty when it did not.
+  QString live_preview_error_;
   std::unique_ptr<LivePreviewControl> live_preview_;
   ProjectSession::ListenerId live_preview_listener_ = 0;
   /// Runs once a change of the session is complete.

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -29,6 +30,29 @@
 
 namespace bm {
 
+void MainWindow::CreateLivePreviewArea(QWidget* client) {
+  // Where the site is served, below the template lists while the preview is
+  // on, the address on a line of its own. It keeps to the right edge with
+  // the buttons below it.
+  live_preview_label_ = new QLabel(client);
+  live_preview_label_->setObjectName("lblLivePreview");
+  live_preview_label_->setGeometry(Twips(7440, 3000, 1935, 735));
+  live_preview_label_->setWordWrap(false);
+  live_preview_label_->setTextFormat(Qt::RichText);
+  live_preview_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  live_preview_label_->hide();
+
+  // Why the last build failed, in the run's words, below the buttons, where
+  // a run shows its progress while it goes on.
+  live_preview_failure_label_ = new QLabel(client);
+  live_preview_failure_label_->setObjectName("lblLivePreviewFailure");
+  live_preview_failure_label_->setGeometry(Twips(7440, 5895, 1935, 1080));
+  live_preview_failure_label_->setWordWrap(true);
+  live_preview_failure_label_->setTextFormat(Qt::PlainText);
+  live_preview_failure_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  live_preview_failure_label_->hide();
+}
+
 void MainWindow::CreateLivePreview() {
   live_preview_action_ =
       MakeAction("mnuLivePreview", "&Live Preview", output_menu_);
@@ -38,15 +62,6 @@ void MainWindow::CreateLivePreview() {
     if (!on) StopLivePreview();
   });
 
-  // Where the site is served, below the template lists while the preview is on.
-  // It keeps to the right edge with the buttons below it.
-  live_preview_label_ = new QLabel(client_);
-  live_preview_label_->setObjectName("lblLivePreview");
-  live_preview_label_->setGeometry(Twips(7440, 3000, 1935, 735));
-  client_->Stretch(live_preview_label_, {.left = 1, .top = 1});
-  live_preview_label_->setWordWrap(true);
-  live_preview_label_->setTextFormat(Qt::RichText);
-  live_preview_label_->hide();
   connect(live_preview_label_, &QLabel::linkActivated, this, [this](const QString& address) {
     QString error;
     if (!window_system_.OpenAddress(address, &error))
@@ -102,6 +117,8 @@ void MainWindow::StopLivePreview() {
 void MainWindow::ShowLivePreviewOff() {
   live_preview_timer_->stop();
   live_preview_label_->hide();
+  live_preview_error_.clear();
+  ShowLivePreviewFailure();
   UpdateViewSite();
   const QSignalBlocker quiet(live_preview_action_);
   live_preview_action_->setChecked(false);
@@ -143,17 +160,35 @@ void MainWindow::LivePreviewBuilt(const std::string& error) {
 }
 
 void MainWindow::ShowLivePreviewAddress(const std::string& error) {
-  const QString address = FromText(live_preview_->address()).toHtmlEscaped();
-  QString text = QString("Live Preview:<br><a href=\"%1\">%1</a>").arg(address);
-  if (!error.empty()) text += "<br>The last build failed: the browser shows why.";
-  live_preview_label_->setText(text);
-  live_preview_label_->setToolTip(FromText(error));
+  const QString address = FromText(live_preview_->address());
+  // On one line: without "http://" where the label has no room for it.
+  QString shown = address;
+  const QRect room = live_preview_label_->contentsRect();
+  if (live_preview_label_->fontMetrics().horizontalAdvance(shown) > room.width())
+    shown = address.mid(address.indexOf(u"//") + 2);
+  live_preview_label_->setText(QString("Live Preview:<br><a href=\"%1\">%2</a>")
+                                   .arg(address.toHtmlEscaped(), shown.toHtmlEscaped()));
+  live_preview_label_->setToolTip(address);
+  live_preview_error_ = FromText(error);
+  ShowLivePreviewFailure();
+}
+
+void MainWindow::ShowLivePreviewFailure() {
+  QLabel& label = *live_preview_failure_label_;
+  const bool shown = live_preview_ && live_preview_->running() && !live_preview_error_.isEmpty() &&
+                     run_progress_->isHidden();
+  if (shown) {
+    label.setText(FitWrapped(label, "The last build failed: " + live_preview_error_));
+    label.setToolTip(live_preview_error_);
+  }
+  label.setVisible(shown);
 }
 
 void MainWindow::ReportToLivePreview(const RunOutcome& outcome) {
   if (!live_preview_->running()) return;
-  live_preview_->Report(
-      {outcome.filesChanged > 0, outcome.completed() ? std::string() : OutcomeText(outcome)});
+  const std::string error = outcome.completed() ? std::string() : OutcomeText(outcome);
+  live_preview_->Report({outcome.filesChanged > 0, error});
+  ShowLivePreviewAddress(error);
 }
 
 }  // namespace bm

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -138,8 +139,45 @@ TEST_F(LivePreviewWindowTest, ATemplateSavedInTheEditorReloads) {
   std::filesystem::remove(TemplateFolder(TemplateKind::kIndex) + "index.html");
   EXPECT_TRUE(ReloadArrives(events));
   EXPECT_TRUE(testing::WaitWithEvents(
-      [&] { return Find<QLabel>("lblLivePreview")->text().contains("failed"); }));
+      [&] { return Find<QLabel>("lblLivePreviewFailure")->text().contains("failed"); }));
   EXPECT_EQ(Page(port, "/first-post.html").find("<em>Hello."), std::string::npos);
+}
+
+// At the window's designed size, the address shows whole on a line of its
+// own, and a failed build's reason shows in words, whole, clear of the
+// buttons; it goes once a build succeeds.
+TEST_F(LivePreviewWindowTest, TheAddressAndAFailureShowWholeAtTheDesignedSize) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  const QWidget* client = Find<QWidget>("client");
+  ASSERT_EQ(client->size(), QSize(9480, 7095) / 15) << "the designed size";
+  const int port = TurnOn();
+  ASSERT_NE(port, 0);
+
+  QLabel* address = Find<QLabel>("lblLivePreview");
+  QTextDocument shown;
+  shown.setHtml(address->text());
+  const QStringList lines = shown.toPlainText().split('\n');
+  EXPECT_EQ(lines, QStringList({"Live Preview:", ws_.openedAddresses.back()}));
+  for (const QString& line : lines)
+    EXPECT_LE(address->fontMetrics().horizontalAdvance(line), address->contentsRect().width())
+        << line.toStdString();
+  EXPECT_LE(address->sizeHint().width(), address->width());
+  EXPECT_LE(address->sizeHint().height(), address->height());
+
+  std::filesystem::remove(TemplateFolder(TemplateKind::kIndex) + "index.html");
+  QLabel* failure = Find<QLabel>("lblLivePreviewFailure");
+  ASSERT_TRUE(testing::WaitWithEvents([&] { return failure->isVisible(); }));
+  EXPECT_TRUE(failure->wordWrap());
+  EXPECT_TRUE(failure->text().contains("index.html")) << failure->text().toStdString();
+  EXPECT_EQ(failure->text(), "The last build failed: " + failure->toolTip()) << "the whole reason";
+  EXPECT_LE(failure->heightForWidth(failure->width()), failure->height()) << "every line shows";
+  for (const char* button : {"cmdStart", "cmdExit"})
+    EXPECT_FALSE(failure->geometry().intersects(Find<QWidget>(button)->geometry())) << button;
+  EXPECT_TRUE(client->rect().contains(failure->geometry()));
+  EXPECT_FALSE(address->geometry().intersects(failure->geometry()));
+
+  WriteTemplate(TemplateKind::kIndex, "index.html", "<html><body>%INDEXCONTENTS%</body></html>");
+  EXPECT_TRUE(testing::WaitWithEvents([&] { return failure->isHidden(); }));
 }
 
 TEST_F(LivePreviewWindowTest, AnotherProjectOrTheWindowClosedStopsIt) {

@@ -69,6 +69,7 @@ void MainWindow::SetRunning(bool running) {
   run_progress_->setVisible(running);
   cancel_button_->setEnabled(running);
   cancel_button_->setVisible(running);
+  ShowLivePreviewFailure();  // in the progress's place
   if (running) {
     busy_ = std::make_unique<BusyCursor>();
     run_timer_->start();

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "window_services/color_button.h"
 #include "window_services/text_codec.h"
 
 namespace bm {
@@ -50,7 +51,52 @@ bool CaptionsFit(const QList<QWidget*>& widgets, const QFont& font) {
   return true;
 }
 
+// The size `widget` needs for what it shows to show whole; 0 for a length
+// that does not count.
+QSize NeededSize(const QWidget* widget) {
+  if (auto* color = qobject_cast<const ColorButton*>(widget)) return color->roomNeeded();
+  if (qobject_cast<const QLabel*>(widget) || qobject_cast<const QCheckBox*>(widget))
+    return widget->sizeHint();
+  if (auto* tool = qobject_cast<const QToolButton*>(widget)) {
+    // Its size hint has room for a space on either side of the caption,
+    // which the caption does not need to show whole.
+    return QSize(tool->sizeHint().width() - 2 * tool->fontMetrics().horizontalAdvance(u' '), 0);
+  }
+  if (qobject_cast<const QAbstractButton*>(widget)) return QSize(widget->sizeHint().width(), 0);
+  return {};
+}
+
 }  // namespace
+
+QSizeF GrowthToFit(const QList<QWidget*>& shown) {
+  QSizeF growth(1, 1);
+  for (const QWidget* widget : shown) {
+    const QSize needed = NeededSize(widget);
+    if (widget->width() > 0)
+      growth.setWidth(std::max(growth.width(), double(needed.width()) / widget->width()));
+    if (widget->height() > 0)
+      growth.setHeight(std::max(growth.height(), double(needed.height()) / widget->height()));
+  }
+  return growth;
+}
+
+QString FitWrapped(const QLabel& label, const QString& text) {
+  const QRect room = label.contentsRect().adjusted(label.margin(), label.margin(),
+                                                   -label.margin(), -label.margin());
+  const auto fits = [&](const QString& shown) {
+    return label.fontMetrics()
+               .boundingRect(QRect(0, 0, room.width(), 0), Qt::TextWordWrap, shown)
+               .height() <= room.height();
+  };
+  if (fits(text)) return text;
+  QString cut = text;
+  while (!cut.isEmpty()) {
+    const qsizetype space = cut.lastIndexOf(u' ');
+    cut.truncate(std::max<qsizetype>(space, 0));
+    if (fits(cut + "...")) return cut + "...";
+  }
+  return "...";
+}
 
 void FitFontToCaptions(QWidget* client, const QList<QWidget*>& captioned) {
   QFont font = client->font();
@@ -69,15 +115,31 @@ void PathLabel::paintEvent(QPaintEvent*) {
   painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
-void SpreadAcross(const QList<QWidget*>& row, int left, int right) {
+namespace {
+
+// The width of each control of a row as SpreadAcross places it.
+QList<int> RowWidths(const QList<QWidget*>& row) {
   QList<int> widths;
-  int total = 0;
   for (const QWidget* widget : row) {
     const bool captioned = qobject_cast<const QLabel*>(widget) ||
                            qobject_cast<const QCheckBox*>(widget);
     widths << (captioned ? widget->sizeHint().width() : widget->width());
-    total += widths.back();
   }
+  return widths;
+}
+
+}  // namespace
+
+int RowWidthNeeded(const QList<QWidget*>& row, int gap) {
+  int total = std::max<int>(0, static_cast<int>(row.size()) - 1) * gap;
+  for (const int width : RowWidths(row)) total += width;
+  return total;
+}
+
+void SpreadAcross(const QList<QWidget*>& row, int left, int right) {
+  const QList<int> widths = RowWidths(row);
+  int total = 0;
+  for (const int width : widths) total += width;
   const int gaps = static_cast<int>(row.size()) - 1;
   const int spare = std::max(0, right - left - total);
   int x = left;

@@ -51,11 +51,30 @@ QAction* MakeAction(const char* name, const QString& text, QMenu* menu,
 /// caption of `captioned` whole.
 void FitFontToCaptions(QWidget* client, const QList<QWidget*>& captioned);
 
+/// How much wider and taller than designed the controls of `shown` must be
+/// for what they show to show whole under the style in use, where a
+/// smaller font could not make it fit: a style sheet's padding, a font the
+/// style sheet keeps. Captions are measured on one line (a label's, a check
+/// box's, a button's) and a colour button by the swatch it needs; heights
+/// count for labels, check boxes and the swatch (a button's caption is
+/// drawn whole in a lower button). Each factor is 1 where the design has
+/// room.
+QSizeF GrowthToFit(const QList<QWidget*>& shown);
+
+/// `text` as word-wrapped in a label with `label`'s font and contents
+/// room: whole when it fits, else cut after the last word that fits, with
+/// "..." after it.
+QString FitWrapped(const QLabel& label, const QString& text);
+
 /// Places the controls of one row from `left` to `right` (pixels in their
 /// parent), in order: each label and check box as wide as its caption needs,
 /// every other control as wide as it is, and the room left over shared out
 /// evenly between them, so no two touch.
 void SpreadAcross(const QList<QWidget*>& row, int left, int right);
+
+/// The width SpreadAcross needs to place `row` with at least `gap` pixels
+/// between its controls.
+int RowWidthNeeded(const QList<QWidget*>& row, int gap);
 
 /// Gives a label or check box the top and height of the field it names, its
 /// caption centred in that height, so the caption shares the field's

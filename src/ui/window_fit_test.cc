@@ -4,7 +4,10 @@
 // screen 900 pixels high (see src/ui/CMakeLists.txt).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -16,6 +19,7 @@
 #include "template_windows/template_editor.h"
 #include "tests/main_window_fixture.h"
 #include "ui/main_window.h"
+#include "window_services/color_button.h"
 #include "window_services/window_placement.h"
 
 namespace bm {
@@ -75,6 +79,67 @@ TEST_F(WindowFitTest, TheMainWindowGrowsWithItsLists) {
   EXPECT_EQ(place("lblOutput").width(), path.width() + 100);
   EXPECT_EQ(place("txtHomePage").width(), url.width() + 100);
   EXPECT_EQ(Find<QWidget>("client")->width(), 632 + 100);
+}
+
+// A user's theme: a dark style sheet with room around the captions of
+// buttons and labels, as themes give. Every caption still shows whole,
+// colon and all, the first row of the options still fits its frame without
+// a control running into the next, and the colour's swatch shows whole
+// within the room the theme leaves it.
+TEST_F(WindowFitTest, UnderAStyleSheetEveryCaptionShowsWhole) {
+  constexpr int kButtonPadding = 12, kLabelPadding = 4;  // a side
+  qApp->setStyleSheet(QString("QWidget { background: #202124; color: #e8eaed; }"
+                              "QPushButton, QToolButton { padding: 6px %1px; }"
+                              "QLabel { padding: 2px %2px; }")
+                          .arg(kButtonPadding)
+                          .arg(kLabelPadding));
+  struct Unthemed {
+    ~Unthemed() { qApp->setStyleSheet(QString()); }
+  } unthemed;
+  MainWindow& window = Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ExpectWhollyOnScreen(&window);
+
+  int checked = 0;
+  for (QWidget* widget : Find<QWidget>("client")->findChildren<QWidget*>()) {
+    QString caption;
+    int room = 0;  // what the theme or the style puts beside the caption
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      if (label->objectName().startsWith("lbl")) continue;  // paths and addresses
+      caption = label->text();
+      room = 2 * kLabelPadding;
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      caption = box->text();
+      room = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+             box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      if (qobject_cast<ColorButton*>(button)) continue;
+      caption = button->text();
+      room = 2 * kButtonPadding;
+    } else {
+      continue;
+    }
+    caption.replace("&&", "\x01").remove('&').replace("\x01", "&");
+    EXPECT_LE(widget->fontMetrics().horizontalAdvance(caption) + room, widget->width())
+        << widget->objectName().toStdString() << ": " << caption.toStdString();
+    ++checked;
+  }
+  EXPECT_GT(checked, 15);
+
+  const QWidget* options = Find<QWidget>("Frame5");
+  int previous_right = -1;
+  for (const char* name : {"chkAlphabeticIndex", "Label2", "cmbExtension", "Label1", "cbColor"}) {
+    const QWidget* control = Find<QWidget>(name);
+    EXPECT_GT(control->x(), previous_right) << name << " runs into the control before it";
+    EXPECT_TRUE(options->rect().contains(control->geometry())) << name << " is cut by its frame";
+    previous_right = control->geometry().right();
+  }
+  auto* color = Find<ColorButton>("cbColor");
+  const QRect swatch = color->swatchRect();
+  EXPECT_TRUE(color->rect().adjusted(kButtonPadding, 6, -kButtonPadding, -6).contains(swatch))
+      << ::testing::PrintToString(swatch) << " in " << ::testing::PrintToString(color->rect());
+  EXPECT_GE(swatch.width(), 16);
+  EXPECT_GE(swatch.height(), 2);
 }
 
 TEST_F(WindowFitTest, BothWindowsKeepTheirSizeAndPlace) {

@@ -1,6 +1,8 @@
 #include "window_services/color_button.h"
 
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "window_services/window_system.h"
 #include "workspace/project_settings.h"
@@ -47,10 +49,38 @@ void ColorButton::Pick() {
     setColor(*picked);
 }
 
+namespace {
+
+// The swatch keeps this far from the edges of the button's contents.
+constexpr int kSwatchInset = 1;
+constexpr QSize kSmallestSwatch(16, 4);
+
+// The part of `button`'s rect its style keeps for its contents.
+QRect ContentsOf(const QPushButton& button, const QStyleOptionButton& option) {
+  return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+}
+
+}  // namespace
+
+QRect ColorButton::swatchRect() const {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  // drawRect's outline takes one pixel more to the right and below.
+  return ContentsOf(*this, option)
+      .adjusted(kSwatchInset, kSwatchInset, -kSwatchInset - 1, -kSwatchInset - 1);
+}
+
+QSize ColorButton::roomNeeded() const {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  const QSize contents = ContentsOf(*this, option).size();
+  return size() - contents + kSmallestSwatch + QSize(2 * kSwatchInset + 1, 2 * kSwatchInset + 1);
+}
+
 void ColorButton::paintEvent(QPaintEvent* event) {
   QPushButton::paintEvent(event);
   QPainter painter(this);
-  const QRect swatch = rect().adjusted(4, 4, -5, -5);
+  const QRect swatch = swatchRect();
   painter.fillRect(swatch, isEnabled() ? ToQColor(color_) : palette().color(QPalette::Window));
   painter.setPen(palette().color(QPalette::WindowText));
   painter.drawRect(swatch);

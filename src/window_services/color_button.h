@@ -31,6 +31,13 @@ class ColorButton : public QPushButton {
   /// The screen colour of a colour number.
   static QColor ToQColor(std::int32_t color);
 
+  /// Where the colour is shown: inside what the style keeps for the
+  /// button's contents (within its frame and a style sheet's padding).
+  QRect swatchRect() const;
+  /// The size the button needs for a swatch of at least 16 x 4 pixels
+  /// under its style.
+  QSize roomNeeded() const;
+
  signals:
   /// The colour changed, by the user's pick or by the program.
   void change();
