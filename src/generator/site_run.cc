@@ -69,6 +69,7 @@ RunOutcome SiteRun::Run(const std::optional<std::string>& article_template,
   LookAtStandingPages();
   if (SiteStands()) return Finish();
   TakeRecordSnippets();
+  NoteBegunPages();
   if (!WritePages() || !WriteSiteOutputs()) return Finish();
   SweepStale();
   KeepRecord();
@@ -180,6 +181,10 @@ void SiteRun::TakeRecord() {
   std::optional<BuildRecord> record = record_ahead_->Take(&record_check_);
   if (record_ahead_->unusable()) Note(-1, {NoteKind::kRecordNotUsed, record_path_});
   record_ahead_.reset();
+  // Pages a run began and never recorded, as it died: this run's to sweep.
+  if (std::string begun; !record_path_.empty() &&
+                         fs_.ReadFile(BegunPagesPath(record_path_), &begun, nullptr))
+    for (const std::string& name : ParseBegunPages(begun)) previous_.Add(name, {}, StaleRule::kBegun);
   if (!record || record->inputFolder != input_folder_ || record->outputFolder != output_folder_)
     return;
   // Every file the last run left, whether or not its fingerprint is this
