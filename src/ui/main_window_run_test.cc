@@ -27,7 +27,17 @@
 namespace bm {
 namespace {
 
-class RunOutcomeTest : public testing::MainWindowTest {};
+class RunOutcomeTest : public testing::MainWindowTest {
+ protected:
+  // Presses Create, answers the message the run ends with and waits for it:
+  // the run goes on its own thread, its message comes when it ends.
+  bool RunToTheEnd() {
+    const std::size_t told = ws_.messages.size();
+    ws_.AnswerMessage(MessageButton::kOk);
+    Find<QToolButton>("cmdStart")->click();
+    return WaitHandlingEvents([&] { return ws_.messages.size() > told; });
+  }
+};
 
 TEST_F(RunOutcomeTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
   WriteTemplate(TemplateKind::kArticle, "article.html", "<h1>%ARTICLETITLE%</h1>%ARTICLETEXT%");
@@ -36,10 +46,7 @@ TEST_F(RunOutcomeTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
   dir_.Write("Input/second.txt", "Second Post\r\nWorld.\r\n");
   Open();
 
-  ws_.AnswerMessage(MessageButton::kOk);
-  Find<QToolButton>("cmdStart")->click();
-  // The run goes on its own thread; its message comes when it ends.
-  ASSERT_TRUE(WaitHandlingEvents([&] { return ws_.messages.size() == 1; }));
+  ASSERT_TRUE(RunToTheEnd());
   EXPECT_EQ(ws_.messages[0].text, "2 article pages and 1 index page created!");
   EXPECT_EQ(ws_.messages[0].title, "Complete!");
   EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kExclamation);
@@ -60,9 +67,7 @@ TEST_F(RunOutcomeTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
   std::filesystem::remove_all(dir_ / "Output");
   dir_.MakeDir("Output");
   List(TemplateKind::kArticle)->setSelectedPosition(-1);
-  ws_.AnswerMessage(MessageButton::kOk);
-  Find<QToolButton>("cmdStart")->click();
-  ASSERT_TRUE(WaitHandlingEvents([&] { return ws_.messages.size() == 2; }));
+  ASSERT_TRUE(RunToTheEnd());
   EXPECT_EQ(ws_.messages[1].icon, MessageIcon::kCritical);
   EXPECT_EQ(ws_.messages[1].buttons, MessageButtons::kOk);
   EXPECT_FALSE(dir_.Exists("Output/index.html"));
@@ -76,9 +81,7 @@ TEST_F(RunOutcomeTest, SkippedFilesAreTheMessagesDetails) {
   dir_.Write("Input/good.txt", "Good\nbody\n");
   dir_.Write("Input/short.txt", "Only a title\n");
   Open();
-  ws_.AnswerMessage(MessageButton::kOk);
-  Find<QToolButton>("cmdStart")->click();
-  ASSERT_TRUE(WaitHandlingEvents([&] { return ws_.messages.size() == 1; }));
+  ASSERT_TRUE(RunToTheEnd());
   EXPECT_EQ(ws_.messages[0].text, "1 article pages and 1 index page created!");
   EXPECT_TRUE(ws_.messages[0].details.startsWith(
       QString::fromStdString(dir_ / "Input/short.txt") +
@@ -95,9 +98,7 @@ TEST_F(RunOutcomeTest, ARunClearsAwayOnlyItsOwnTemporaryFiles) {
   dir_.Write("Output/.brindlemark-77.tmp", "half a page");
   dir_.Write("Output/.brindlemark-notes.tmp", "the user's notes");
   Open();
-  ws_.AnswerMessage(MessageButton::kOk);
-  Find<QToolButton>("cmdStart")->click();
-  ASSERT_TRUE(WaitHandlingEvents([&] { return ws_.messages.size() == 1; }));
+  ASSERT_TRUE(RunToTheEnd());
   EXPECT_FALSE(dir_.Exists("Output/.brindlemark-77.tmp"));
   EXPECT_EQ(dir_.Read("Output/.brindlemark-notes.tmp"), "the user's notes");
 }
@@ -135,9 +136,10 @@ TEST_F(SiteViewTest, ViewSiteOpensTheIndexPageOnceThereIsOne) {
 
 constexpr int kArticles = 40;
 
-// Lets the run's pages into the output folder only as a test allows: a
-// page's write waits (at most ten seconds) to be let through, so the run is
-// still going whenever the test acts on it.
+// Lets the run's pages into the output folder only as a test allows, so the
+// run is still going whenever the test acts on it. A page waits at most ten
+// seconds: after that the gate stays open, so that a run a test failed to
+// let through still ends.
 class PageGate {
  public:
   // Lets `count` more pages through.
@@ -170,10 +172,10 @@ class PageGate {
           --allowed_;
           return true;
         },
-        std::chrono::seconds(10), std::chrono::milliseconds(1));
-    EXPECT_TRUE(let_through) << "a page waited at the gate for ten seconds";
+        std::chrono::seconds(10), std::chrono::milliseconds(10));
     std::lock_guard lock(mutex_);
     --waiting_;
+    if (!let_through) allowed_ = 1 << 20;
   }
 
  private:
@@ -206,11 +208,12 @@ class SlowRunTest : public testing::MainWindowTest {
   QProgressBar* Progress() const { return Find<QProgressBar>("prgRun"); }
 
   // Starts a run, lets `pages` pages through and waits until the window
-  // shows them written; the run then waits for the test.
+  // shows them written and the next page waits at the gate.
   void StartAndWaitForPages(int pages) {
     gate_.Allow(pages);
     Find<QToolButton>("cmdStart")->click();
-    ASSERT_TRUE(WaitHandlingEvents([&] { return Progress()->value() >= pages; }));
+    ASSERT_TRUE(WaitHandlingEvents(
+        [&] { return Progress()->value() >= pages && gate_.waiting() > 0; }));
   }
 
   // Whether the controls that would change a run are enabled.
@@ -280,7 +283,9 @@ TEST_F(SlowRunTest, TheWindowWorksDuringARunAndCancelStopsIt) {
 TEST_F(SlowRunTest, ClosingTheWindowCancelsTheRunFirst) {
   MainWindow& window = Open();
   StartAndWaitForPages(2);
-  // The pages in progress may end; no more are let through.
+  // The page in progress may end; no more are let through. The run sees
+  // that at its next look at the gate (one each 10 ms), by when the close
+  // has cancelled it.
   gate_.AllowWaiting();
   EXPECT_TRUE(window.close());
   // The run has ended by the time the window is closed: nothing waits at
