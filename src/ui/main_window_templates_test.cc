@@ -19,12 +19,6 @@
 namespace bm {
 namespace {
 
-using testing::kKinds;
-using testing::kNewProjectCaption;
-using testing::kSavedCaption;
-
-const QString& kCaption = kNewProjectCaption;
-
 class TemplateListsTest : public testing::MainWindowTest {};
 
 TEST_F(TemplateListsTest, ListsAreSortedWithoutRegardToCaseAndShowOnlyTemplates) {
@@ -60,7 +54,7 @@ TEST_F(TemplateListsTest, EditAndDeleteFollowTheSelection) {
   ClickRow(articles, 1);
   EXPECT_EQ(articles->selectedPosition(), 1);
   EXPECT_TRUE(Button("cmdEditArticle")->isEnabled());
-  EXPECT_EQ(window.windowTitle(), kCaption + "*");
+  EXPECT_EQ(window.windowTitle(), kNewProjectCaption + "*");
 
   // The program clearing the selection disables both buttons.
   articles->setSelectedPosition(-1);

@@ -168,6 +168,16 @@ void MemoryFileSystem::ForgetRecords() {
   synced_.clear();
 }
 
+std::vector<std::string> MemoryFileSystem::HeldFolders() const {
+  std::lock_guard lock(mutex_);
+  return held_folders_;
+}
+
+int MemoryFileSystem::FolderWaiters() const {
+  std::lock_guard lock(mutex_);
+  return folder_waiters_;
+}
+
 bool MemoryFileSystem::Allowed(Op op, const std::string& key, const std::string& path,
                                FileError* err) {
   std::function<void(Op, const std::string&)> hook;
@@ -353,9 +363,13 @@ std::unique_ptr<FolderLock> MemoryFileSystem::LockFolder(const std::string& path
     Fail(err, path, ENOTDIR);
     return nullptr;
   }
+  // Counted only while the lock is let go inside the wait: whoever reads
+  // the count sees a caller that is really waiting.
+  ++folder_waiters_;
   folder_released_.wait(lock, [&] {
     return std::find(held_folders_.begin(), held_folders_.end(), key) == held_folders_.end();
   });
+  --folder_waiters_;
   held_folders_.push_back(key);
   return std::make_unique<HeldFolder>(*this, key);
 }

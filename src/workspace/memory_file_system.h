@@ -79,6 +79,10 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> Synced() const;
   /// Forgets what the records above hold so far.
   void ForgetRecords();
+  /// The folders held now (LockFolder), in the order they were taken.
+  std::vector<std::string> HeldFolders() const;
+  /// How many LockFolder calls are waiting for another holder to let go.
+  int FolderWaiters() const;
 
   FileInfo Stat(const std::string& path, bool follow_links = true) override;
   bool ListDir(const std::string& dir, std::vector<DirEntry>* entries, FileError* err) override;
@@ -132,6 +136,7 @@ class MemoryFileSystem : public FileSystem {
   std::int64_t clock_ = 0;
   std::condition_variable folder_released_;
   std::vector<std::string> held_folders_;
+  int folder_waiters_ = 0;
 };
 
 }  // namespace bm
