@@ -245,7 +245,7 @@ void SiteRun::FindChangedArticles() {
   // that stand from the record. When that is sure by now (an article is
   // new, changed or gone, or the index page is made otherwise), they are
   // read meanwhile.
-  if (style_->cut_length > 0 && trusted_ && !in_record_.empty() &&
+  if (style_->cutLength > 0 && trusted_ && !in_record_.empty() &&
       (!site_as_recorded_ || !to_read_.empty() || At(count_) != recorded_count_))
     snippets_ahead_ = std::async(std::launch::async, [this] {
       return LoadRecordSnippets(fs_, record_path_, record_check_);

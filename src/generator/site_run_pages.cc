@@ -65,7 +65,7 @@ void SiteRun::TakeRecordSnippets() {
   // The pages that stand keep their snippets from the record, left on the
   // disk until now; should it be another record by now, they are made
   // again. Without snippets the record holds none to take.
-  if (style_->cut_length == 0) return;
+  if (style_->cutLength == 0) return;
   std::vector<int> standing;
   for (int i = 0; i < count_; ++i)
     if (!State(i).due && State(i).standing == Outcome::kPage) standing.push_back(i);

@@ -227,9 +227,9 @@ TEST_F(MainWindowViewTest, FirstStartShowsANewUnchangedProject) {
   EXPECT_FALSE(Session().changed());
   for (TemplateKind kind : kKinds) {
     EXPECT_EQ(List(kind)->selectedPosition(), 0);
-    EXPECT_TRUE(Button(Info(kind).new_button)->isEnabled());
-    EXPECT_TRUE(Button(Info(kind).edit_button)->isEnabled());
-    EXPECT_TRUE(Button(Info(kind).delete_button)->isEnabled());
+    EXPECT_TRUE(Button(Info(kind).newButton)->isEnabled());
+    EXPECT_TRUE(Button(Info(kind).editButton)->isEnabled());
+    EXPECT_TRUE(Button(Info(kind).deleteButton)->isEnabled());
   }
   EXPECT_EQ(List(TemplateKind::kArticle)->selectedText(), "a.html");
 
@@ -268,8 +268,8 @@ TEST_F(MainWindowViewTest, FirstStartWithoutTemplatesSelectsNothing) {
   EXPECT_EQ(window.windowTitle(), kNewProjectCaption);
   for (TemplateKind kind : kKinds) {
     EXPECT_EQ(List(kind)->selectedPosition(), -1);
-    EXPECT_FALSE(Button(Info(kind).edit_button)->isEnabled());
-    EXPECT_FALSE(Button(Info(kind).delete_button)->isEnabled());
+    EXPECT_FALSE(Button(Info(kind).editButton)->isEnabled());
+    EXPECT_FALSE(Button(Info(kind).deleteButton)->isEnabled());
   }
   EXPECT_EQ(Shown(), NewProject(0, 0, 0));
 }

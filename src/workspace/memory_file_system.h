@@ -46,7 +46,7 @@ class MemoryFileSystem : public FileSystem {
   void SetModified(const std::string& path, std::int64_t mtime_ns);
   /// A read-only file is not writable and refuses removal; a read-only
   /// folder refuses new entries. Both with "Permission denied".
-  void SetReadOnly(const std::string& path, bool read_only = true);
+  void SetReadOnly(const std::string& path, bool readOnly = true);
   /// What FilesToKeepOpen answers; many by default.
   void SetFilesToKeepOpen(std::size_t count) { files_to_keep_open_ = count; }
 
@@ -104,7 +104,7 @@ class MemoryFileSystem : public FileSystem {
  private:
   struct Node {
     bool dir = false;
-    bool read_only = false;
+    bool readOnly = false;
     std::string bytes;
     std::uint64_t inode = 0;
     std::int64_t mtime = 0;  // a tick of the clock below, or as SetModified set it
