@@ -45,7 +45,7 @@ struct FileStamp {
 struct RecordedArticle {
   enum class Outcome : std::uint8_t {
     kPage,     // its page was written (or left alone, unchanged)
-    kLost,     // it gave the name of a later article's page: no page, no entry
+    kLost,     // no page and no entry (a run gives every article a page now)
     kSkipped,  // not an article (one line, not text, no name a file can have...)
   };
 

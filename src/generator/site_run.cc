@@ -423,10 +423,9 @@ void SiteRun::LookAtStandingPages() {
   ParallelFor(static_cast<int>(standing_.size()), ThreadsFor(control_.threads, count_),
               [&](int s) {
                 const int i = standing_[At(s)];
-                ArticleState& state = state_[At(i)];
-                if (state.standing != Outcome::kPage) return;  // lost to a later one
-                const FileInfo page = looks->Identify(entries_[At(i)].page, false);
-                state.due = page.kind != FileKind::kFile || StampOf(page) != entries_[At(i)].pageStamp;
+                const RecordedArticle& a = entries_[At(i)];
+                const FileInfo page = looks->Identify(a.page, false);
+                state_[At(i)].due = page.kind != FileKind::kFile || StampOf(page) != a.pageStamp;
               });
   std::vector<int>().swap(standing_);
   if (settings_.feedAndSitemap && feed_url_.empty())
