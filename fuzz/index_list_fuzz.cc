@@ -2,7 +2,7 @@
 // alphabetized, in the order of a stable sort by title (ICU's root
 // collation, compared one pair at a time) and then page name; single spacing
 // puts "<br>" between entries; the index page filled piece by piece equals
-// the template filled whole.
+// the template filled whole: the feed's address first, then the rest.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entries.push_back(std::move(entry));
   }
   FUZZ_CHECK(list.size() == entries.size());
+  // Read last, so that the inputs before it keep their meaning.
+  const std::string feed_url = in.Text();
 
   const auto text_of = [&entries](std::size_t i) {
     std::string text =
@@ -86,11 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(list.Contents(alphabetize) == contents);
 
     const std::string color_text = HtmlColorText(color);
-    const IndexPage page(index_template, list, alphabetize, url, color_text);
+    const IndexPage page(index_template, list, alphabetize, url, color_text, feed_url);
+    const Placeholder feed[] = {{kFeedUrlPlaceholder, feed_url}};
     const Placeholder pairs[] = {{kIndexContentsPlaceholder, contents},
                                  {kUrlPlaceholder, url},
                                  {kBgColorPlaceholder, color_text}};
-    FUZZ_CHECK(page.Text() == FillPlaceholders(index_template, pairs) + "\r\n");
+    FUZZ_CHECK(page.Text() ==
+               FillPlaceholders(FillPlaceholders(index_template, feed), pairs) + "\r\n");
   }
   return 0;
 }

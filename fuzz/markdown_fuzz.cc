@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The page as a run makes it, from the same bytes.
   constexpr std::string_view kTemplate = "%ARTICLETITLE%|%ARTICLEKEYWORD%|%ARTICLETEXT%|%URL%";
   ArticleStyle style;
-  style.article_template = kTemplate;
+  style.articleTemplate = kTemplate;
   style.url = "http://example.com/";
-  style.cut_length = cut;
+  style.cutLength = cut;
   MadePage made;
   const MarkdownText text = SplitMarkdownFile(file);
   FUZZ_CHECK(text.skipped.has_value() || text.article.title == article->title);

@@ -304,31 +304,31 @@ void CheckArticlePage(FuzzInput& in, std::string_view bytes, std::string_view pa
 
   const std::string url = in.Text(), color = in.Text(), feed = in.Text();
   bm::ArticleStyle style;
-  style.article_template = page_template;
+  style.articleTemplate = page_template;
   style.url = url;
   style.color = color;
-  style.index_name = "index.html";
-  style.feed_url = feed;
-  style.cut_length = in.Pick(0, 40);
-  style.utf8_article_page = in.Bool();
-  style.utf8_index_page = in.Bool();
+  style.indexName = "index.html";
+  style.feedUrl = feed;
+  style.cutLength = in.Pick(0, 40);
+  style.utf8ArticlePage = in.Bool();
+  style.utf8IndexPage = in.Bool();
   const bm::MadePage made = bm::MakePage(style, article, "2026-12-13");
 
   std::string converted;
-  const std::string title(bm::ForPage(style.utf8_article_page, article.title, &converted));
+  const std::string title(bm::ForPage(style.utf8ArticlePage, article.title, &converted));
   const std::string body = PlainReplaceAll(
-      bm::ForPage(style.utf8_article_page, article.body, &converted), "\r\n", "<br>\r\n");
+      bm::ForPage(style.utf8ArticlePage, article.body, &converted), "\r\n", "<br>\r\n");
   const std::string values[] = {"2026-12-13", feed, title, body, bm::LowerText(title),
                                 url, color, "index.html"};
   std::string page(page_template);
   for (std::size_t i = 0; i < std::size(values); ++i)
     page = PlainReplaceAll(page, bm::kArticlePagePlaceholders[i], values[i]);
   FUZZ_CHECK(made.page == page + "\r\n");
-  FUZZ_CHECK(made.snippet.has_value() == (style.cut_length > 0));
+  FUZZ_CHECK(made.snippet.has_value() == (style.cutLength > 0));
   if (made.snippet) {
     const std::string index_body = PlainReplaceAll(
-        bm::ForPage(style.utf8_index_page, article.body, &converted), "\r\n", "<br>\r\n");
-    FUZZ_CHECK(*made.snippet == bm::MakeSnippet(index_body, style.cut_length));
+        bm::ForPage(style.utf8IndexPage, article.body, &converted), "\r\n", "<br>\r\n");
+    FUZZ_CHECK(*made.snippet == bm::MakeSnippet(index_body, style.cutLength));
   }
 }
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "template_windows/template_kind_widgets.h"
 #include "tests/scripted_window_system.h"
 #include "tests/temp_dir.h"
+#include "tests/wait_until.h"
 #include "ui/main_window.h"
 #include "ui/recent_projects_settings.h"
 #include "window_services/controls.h"
@@ -33,14 +35,14 @@
 
 namespace bm::testing {
 
-/// The caption of a new project, and of one SaveUnchanged() has saved.
-inline const QString kNewProjectCaption = "Brindlemark v 1.2  --  New Project";
-inline const QString kSavedCaption = "Brindlemark v 1.2  --  t.bkx";
-
-inline constexpr TemplateKind kKinds[] = {TemplateKind::kArticle, TemplateKind::kIndex};
-
 class MainWindowTest : public ::testing::Test {
  protected:
+  /// The caption of a new project, and of one SaveUnchanged() has saved.
+  static inline const QString kNewProjectCaption = "Brindlemark v 1.2  --  New Project";
+  static inline const QString kSavedCaption = "Brindlemark v 1.2  --  t.bkx";
+  static constexpr TemplateKind kKinds[] = {TemplateKind::kArticle, TemplateKind::kIndex};
+  using FileDialogKind = ScriptedWindowSystem::FileDialogKind;
+
   void SetUp() override {
     CreateWorkingFolders(workspace_);
     QSettings("Brindlemark", "Brindlemark").clear();  // no recent projects
@@ -154,6 +156,18 @@ class MainWindowTest : public ::testing::Test {
   void DoubleClickRow(ListBox* list, int row) {
     const QRect rect = list->visualItemRect(list->item(row));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+
+  // True once `condition()` holds, the windows' events handled meanwhile;
+  // false when it still does not after ten seconds.
+  template <class Condition>
+  static bool WaitHandlingEvents(Condition condition) {
+    return WaitUntil(
+        [&] {
+          QCoreApplication::processEvents();
+          return condition();
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(5));
   }
 
   // The editor windows that are open.

@@ -60,14 +60,14 @@ class ProjectFileWindowTest : public MainWindowTest {
     Find<ComboBox>("cmbOutputName")->setText("Page");
     Find<ComboBox>("cmbSnippet")->setSelectedRow(3);
   }
-};
 
-// A project file of the given lines, each ended by CR LF.
-inline std::string Lines(std::initializer_list<const char*> lines) {
-  std::string file;
-  for (const char* line : lines) file += std::string(line) + "\r\n";
-  return file;
-}
+  // A project file of the given lines, each ended by CR LF.
+  static std::string Lines(std::initializer_list<const char*> lines) {
+    std::string file;
+    for (const char* line : lines) file += std::string(line) + "\r\n";
+    return file;
+  }
+};
 
 }  // namespace bm::testing
 

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/build_command_fixture.h"
 #include "tests/http_test_client.h"
 #include "tests/spawn_command.h"
 #include "tests/temp_dir.h"
@@ -75,29 +76,13 @@ class RunningCommand {
   pid_t pid_ = -1;
 };
 
-class ServeTest : public ::testing::Test {
+class ServeTest : public testing::BuildCommandTest {
  protected:
-  ServeTest() {
-    dir_.Write("app/ArticleTemplates/a.html", "<html><body>%ARTICLETEXT%</body></html>");
-    dir_.Write("app/IndexTemplates/i.html", "<html><body>%INDEXCONTENTS%</body></html>");
-    dir_.Write("in/one.txt", "First Page\r\nfirst text");
-    dir_.MakeDir("out");
-    dir_.Write("p.bkx", Project("Hyphenated (sample-keyword.html)"));
-  }
-
-  std::string Project(const std::string& naming) const {
-    return " 0 \r\n 0 \r\n" + (dir_ / "in") + "\r\n" + (dir_ / "out") +
-           "\r\n 0 \r\nhtml\r\n 16777215 \r\nhttp://\r\nFalse\r\nTrue\r\n" + naming +
-           "\r\nNo Snippets\r\n";
-  }
-
   // An editor's save: the new text written beside the file, then renamed over it.
   void RenameSave(const std::string& relative, const std::string& bytes) {
     dir_.Write(relative + ".tmp", bytes);
     std::filesystem::rename(dir_ / (relative + ".tmp"), dir_ / relative);
   }
-
-  TempDir dir_;
 };
 
 TEST_F(ServeTest, ServesTheSiteAndReloadsItOnASave) {
@@ -235,7 +220,8 @@ TEST_F(ServeTest, WatchBuildsAgainOnASaveAndOnAChangedProjectFile) {
       << dir_.Read("out/first-page.html");
 
   // The project file read again: pages named another way.
-  RenameSave("p.bkx", Project("Joined (samplekeyword.html)"));
+  RenameSave("p.bkx",
+             ProjectFile(dir_ / "in", dir_ / "out", " 0 ", "Joined (samplekeyword.html)"));
   EXPECT_TRUE(WaitFor([&] { return dir_.Exists("out/firstpage.html"); })) << command.err();
 
   // A project file that does not fit is said, and the last one kept.

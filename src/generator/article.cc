@@ -87,8 +87,8 @@ std::string WithLineBreaks(std::string_view body) {
 std::array<Placeholder, kArticlePagePlaceholders.size()> ArticlePagePairs(
     const ArticleStyle& style, std::string_view date, std::string_view title,
     std::string_view body, std::string_view keyword) {
-  return Paired(kArticlePagePlaceholders, {date, style.feed_url, title, body, keyword, style.url,
-                                           style.color, style.index_name});
+  return Paired(kArticlePagePlaceholders, {date, style.feedUrl, title, body, keyword, style.url,
+                                           style.color, style.indexName});
 }
 
 std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, ArticleBytes* read,
@@ -158,11 +158,11 @@ ArticleText SplitArticle(std::string_view bytes) {
 ArticleTitle TitleOf(const ArticleStyle& style, std::string_view raw_title) {
   ArticleTitle title;
   std::string converted;
-  title.title = ForPage(style.utf8_index_page, raw_title, &converted);
+  title.title = ForPage(style.utf8IndexPage, raw_title, &converted);
   // Transliterating is the slow part of naming, so it is done here, on the
   // threads that read, not on the one that writes.
   title.nameTitle =
-      style.names_from_title && !IsAscii(raw_title) ? AsciiTitle(raw_title) : title.title;
+      style.namesFromTitle && !IsAscii(raw_title) ? AsciiTitle(raw_title) : title.title;
   return title;
 }
 
@@ -170,23 +170,23 @@ MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::st
   MadePage made;
   // The page in its template's encoding, the index entry in the index's.
   std::string converted_title, converted_body;
-  const std::string_view title = ForPage(style.utf8_article_page, article.title, &converted_title);
+  const std::string_view title = ForPage(style.utf8ArticlePage, article.title, &converted_title);
   // The body is made in a buffer each thread keeps, so the pages of a run
   // do not each allocate (and free on another thread) one more large block.
   thread_local std::string body_buffer;
-  PutLineBreaks(ForPage(style.utf8_article_page, article.body, &converted_body), &body_buffer);
+  PutLineBreaks(ForPage(style.utf8ArticlePage, article.body, &converted_body), &body_buffer);
   const std::string_view body = body_buffer;
   const std::string keyword = LowerText(title);
-  AppendFilledPlaceholders(style.article_template,
+  AppendFilledPlaceholders(style.articleTemplate,
                            ArticlePagePairs(style, date, title, body, keyword), &made.page,
                            kCrLf.size());
   made.page += kCrLf;
-  if (style.cut_length > 0) {
+  if (style.cutLength > 0) {
     made.snippet = MakeSnippet(
-        style.utf8_index_page == style.utf8_article_page
+        style.utf8IndexPage == style.utf8ArticlePage
             ? body
-            : WithLineBreaks(ForPage(style.utf8_index_page, article.body, &converted_body)),
-        style.cut_length);
+            : WithLineBreaks(ForPage(style.utf8IndexPage, article.body, &converted_body)),
+        style.cutLength);
   }
   return made;
 }
@@ -202,13 +202,13 @@ std::uint64_t StyleFingerprint(const ProjectSettings& s, const ArticleStyle& sty
   add(s.fileExtension);
   add(style.color);
   add(style.url);
-  add(style.feed_url);
+  add(style.feedUrl);
   add(std::to_string(s.outputNaming.position));
   add(s.outputNaming.text);
-  add(std::to_string(style.cut_length));
-  add(style.utf8_article_page ? "utf-8 page" : "page");
-  add(style.utf8_index_page ? "utf-8 index" : "index");
-  return ContentHash(style.article_template, ContentHash(key));
+  add(std::to_string(style.cutLength));
+  add(style.utf8ArticlePage ? "utf-8 page" : "page");
+  add(style.utf8IndexPage ? "utf-8 index" : "index");
+  return ContentHash(style.articleTemplate, ContentHash(key));
 }
 
 }  // namespace bm

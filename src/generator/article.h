@@ -59,15 +59,15 @@ ArticleText SplitArticle(std::string_view bytes);
 
 /// How a run fills and names its articles: the same for every article.
 struct ArticleStyle {
-  std::string_view article_template;
+  std::string_view articleTemplate;
   std::string_view url;
   std::string_view color;
-  std::string_view index_name;
-  std::string_view feed_url;  // "%FEEDURL%": the feed's address, empty without a feed
-  int cut_length = 0;      // 0: no snippets
-  bool utf8_article_page = false;
-  bool utf8_index_page = false;
-  bool names_from_title = false;
+  std::string_view indexName;
+  std::string_view feedUrl;  // "%FEEDURL%": the feed's address, empty without a feed
+  int cutLength = 0;      // 0: no snippets
+  bool utf8ArticlePage = false;
+  bool utf8IndexPage = false;
+  bool namesFromTitle = false;
 };
 
 /// Everything an article's page, name and index entry depend on besides the

@@ -96,10 +96,10 @@ MadePage MakeMarkdownPage(const ArticleStyle& style, const MarkdownArticle& arti
   // Title and body are UTF-8, which every page takes as they are.
   const std::string body = RenderMarkdown(article.body);
   const std::string keyword = LowerText(article.title);
-  made.page = FillPlaceholders(style.article_template,
+  made.page = FillPlaceholders(style.articleTemplate,
                                ArticlePagePairs(style, date, article.title, body, keyword));
   made.page += kCrLf;
-  if (style.cut_length > 0) made.snippet = MarkdownSnippet(body, style.cut_length);
+  if (style.cutLength > 0) made.snippet = MarkdownSnippet(body, style.cutLength);
   return made;
 }
 

@@ -51,7 +51,7 @@ class TextArticleReader final : public ArticleReader {
     entry->cp1252 = !IsValidUtf8(text.text.empty() ? bytes : std::string_view(text.text));
     const std::string body = WithLineBreaks(text.body);
     entry->body = FilledBody(style, date, text.title, body);
-    if (style.cut_length > 0) entry->snippet = MakeSnippet(body, style.cut_length);
+    if (style.cutLength > 0) entry->snippet = MakeSnippet(body, style.cutLength);
     return true;
   }
 };
@@ -91,7 +91,7 @@ class MarkdownArticleReader final : public ArticleReader {
     entry->title = text.article.title;
     const std::string body = RenderMarkdown(text.article.body);
     entry->body = FilledBody(style, date, entry->title, body);
-    if (style.cut_length > 0) entry->snippet = MarkdownSnippet(body, style.cut_length);
+    if (style.cutLength > 0) entry->snippet = MarkdownSnippet(body, style.cutLength);
     return true;
   }
 };

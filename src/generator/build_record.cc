@@ -451,6 +451,22 @@ std::optional<std::vector<std::optional<std::string>>> LoadRecordSnippets(
   return snippets;
 }
 
+std::string BegunPagesPath(const std::string& record_path) { return record_path + ".begun"; }
+
+std::vector<std::string> ParseBegunPages(std::string_view bytes) {
+  std::vector<std::string> names;
+  while (!bytes.empty()) {
+    const std::size_t end = std::min(bytes.find('\n'), bytes.size());
+    const std::string_view name = bytes.substr(0, end);
+    bytes.remove_prefix(std::min(end + 1, bytes.size()));
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+      continue;
+    names.emplace_back(name);
+  }
+  return names;
+}
+
 bool SaveBuildRecord(FileSystem& fs, const std::string& path, const BuildRecord& record,
                      FileError* err) {
   if (!MakeFolders(fs, FolderOf(path), err)) return false;

@@ -45,7 +45,7 @@ struct FileStamp {
 struct RecordedArticle {
   enum class Outcome : std::uint8_t {
     kPage,     // its page was written (or left alone, unchanged)
-    kLost,     // it gave the name of a later article's page: no page, no entry
+    kLost,     // no page and no entry (a run gives every article a page now)
     kSkipped,  // not an article (one line, not text, no name a file can have...)
   };
 
@@ -75,6 +75,8 @@ enum class StaleRule : std::uint8_t {
   kSiteFile,  // removed, stale pages kept or not (a feed, a sitemap)
   kNever,     // never removed, and forgotten (an index page of another extension)
   kRedirect,  // kept, and recorded again, until a page takes its name
+  kBegun,     // begun by a run that died before it kept its record: removed whatever
+              // its stamp (never stored in a record)
 };
 
 /// Another file a run wrote into the output folder (the index page, a
@@ -140,6 +142,14 @@ std::optional<BuildRecord> LoadBuildRecord(FileSystem& fs, const std::string& pa
 /// when it is still the record whose check is `check`; nothing otherwise.
 std::optional<std::vector<std::optional<std::string>>> LoadRecordSnippets(
     FileSystem& fs, const std::string& path, std::uint64_t check);
+
+/// The file beside a record that names the pages a run is about to create,
+/// so a run that dies before it keeps its record leaves no page nobody
+/// knows. Names one a line.
+std::string BegunPagesPath(const std::string& record_path);
+/// The names a begun-pages file holds, leaving out any that is no plain
+/// file name (empty, ".", "..", or holding "/" or a NUL).
+std::vector<std::string> ParseBegunPages(std::string_view bytes);
 
 /// Writes the record to `path` whole (a temporary file renamed over the old
 /// one), making its folder first. False with *err when it was not kept.

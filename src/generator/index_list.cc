@@ -237,7 +237,7 @@ void IndexList::AppendContents(const std::vector<std::size_t>& order,
     for (std::string_view part : {kLinkOpen, slot.name, kLinkMiddle, slot.title, kLinkEnd})
       pieces->push_back(part);
     if (slot.snippet) {
-      pieces->emplace_back(slot.snippet, slot.snippet_size);
+      pieces->emplace_back(slot.snippet, slot.snippetSize);
       pieces->push_back(kItemEnd);
     }
   }

@@ -75,7 +75,7 @@ class IndexList {
     std::string_view name;
     std::string_view title;
     const char* snippet;  // nullptr: no snippet item
-    std::size_t snippet_size;
+    std::size_t snippetSize;
   };
   char* Reserve(std::size_t size);
 

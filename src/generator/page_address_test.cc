@@ -177,6 +177,35 @@ TEST_F(PageAddressTest, AnArticleThatCannotBeReadIsNotDeleted) {
             "<h1>Beta</h1>The body of b.txt, edited\r\n");
 }
 
+// A page a run began, and never recorded because the run died, is known to
+// the next run: once its article is gone, it is removed like a stale page.
+TEST_F(PageAddressTest, APageBegunByARunThatDiedIsKnownToTheNext) {
+  Add("a.txt", "Alpha");
+  ASSERT_TRUE(Run().completed());
+  Add("b.txt", "Beta");
+  // The run dies before its record is kept; it left the new page empty.
+  fs_.FailOnMatch(Op::kRename, "/cache/*", ENOSPC);
+  ASSERT_TRUE(Run().completed());
+  fs_.ClearFaults();
+  fs_.AddFile("/app/out/beta.html", "");
+  fs_.RemoveFile("/app/in/b.txt", nullptr);
+  const RunOutcome outcome = Run();
+  ASSERT_TRUE(outcome.completed());
+  EXPECT_FALSE(fs_.Contents("/app/out/beta.html"));
+  EXPECT_EQ(outcome.notes.back(),
+            (RunNote{NoteKind::kStalePageRemoved, "/app/out/beta.html"}));
+  // Known once: the record kept, the list of begun pages is gone.
+  EXPECT_FALSE(fs_.Contents(BegunPagesPath(
+      "/cache/" + BuildRecordName("/app/in", "/app/out"))));
+}
+
+TEST(BegunPagesTest, OnlyPlainNamesAreTaken) {
+  EXPECT_EQ(ParseBegunPages("a.html\n\n.\n..\n../x.html\nb/c.html\nd.html"),
+            (std::vector<std::string>{"a.html", "d.html"}));
+  EXPECT_EQ(ParseBegunPages(std::string("e\0f.html\ng.html\n", 16)),
+            (std::vector<std::string>{"g.html"}));
+}
+
 // A title far longer than a file name may be gives a page all the same,
 // its name cut to fit, and still its own.
 TEST_F(PageAddressTest, AVeryLongTitleGivesANameThatFits) {

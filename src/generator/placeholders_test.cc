@@ -95,14 +95,14 @@ TEST(PlaceholderOrderTest, DateAndFeedComeBeforeTheArticlesOwnText) {
       "On %ARTICLEDATE% at %FEEDURL%\r\nSee %URL%\r\nand %ARTICLEDATE%.");
   ASSERT_FALSE(article.skipped);
   ArticleStyle style;
-  style.article_template =
+  style.articleTemplate =
       "<d>%ARTICLEDATE%</d><f>%FEEDURL%</f><t>%ARTICLETITLE%</t><b>%ARTICLETEXT%</b>"
       "<k>%ARTICLEKEYWORD%</k><u>%URL%</u><c>%BGCOLOR%</c><i>%INDEXFILENAME%</i>"
       "<x>%INDEXCONTENTS%</x>";
   style.url = "http://x.org/";
   style.color = "#FFFFFF";
-  style.index_name = "index.html";
-  style.feed_url = "http://x.org/feed.xml";
+  style.indexName = "index.html";
+  style.feedUrl = "http://x.org/feed.xml";
   EXPECT_EQ(MakePage(style, article, "2026-12-13").page,
             "<d>2026-12-13</d><f>http://x.org/feed.xml</f>"
             "<t>On %ARTICLEDATE% at %FEEDURL%</t>"
@@ -112,16 +112,16 @@ TEST(PlaceholderOrderTest, DateAndFeedComeBeforeTheArticlesOwnText) {
 
   // A template without the two new placeholders gives the page the older
   // steps alone give.
-  style.article_template = "<t>%ARTICLETITLE%</t><b>%ARTICLETEXT%</b>";
+  style.articleTemplate = "<t>%ARTICLETITLE%</t><b>%ARTICLETEXT%</b>";
   const std::string_view older[] = {kArticleTitlePlaceholder, kArticleTextPlaceholder,
                                     kArticleKeywordPlaceholder, kUrlPlaceholder,
                                     kBgColorPlaceholder, kIndexFileNamePlaceholder};
   const std::string_view values[] = {article.title, "See %URL%<br>\r\nand %ARTICLEDATE%.", "",
-                                     style.url, style.color, style.index_name};
+                                     style.url, style.color, style.indexName};
   std::vector<Placeholder> pairs;
   for (std::size_t i = 0; i < std::size(older); ++i) pairs.push_back({older[i], values[i]});
   EXPECT_EQ(MakePage(style, article, "2026-12-13").page,
-            FillPlaceholders(style.article_template, pairs) + "\r\n");
+            FillPlaceholders(style.articleTemplate, pairs) + "\r\n");
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ SiteFile SiteFeed(FileSystem& fs, const ArticleStyle& style, const SiteAddress& 
 
 std::vector<SiteFile> SiteSitemap(const ArticleStyle& style, const SiteAddress& site,
                                   std::span<const SitePage> pages) {
-  return SitemapIn(site.folder, style.index_name, EntriesOf(pages));
+  return SitemapIn(site.folder, style.indexName, EntriesOf(pages));
 }
 
 std::vector<SiteFile> FeedAndSitemap(FileSystem& fs, const ArticleStyle& style,

@@ -41,7 +41,7 @@ std::vector<SiteFile> SiteSitemap(const ArticleStyle& style, const SiteAddress& 
 
 /// The feed and the sitemap of a site whose home page URL `home_page_url`
 /// is an absolute http(s) address, whose filled index page is `index_page`
-/// (named `style.index_name`), and whose article pages are `pages`, in the
+/// (named `style.indexName`), and whose article pages are `pages`, in the
 /// order the run wrote them. Each entry of the feed carries its article's
 /// title, its body as its page shows it (the article template's placeholders
 /// filled in it as in the page) and, when `style` cuts snippets, its

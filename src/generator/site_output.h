@@ -88,16 +88,16 @@ struct SiteContents {
   FileSystem& fs;
   const ProjectSettings& settings;
   const ArticleStyle& style;
-  std::string_view index_template;
+  std::string_view indexTemplate;
   const SiteAddress* address;       // null: the site has no feed
-  std::string_view feed_url;        // empty: the site has no feed
-  std::string_view input_prefix;    // the input folder, with a trailing "/"
+  std::string_view feedUrl;        // empty: the site has no feed
+  std::string_view inputPrefix;    // the input folder, with a trailing "/"
   const std::vector<RecordedArticle>& articles;
   const std::vector<int>& listed;   // the articles with a page, in the order written
   /// Pages that moved this run: their old name, and the page now.
   const std::vector<std::pair<std::string, std::string>>& moved;
   /// The index page's start, up to its title, once written: the feed's title.
-  std::string index_head = {};
+  std::string indexHead = {};
 };
 
 class SiteOutput {

@@ -75,14 +75,14 @@ class IndexPageOutput final : public SiteOutput {
     const ProjectSettings& settings = site.settings;
     IndexList index(settings.singleSpaced);
     AddEntries(site, &index);
-    const IndexPage page(site.index_template, index, settings.alphabetize != 0,
-                         settings.homePageUrl, site.style.color, site.feed_url);
+    const IndexPage page(site.indexTemplate, index, settings.alphabetize != 0,
+                         settings.homePageUrl, site.style.color, site.feedUrl);
     // An index page of another extension is left where it is, and forgotten.
     FileWrite done;
     if (!writer.Write(std::string(name_), page.pieces(), StaleRule::kNever, &done)) return false;
     if (done == FileWrite::kReplacedLink)
       writer.Notice({NoteKind::kIndexLinkReplaced, writer.PathOf(name_)});
-    if (!site.feed_url.empty()) site.index_head = PageHead(page.pieces());
+    if (!site.feedUrl.empty()) site.indexHead = PageHead(page.pieces());
     return true;
   }
 
@@ -130,7 +130,7 @@ std::vector<SitePage> SitePages(const SiteContents& site) {
   std::vector<SitePage> pages(site.listed.size());
   for (std::size_t n = 0; n < site.listed.size(); ++n) {
     const RecordedArticle& a = site.articles[At(site.listed[n])];
-    pages[n] = {std::string(site.input_prefix) + a.file, a.file, a.page, a.title,
+    pages[n] = {std::string(site.inputPrefix) + a.file, a.file, a.page, a.title,
                 ArticleTime(std::chrono::seconds(a.dateSeconds))};
   }
   return pages;
@@ -143,7 +143,7 @@ class FeedOutput final : public SiteOutput {
   bool Claims(std::string_view name) const override { return name == kFeedFileName; }
 
   bool Write(SiteContents& site, OutputWriter& writer) override {
-    SiteFile feed = SiteFeed(site.fs, site.style, *site.address, site.index_head,
+    SiteFile feed = SiteFeed(site.fs, site.style, *site.address, site.indexHead,
                              SitePages(site));
     const std::string_view piece = feed.bytes;
     return writer.Write(std::move(feed.name), std::span(&piece, 1), StaleRule::kSiteFile);

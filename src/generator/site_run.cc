@@ -69,6 +69,7 @@ RunOutcome SiteRun::Run(const std::optional<std::string>& article_template,
   LookAtStandingPages();
   if (SiteStands()) return Finish();
   TakeRecordSnippets();
+  NoteBegunPages();
   if (!WritePages() || !WriteSiteOutputs()) return Finish();
   SweepStale();
   KeepRecord();
@@ -180,6 +181,10 @@ void SiteRun::TakeRecord() {
   std::optional<BuildRecord> record = record_ahead_->Take(&record_check_);
   if (record_ahead_->unusable()) Note(-1, {NoteKind::kRecordNotUsed, record_path_});
   record_ahead_.reset();
+  // Pages a run began and never recorded, as it died: this run's to sweep.
+  if (std::string begun; !record_path_.empty() &&
+                         fs_.ReadFile(BegunPagesPath(record_path_), &begun, nullptr))
+    for (const std::string& name : ParseBegunPages(begun)) previous_.Add(name, {}, StaleRule::kBegun);
   if (!record || record->inputFolder != input_folder_ || record->outputFolder != output_folder_)
     return;
   // Every file the last run left, whether or not its fingerprint is this
@@ -240,7 +245,7 @@ void SiteRun::FindChangedArticles() {
   // that stand from the record. When that is sure by now (an article is
   // new, changed or gone, or the index page is made otherwise), they are
   // read meanwhile.
-  if (style_->cut_length > 0 && trusted_ && !in_record_.empty() &&
+  if (style_->cutLength > 0 && trusted_ && !in_record_.empty() &&
       (!site_as_recorded_ || !to_read_.empty() || At(count_) != recorded_count_))
     snippets_ahead_ = std::async(std::launch::async, [this] {
       return LoadRecordSnippets(fs_, record_path_, record_check_);
@@ -418,10 +423,9 @@ void SiteRun::LookAtStandingPages() {
   ParallelFor(static_cast<int>(standing_.size()), ThreadsFor(control_.threads, count_),
               [&](int s) {
                 const int i = standing_[At(s)];
-                ArticleState& state = state_[At(i)];
-                if (state.standing != Outcome::kPage) return;  // lost to a later one
-                const FileInfo page = looks->Identify(entries_[At(i)].page, false);
-                state.due = page.kind != FileKind::kFile || StampOf(page) != entries_[At(i)].pageStamp;
+                const RecordedArticle& a = entries_[At(i)];
+                const FileInfo page = looks->Identify(a.page, false);
+                state_[At(i)].due = page.kind != FileKind::kFile || StampOf(page) != a.pageStamp;
               });
   std::vector<int>().swap(standing_);
   if (settings_.feedAndSitemap && feed_url_.empty())

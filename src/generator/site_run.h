@@ -81,6 +81,7 @@ class SiteRun {
   void LookAtStandingPages();
   bool SiteStands();
   void TakeRecordSnippets();
+  void NoteBegunPages();
   bool WritePages();
   bool WriteSiteOutputs();
   void SweepStale();

@@ -6,6 +6,7 @@
 #include "generator/article_reader.h"
 #include "generator/ordered_work.h"
 #include "generator/site_run.h"
+#include "workspace/app_location.h"
 #include "workspace/path.h"
 
 namespace bm {
@@ -64,7 +65,7 @@ void SiteRun::TakeRecordSnippets() {
   // The pages that stand keep their snippets from the record, left on the
   // disk until now; should it be another record by now, they are made
   // again. Without snippets the record holds none to take.
-  if (style_->cut_length == 0) return;
+  if (style_->cutLength == 0) return;
   std::vector<int> standing;
   for (int i = 0; i < count_; ++i)
     if (!State(i).due && State(i).standing == Outcome::kPage) standing.push_back(i);
@@ -79,6 +80,25 @@ void SiteRun::TakeRecordSnippets() {
     else
       State(i).due = true;
   }
+}
+
+void SiteRun::NoteBegunPages() {
+  // The new files this run is about to create, named where the next run
+  // finds them should this one die before it keeps its record.
+  if (record_path_.empty()) return;
+  std::string names;
+  for (int i = 0; i < count_; ++i)
+    if (State(i).due && !existing_.MayHold(Entry(i).page)) names += Entry(i).page + "\n";
+  for (const auto& [from, to] : moved_)
+    if (!existing_.MayHold(from)) names += from + "\n";
+  if (names.empty()) return;
+  const std::string path = BegunPagesPath(record_path_);
+  const std::string_view piece = names;
+  FileWrite done;
+  // Without it a run goes on as before: the pages are known once the
+  // record is kept.
+  if (MakeFolders(fs_, FolderOf(path)))
+    ReplaceFile(fs_, path, std::span(&piece, 1), ReplacePolicy::kSitePage, &done, nullptr);
 }
 
 bool SiteRun::WritePages() {
@@ -181,7 +201,9 @@ void SiteRun::SweepStale() {
     if (rule == StaleRule::kNever || !made.insert(name).second) continue;
     const std::string path = writer_->PathOf(name);
     const FileInfo info = fs_.Identify(path, false);
-    if (info.kind != FileKind::kFile || StampOf(info) != previous_.Stamp(p)) continue;
+    if (info.kind != FileKind::kFile ||
+        (rule != StaleRule::kBegun && StampOf(info) != previous_.Stamp(p)))
+      continue;
     // Kept, and still the program's own: a redirect until a page takes its
     // name, a stale page until stale pages are no longer kept, and a feed
     // while the option is on (the home page URL is only wrong for now).
@@ -209,8 +231,11 @@ void SiteRun::KeepRecord() {
   next.articles = std::move(entries_);
   next.outputs = std::move(writer_->recorded());
   FileError not_kept;
-  if (!SaveBuildRecord(fs_, record_path_, next, &not_kept))
+  if (!SaveBuildRecord(fs_, record_path_, next, &not_kept)) {
     Note(count_, {NoteKind::kRecordNotKept, record_path_, {}, {}, not_kept.reason});
+    return;
+  }
+  fs_.RemoveFile(BegunPagesPath(record_path_), nullptr);
 }
 
 }  // namespace bm

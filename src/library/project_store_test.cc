@@ -2,23 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "workspace/memory_file_system.h"
+#include "tests/memory_app_fixture.h"
 
 namespace bm {
 namespace {
 
-class ProjectStoreTest : public ::testing::Test {
- protected:
-  ProjectStoreTest() {
-    fs_.AddFile("/app/ArticleTemplates/b.html", "");
-    fs_.AddFile("/app/ArticleTemplates/A.html", "");
-    fs_.AddFile("/app/IndexTemplates/index.html", "");
-    fs_.AddDir("/app/Projects");
-  }
-
-  MemoryFileSystem fs_;
-  Workspace workspace_{fs_, "/app"};
-};
+using ProjectStoreTest = testing::MemoryAppTest;
 
 TEST_F(ProjectStoreTest, SavedProjectsLoadWithTheirTemplates) {
   ProjectSettings settings = NewProjectSettings(workspace_.app_folder(), 2, 1, 3);

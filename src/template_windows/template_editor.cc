@@ -247,7 +247,7 @@ QMenu* TemplateEditor::AddInsertSubmenu(const char* name, const char* caption) {
   return submenu;
 }
 
-QString TemplateEditor::KindCaption() const { return FromAscii(Info(kind_).editor_caption); }
+QString TemplateEditor::KindCaption() const { return FromAscii(Info(kind_).editorCaption); }
 
 void TemplateEditor::SetFile(std::string path) { file_path_ = std::move(path); }
 

@@ -100,7 +100,7 @@ class TemplateHighlighter::LineCounts : public QTextBlockUserData {
 
   void Set(int unknown, int other_kind) {
     total_->unknown += unknown - unknown_;
-    total_->other_kind += other_kind - other_kind_;
+    total_->otherKind += other_kind - other_kind_;
     unknown_ = unknown;
     other_kind_ = other_kind;
   }

@@ -50,7 +50,7 @@ class TemplateHighlighter : public QSyntaxHighlighter {
 
   /// The document's words that no run fills, and those only the other kind fills.
   int unknownCount() const { return counts_->unknown; }
-  int otherKindCount() const { return counts_->other_kind; }
+  int otherKindCount() const { return counts_->otherKind; }
 
  protected:
   void highlightBlock(const QString& text) override;
@@ -58,7 +58,7 @@ class TemplateHighlighter : public QSyntaxHighlighter {
  private:
   struct Counts {
     int unknown = 0;
-    int other_kind = 0;
+    int otherKind = 0;
   };
   class LineCounts;
 

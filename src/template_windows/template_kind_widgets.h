@@ -12,14 +12,14 @@ namespace bm {
 
 struct TemplateKindInfo {
   std::string_view frame;             // frame in the main window
-  std::string_view frame_caption;
+  std::string_view frameCaption;
   std::string_view list;
-  std::string_view new_button;
-  std::string_view edit_button;
-  std::string_view delete_button;
-  std::string_view editor_caption;    // the editor's caption before the template's name
-  std::string_view hidden_submenu;    // Insert submenu hidden and disabled in its editor
-  std::string_view delete_title;      // title of the delete question
+  std::string_view newButton;
+  std::string_view editButton;
+  std::string_view deleteButton;
+  std::string_view editorCaption;    // the editor's caption before the template's name
+  std::string_view hiddenSubmenu;    // Insert submenu hidden and disabled in its editor
+  std::string_view deleteTitle;      // title of the delete question
 };
 
 inline constexpr TemplateKindInfo kArticleKindInfo = {

@@ -41,7 +41,7 @@ void TemplatePreviewer::Work() {
     }
     const auto& [id, request] = *next;
     Result result;
-    result.page = PreviewPage(request.workspace, request.kind, request.template_bytes,
+    result.page = PreviewPage(request.workspace, request.kind, request.templateBytes,
                               request.settings, &result.outcome);
     QMetaObject::invokeMethod(
         this, [this, id = id, result = std::move(result)] { Deliver(id, result); },

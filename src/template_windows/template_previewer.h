@@ -31,7 +31,7 @@ class TemplatePreviewer : public QObject {
   struct Request {
     Workspace workspace;
     TemplateKind kind = TemplateKind::kArticle;
-    std::string template_bytes;
+    std::string templateBytes;
     ProjectSettings settings;
   };
   /// What PreviewPage gives: the page, or nothing with the run's outcome.

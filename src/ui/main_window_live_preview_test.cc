@@ -126,7 +126,7 @@ TEST_F(LivePreviewWindowTest, ATemplateSavedInTheEditorReloads) {
   HttpConnection events(port);
   ASSERT_TRUE(Listen(events, port));
 
-  Button(Info(TemplateKind::kArticle).edit_button)->click();
+  Button(Info(TemplateKind::kArticle).editButton)->click();
   TemplateEditor* editor = OnlyEditor();
   ASSERT_NE(editor, nullptr);
   editor->findChild<QPlainTextEdit*>()->setPlainText(

@@ -19,11 +19,7 @@
 namespace bm {
 namespace {
 
-using testing::Lines;
 using testing::ProjectFileWindowTest;
-using testing::ScriptedWindowSystem;
-
-const QString& kNewCaption = testing::kNewProjectCaption;
 
 TEST_F(ProjectFileWindowTest, FirstSaveAsksForAPathLaterSavesDoNot) {
   Type("txtHomePage", "x");
@@ -32,7 +28,7 @@ TEST_F(ProjectFileWindowTest, FirstSaveAsksForAPathLaterSavesDoNot) {
 
   ASSERT_EQ(ws_.fileDialogs.size(), 1u);
   const FileDialogRequest& asked = ws_.fileDialogs[0].request;
-  EXPECT_EQ(ws_.fileDialogs[0].kind, ScriptedWindowSystem::FileDialogKind::kSave);
+  EXPECT_EQ(ws_.fileDialogs[0].kind, FileDialogKind::kSave);
   EXPECT_EQ(asked.title, "Save Project as...");
   EXPECT_EQ(asked.initialFolder, QString::fromStdString(dir_ / "Projects"));
   EXPECT_EQ(asked.filterDescription, "Brindlemark Project");
@@ -137,7 +133,7 @@ TEST_F(ProjectFileWindowTest, SaveThenOpenGivesBackEverySetting) {
   TriggerMenu("mnuOpen");
 
   ASSERT_EQ(ws_.fileDialogs.size(), 2u);
-  EXPECT_EQ(ws_.fileDialogs[1].kind, ScriptedWindowSystem::FileDialogKind::kOpen);
+  EXPECT_EQ(ws_.fileDialogs[1].kind, FileDialogKind::kOpen);
   EXPECT_EQ(ws_.fileDialogs[1].request.title, "Open Project...");
   EXPECT_TRUE(ws_.fileDialogs[1].request.mustExist);
   EXPECT_EQ(ws_.fileDialogs[1].request.proposedFile, Project("all.bkx"))
@@ -225,7 +221,7 @@ TEST_F(ProjectFileWindowTest, AFileThatCannotBeAppliedChangesNothing) {
   ws_.AnswerMessage(MessageButton::kOk);
   TriggerMenu("mnuOpen");
   EXPECT_FALSE(Session().changed());
-  EXPECT_EQ(window_->windowTitle(), kNewCaption);
+  EXPECT_EQ(window_->windowTitle(), kNewProjectCaption);
 }
 
 TEST_F(ProjectFileWindowTest, TheOpenMessageNamesAFileWithAPercentSign) {

@@ -12,20 +12,32 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <thread>
+#include <mutex>
 
 #include "tests/main_window_fixture.h"
 #include "tests/project_window_fixture.h"
+#include "tests/wait_until.h"
 #include "ui/main_window.h"
 #include "window_services/controls.h"
 
 namespace bm {
 namespace {
 
-class RunOutcomeTest : public testing::MainWindowTest {};
+class RunOutcomeTest : public testing::MainWindowTest {
+ protected:
+  // Presses Create, answers the message the run ends with and waits for it:
+  // the run goes on its own thread, its message comes when it ends.
+  bool RunToTheEnd() {
+    const std::size_t told = ws_.messages.size();
+    ws_.AnswerMessage(MessageButton::kOk);
+    Find<QToolButton>("cmdStart")->click();
+    return WaitHandlingEvents([&] { return ws_.messages.size() > told; });
+  }
+};
 
 TEST_F(RunOutcomeTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
   WriteTemplate(TemplateKind::kArticle, "article.html", "<h1>%ARTICLETITLE%</h1>%ARTICLETEXT%");
@@ -34,10 +46,7 @@ TEST_F(RunOutcomeTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
   dir_.Write("Input/second.txt", "Second Post\r\nWorld.\r\n");
   Open();
 
-  ws_.AnswerMessage(MessageButton::kOk);
-  Find<QToolButton>("cmdStart")->click();
-  // The run goes on its own thread; its message comes when it ends.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ws_.messages.size() == 1; }, 10000));
+  ASSERT_TRUE(RunToTheEnd());
   EXPECT_EQ(ws_.messages[0].text, "2 article pages and 1 index page created!");
   EXPECT_EQ(ws_.messages[0].title, "Complete!");
   EXPECT_EQ(ws_.messages[0].icon, MessageIcon::kExclamation);
@@ -59,9 +68,7 @@ TEST_F(RunOutcomeTest, RunFromTheWindowWritesThePagesAndShowsTheOutcome) {
   std::filesystem::remove_all(dir_ / "Output");
   dir_.MakeDir("Output");
   List(TemplateKind::kArticle)->setSelectedPosition(-1);
-  ws_.AnswerMessage(MessageButton::kOk);
-  Find<QToolButton>("cmdStart")->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ws_.messages.size() == 2; }, 10000));
+  ASSERT_TRUE(RunToTheEnd());
   EXPECT_EQ(ws_.messages[1].icon, MessageIcon::kCritical);
   EXPECT_EQ(ws_.messages[1].buttons, MessageButtons::kOk);
   EXPECT_FALSE(dir_.Exists("Output/index.html"));
@@ -75,15 +82,27 @@ TEST_F(RunOutcomeTest, SkippedFilesAreTheMessagesDetails) {
   dir_.Write("Input/good.txt", "Good\nbody\n");
   dir_.Write("Input/short.txt", "Only a title\n");
   Open();
-  ws_.AnswerMessage(MessageButton::kOk);
-  Find<QToolButton>("cmdStart")->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ws_.messages.size() == 1; }, 10000));
+  ASSERT_TRUE(RunToTheEnd());
   EXPECT_EQ(ws_.messages[0].text, "1 article page and 1 index page created!");
   EXPECT_TRUE(ws_.messages[0].details.startsWith(
       "1 article page written, 0 already up to date.\n" +
       QString::fromStdString(dir_ / "Input/short.txt") +
       ": holds one line only, so it is no article\n"))
       << ws_.messages[0].details.toStdString();
+}
+
+// A run clears away the temporary files a stopped run left in the output
+// folder, and nothing of the user's that is merely named alike.
+TEST_F(RunOutcomeTest, ARunClearsAwayOnlyItsOwnTemporaryFiles) {
+  WriteTemplate(TemplateKind::kArticle, "article.html", "%ARTICLETITLE%");
+  WriteTemplate(TemplateKind::kIndex, "index.html", "%INDEXCONTENTS%");
+  dir_.Write("Input/a.txt", "A\r\nbody\r\n");
+  dir_.Write("Output/.brindlemark-77.tmp", "half a page");
+  dir_.Write("Output/.brindlemark-notes.tmp", "the user's notes");
+  Open();
+  ASSERT_TRUE(RunToTheEnd());
+  EXPECT_FALSE(dir_.Exists("Output/.brindlemark-77.tmp"));
+  EXPECT_EQ(dir_.Read("Output/.brindlemark-notes.tmp"), "the user's notes");
 }
 
 class SiteViewTest : public testing::ProjectFileWindowTest {};
@@ -95,7 +114,7 @@ TEST_F(SiteViewTest, ViewSiteOpensTheIndexPageOnceThereIsOne) {
   ws_.AnswerMessage(MessageButton::kOk);
   QTest::mouseClick(Find<QWidget>("cmdStart"), Qt::LeftButton);
   // The run goes on its own thread; View Site follows its end.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ws_.messages.size() == 1; }, 10000));
+  ASSERT_TRUE(WaitHandlingEvents([&] { return ws_.messages.size() == 1; }));
   ASSERT_TRUE(dir_.Exists("Output/index.html"));
   EXPECT_TRUE(view->isEnabled());
   view->trigger();
@@ -119,6 +138,54 @@ TEST_F(SiteViewTest, ViewSiteOpensTheIndexPageOnceThereIsOne) {
 
 constexpr int kArticles = 40;
 
+// Lets the run's pages into the output folder only as a test allows, so the
+// run is still going whenever the test acts on it. A page waits at most ten
+// seconds: after that the gate stays open, so that a run a test failed to
+// let through still ends.
+class PageGate {
+ public:
+  // Lets `count` more pages through.
+  void Allow(int count) {
+    std::lock_guard lock(mutex_);
+    allowed_ += count;
+  }
+  // Lets through the pages that wait now, and no more.
+  void AllowWaiting() {
+    std::lock_guard lock(mutex_);
+    allowed_ = std::max(allowed_, waiting_);
+  }
+  // Lets every page through from now on.
+  void Open() { Allow(1 << 20); }
+  int waiting() const {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
+
+  // Called before each page is written; returns once it is let through.
+  void Pass() {
+    {
+      std::lock_guard lock(mutex_);
+      ++waiting_;
+    }
+    const bool let_through = testing::WaitUntil(
+        [&] {
+          std::lock_guard lock(mutex_);
+          if (allowed_ == 0) return false;
+          --allowed_;
+          return true;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(10));
+    std::lock_guard lock(mutex_);
+    --waiting_;
+    if (!let_through) allowed_ = 1 << 20;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  int allowed_ = 0;
+  int waiting_ = 0;
+};
+
 class SlowRunTest : public testing::MainWindowTest {
  protected:
   void SetUp() override {
@@ -130,23 +197,25 @@ class SlowRunTest : public testing::MainWindowTest {
       memory_.AddFile("/app/Input/a" + std::to_string(100 + i) + ".txt",
                       "Page " + std::to_string(i) + "\r\nbody");
     memory_.AddFile("/app/Output/index.html", "old index");
-    // Each page takes a while to write.
-    memory_.SetBeforeEach([](MemoryFileSystem::Op op, const std::string& path) {
-      if (op == MemoryFileSystem::Op::kWrite && path.starts_with("/app/Output/"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    memory_.SetBeforeEach([this](MemoryFileSystem::Op op, const std::string& path) {
+      if (op == MemoryFileSystem::Op::kWrite && path.starts_with("/app/Output/")) gate_.Pass();
     });
   }
   void TearDown() override {
-    memory_.SetBeforeEach(nullptr);
+    gate_.Open();
     MainWindowTest::TearDown();
+    memory_.SetBeforeEach(nullptr);
   }
 
   QProgressBar* Progress() const { return Find<QProgressBar>("prgRun"); }
 
-  // Starts a run and waits until a few pages are written.
+  // Starts a run, lets `pages` pages through and waits until the window
+  // shows them written and the next page waits at the gate.
   void StartAndWaitForPages(int pages) {
+    gate_.Allow(pages);
     Find<QToolButton>("cmdStart")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Progress()->value() >= pages; }, 10000));
+    ASSERT_TRUE(WaitHandlingEvents(
+        [&] { return Progress()->value() >= pages && gate_.waiting() > 0; }));
   }
 
   // Whether the controls that would change a run are enabled.
@@ -171,6 +240,8 @@ class SlowRunTest : public testing::MainWindowTest {
     }
     return pages;
   }
+
+  PageGate gate_;
 };
 
 TEST_F(SlowRunTest, TheWindowWorksDuringARunAndCancelStopsIt) {
@@ -193,7 +264,9 @@ TEST_F(SlowRunTest, TheWindowWorksDuringARunAndCancelStopsIt) {
   QPushButton* cancel = Find<QPushButton>("cmdCancel");
   ASSERT_TRUE(cancel->isVisible() && cancel->isEnabled());
   QTest::mouseClick(cancel, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !ws_.messages.empty(); }, 10000));
+  // Asked to stop, the run ends its pages in progress and starts no more.
+  gate_.Open();
+  ASSERT_TRUE(WaitHandlingEvents([&] { return !ws_.messages.empty(); }));
 
   const int pages = WholePages();
   EXPECT_GE(pages, 3);
@@ -212,11 +285,19 @@ TEST_F(SlowRunTest, TheWindowWorksDuringARunAndCancelStopsIt) {
 TEST_F(SlowRunTest, ClosingTheWindowCancelsTheRunFirst) {
   MainWindow& window = Open();
   StartAndWaitForPages(2);
+  // The page in progress may end; no more are let through. The run sees
+  // that at its next look at the gate (one each 10 ms), by when the close
+  // has cancelled it.
+  gate_.AllowWaiting();
   EXPECT_TRUE(window.close());
-  // The run has ended by the time the window is closed, and says nothing.
+  // The run has ended by the time the window is closed: nothing waits at
+  // the gate, the output folder is let go; and it says nothing, even once
+  // the events it may have left are handled.
+  EXPECT_EQ(gate_.waiting(), 0);
+  EXPECT_TRUE(memory_.HeldFolders().empty());
   EXPECT_LT(WholePages(), kArticles);
   const std::size_t written = memory_.Written().size();
-  QTest::qWait(100);
+  QCoreApplication::processEvents();
   EXPECT_EQ(memory_.Written().size(), written);
   EXPECT_EQ(memory_.Contents("/app/Output/index.html"), "old index");
   EXPECT_TRUE(ws_.messages.empty());

@@ -19,18 +19,14 @@
 namespace bm {
 namespace {
 
-using testing::Lines;
 using testing::ProjectFileWindowTest;
-using testing::ScriptedWindowSystem;
-
-const QString& kNewCaption = testing::kNewProjectCaption;
 
 TEST_F(ProjectFileWindowTest, AnUnchangedProjectAsksNothing) {
   TriggerMenu("mnuNew");
   ws_.AnswerFileDialog(std::nullopt);
   TriggerMenu("mnuOpen");
   EXPECT_TRUE(ws_.messages.empty());
-  EXPECT_EQ(window_->windowTitle(), kNewCaption);
+  EXPECT_EQ(window_->windowTitle(), kNewProjectCaption);
 }
 
 TEST_F(ProjectFileWindowTest, TheSaveQuestion) {
@@ -45,7 +41,7 @@ TEST_F(ProjectFileWindowTest, TheSaveQuestion) {
   EXPECT_EQ(asked.buttons, MessageButtons::kYesNo);
   EXPECT_EQ(asked.defaultButton, MessageButton::kYes);
   EXPECT_EQ(Shown().homePageUrl, "http://") << "No drops the change";
-  EXPECT_EQ(window_->windowTitle(), kNewCaption);
+  EXPECT_EQ(window_->windowTitle(), kNewProjectCaption);
 
   // Dismissing the question (Esc, its close button) is not its No: the
   // action stops and the changes stay.
@@ -64,7 +60,7 @@ TEST_F(ProjectFileWindowTest, TheSaveQuestion) {
   ws_.AnswerFileDialog(Project("kept.bkx"));
   TriggerMenu("mnuNew");
   EXPECT_NE(dir_.Read("Projects/kept.bkx").find("http://y\r\n"), std::string::npos);
-  EXPECT_EQ(window_->windowTitle(), kNewCaption);
+  EXPECT_EQ(window_->windowTitle(), kNewProjectCaption);
 }
 
 TEST_F(ProjectFileWindowTest, YesThenACancelledSaveDialogAbandonsTheAction) {
@@ -80,14 +76,14 @@ TEST_F(ProjectFileWindowTest, YesThenACancelledSaveDialogAbandonsTheAction) {
   ws_.AnswerFileDialog(std::nullopt);
   TriggerMenu("mnuOpen");  // no Open dialog follows
   EXPECT_EQ(ws_.fileDialogs.size(), 2u);
-  EXPECT_EQ(ws_.fileDialogs.back().kind, ScriptedWindowSystem::FileDialogKind::kSave);
+  EXPECT_EQ(ws_.fileDialogs.back().kind, FileDialogKind::kSave);
 
   ws_.AnswerMessage(MessageButton::kYes);
   ws_.AnswerFileDialog(std::nullopt);
   QTest::keyClick(window_.get(), Qt::Key_Escape);
   EXPECT_TRUE(window_->isVisible());
   EXPECT_EQ(Shown(), changed);
-  EXPECT_EQ(window_->windowTitle(), kNewCaption + "*");
+  EXPECT_EQ(window_->windowTitle(), kNewProjectCaption + "*");
 
   ws_.AnswerMessage(MessageButton::kNo);
   EXPECT_TRUE(window_->close());
@@ -115,7 +111,7 @@ TEST_F(ProjectFileWindowTest, SaveAsWritesANewFileThatBecomesTheProject) {
   ws_.AnswerFileDialog(Project("second.bkx"));
   TriggerMenu("mnuSaveAs");
   ASSERT_EQ(ws_.fileDialogs.size(), 2u);
-  EXPECT_EQ(ws_.fileDialogs[1].kind, ScriptedWindowSystem::FileDialogKind::kSave);
+  EXPECT_EQ(ws_.fileDialogs[1].kind, FileDialogKind::kSave);
   EXPECT_EQ(ws_.fileDialogs[1].request.title, "Save Project As...");
   EXPECT_TRUE(ws_.fileDialogs[1].request.confirmOverwrite);
   EXPECT_EQ(window_->windowTitle(), "Brindlemark v 1.2  --  second.bkx");

@@ -19,12 +19,6 @@
 namespace bm {
 namespace {
 
-using testing::kKinds;
-using testing::kNewProjectCaption;
-using testing::kSavedCaption;
-
-const QString& kCaption = kNewProjectCaption;
-
 class SettingsControlsTest : public testing::MainWindowTest {};
 
 TEST_F(SettingsControlsTest, TypingInTheExtensionOrHomePageMarksTheCaption) {
@@ -36,7 +30,7 @@ TEST_F(SettingsControlsTest, TypingInTheExtensionOrHomePageMarksTheCaption) {
     if (!edit) edit = Find<ComboBox>(name)->lineEdit();
     QTest::keyClick(edit, Qt::Key_X);
     EXPECT_TRUE(Session().changed());
-    EXPECT_EQ(window.windowTitle(), kCaption + "*");
+    EXPECT_EQ(window.windowTitle(), kNewProjectCaption + "*");
   }
   // What was typed is what the run gets, through the 8-bit code page.
   Find<ComboBox>("cmbExtension")->setText(QString::fromUtf8("ph\u00e9"));
@@ -53,7 +47,7 @@ TEST_F(SettingsControlsTest, PickingAnExtensionRowMarksTheProject) {
   extension->setCurrentIndex(0);
   QTest::keyClick(extension, Qt::Key_Down);  // the user picks "htm"
   EXPECT_EQ(extension->text(), "htm");
-  EXPECT_EQ(window.windowTitle(), kCaption + "*");
+  EXPECT_EQ(window.windowTitle(), kNewProjectCaption + "*");
   EXPECT_EQ(Shown().fileExtension, "htm");
 }
 
@@ -63,7 +57,7 @@ TEST_F(SettingsControlsTest, TypingANamingPrefixSetsTheFlagWithoutTheStar) {
   naming->lineEdit()->selectAll();
   QTest::keyClicks(naming->lineEdit(), "Page");
   EXPECT_TRUE(Session().changed());
-  EXPECT_EQ(window.windowTitle(), kCaption);
+  EXPECT_EQ(window.windowTitle(), kNewProjectCaption);
   EXPECT_EQ(Shown().outputNaming, TypeOutputNaming("Page"));
   // Closing asks all the same; dismissing the question keeps the window.
   ws_.AnswerMessage(MessageButton::kCancel);
@@ -72,7 +66,7 @@ TEST_F(SettingsControlsTest, TypingANamingPrefixSetsTheFlagWithoutTheStar) {
   EXPECT_EQ(ws_.messages[0].title, "Save Changes?");
   // The next rebuild of the caption shows it.
   Find<QLineEdit>("txtHomePage")->setText("http://x/");
-  EXPECT_EQ(window.windowTitle(), kCaption + "*");
+  EXPECT_EQ(window.windowTitle(), kNewProjectCaption + "*");
 }
 
 TEST_F(SettingsControlsTest, NamingRows) {
@@ -102,7 +96,7 @@ TEST_F(SettingsControlsTest, NamingRows) {
       }
       EXPECT_EQ(naming->text(), c.text);
       EXPECT_TRUE(Session().changed());
-      EXPECT_EQ(window.windowTitle(), c.star ? kCaption + "*" : kCaption);
+      EXPECT_EQ(window.windowTitle(), c.star ? kNewProjectCaption + "*" : kNewProjectCaption);
       const OutputNaming naming_setting = Shown().outputNaming;
       EXPECT_EQ(naming_setting.position, c.position);
       EXPECT_EQ(naming_setting.text, c.text);
@@ -116,7 +110,7 @@ TEST_F(SettingsControlsTest, PickingASnippetLengthMarksTheProject) {
   snippet->setFocus();
   QTest::keyClick(snippet, Qt::Key_Down);
   EXPECT_EQ(snippet->text(), "100 Characters");
-  EXPECT_EQ(window.windowTitle(), kCaption + "*");
+  EXPECT_EQ(window.windowTitle(), kNewProjectCaption + "*");
   EXPECT_EQ(Shown().snippetLength, 1);
 }
 
@@ -266,7 +260,7 @@ TEST_F(SettingsControlsTest, BrowsingForFolders) {
     ws_.AnswerFolder(std::nullopt);  // cancelled: the label stays, the project is changed
     Find<QToolButton>(c.button)->click();
     EXPECT_EQ(label->text(), before);
-    EXPECT_EQ(window.windowTitle(), kCaption + "*");
+    EXPECT_EQ(window.windowTitle(), kNewProjectCaption + "*");
 
     SaveUnchanged();
     ws_.AnswerFolder(QString::fromUtf8("/srv/sites/caf\u00e9 & <b>bar</b>"));
@@ -309,10 +303,10 @@ TEST_F(SettingsControlsTest, PickingAColourMarksTheProject) {
   MainWindow& window = Open();
   ws_.AnswerColor(std::nullopt);
   Find<ColorButton>("cbColor")->click();
-  EXPECT_EQ(window.windowTitle(), kCaption);
+  EXPECT_EQ(window.windowTitle(), kNewProjectCaption);
   ws_.AnswerColor(255);
   Find<ColorButton>("cbColor")->click();
-  EXPECT_EQ(window.windowTitle(), kCaption + "*");
+  EXPECT_EQ(window.windowTitle(), kNewProjectCaption + "*");
   EXPECT_EQ(Shown().backgroundColor, 255);
   EXPECT_EQ(ws_.colorStarts, (std::vector<std::int32_t>{16777215, 16777215}));
 }
@@ -365,7 +359,7 @@ TEST_F(SettingsControlsTest, FileNewKeepsTheSnippetLengthAndResetsTheRest) {
   EXPECT_FALSE(Action("mnuAlphabetize")->isChecked());
   EXPECT_EQ(Session().path(), "New Project");
   EXPECT_FALSE(Session().changed());
-  EXPECT_EQ(window.windowTitle(), kCaption);
+  EXPECT_EQ(window.windowTitle(), kNewProjectCaption);
   EXPECT_TRUE(Button("cmdEditArticle")->isEnabled());
 }
 

@@ -61,7 +61,7 @@ void MainWindow::DeleteTemplate(TemplateKind kind) {
   if (!chosen) return;
   MessageRequest question;
   question.text = "Are you sure you want to delete this template?";
-  question.title = FromAscii(Info(kind).delete_title);
+  question.title = FromAscii(Info(kind).deleteTitle);
   question.icon = MessageIcon::kQuestion;
   question.buttons = MessageButtons::kYesNoCancel;
   question.defaultButton = MessageButton::kNo;

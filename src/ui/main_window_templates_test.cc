@@ -19,12 +19,6 @@
 namespace bm {
 namespace {
 
-using testing::kKinds;
-using testing::kNewProjectCaption;
-using testing::kSavedCaption;
-
-const QString& kCaption = kNewProjectCaption;
-
 class TemplateListsTest : public testing::MainWindowTest {};
 
 TEST_F(TemplateListsTest, ListsAreSortedWithoutRegardToCaseAndShowOnlyTemplates) {
@@ -60,7 +54,7 @@ TEST_F(TemplateListsTest, EditAndDeleteFollowTheSelection) {
   ClickRow(articles, 1);
   EXPECT_EQ(articles->selectedPosition(), 1);
   EXPECT_TRUE(Button("cmdEditArticle")->isEnabled());
-  EXPECT_EQ(window.windowTitle(), kCaption + "*");
+  EXPECT_EQ(window.windowTitle(), kNewProjectCaption + "*");
 
   // The program clearing the selection disables both buttons.
   articles->setSelectedPosition(-1);
@@ -110,18 +104,18 @@ TEST_F(TemplateListsTest, NewOpensAnEditorNamedAsTyped) {
       ws_.messages.clear();
       ws_.AnswerTemplateName(c.typed);
       if (c.exists) ws_.AnswerMessage(MessageButton::kOk);
-      Button(info.new_button)->click();
+      Button(info.newButton)->click();
 
       TemplateEditor* editor = OnlyEditor();
       ASSERT_NE(editor, nullptr);
       EXPECT_EQ(editor->kind(), kind);
       EXPECT_EQ(editor->windowTitle(),
-                QString::fromLatin1(info.editor_caption.data()) + c.caption_name);
+                QString::fromLatin1(info.editorCaption.data()) + c.caption_name);
       EXPECT_EQ(editor->filePath(),
                 c.exists ? ResolvePath(workspace_.fs(), TemplateFolder(kind) + c.file)
                          : TemplatePath(workspace_, kind, c.file));
       EXPECT_FALSE(editor->hasUnsavedChanges());
-      EXPECT_FALSE(Offers(editor, info.hidden_submenu.data()));
+      EXPECT_FALSE(Offers(editor, info.hiddenSubmenu.data()));
       if (c.exists) {
         ASSERT_EQ(ws_.messages.size(), 1u);
         EXPECT_EQ(ws_.messages[0].text, "That file already exists, click OK to open it.");
@@ -195,8 +189,8 @@ TEST_F(TemplateListsTest, NewTemplatesFirstSaveChoosesItAndKeepsTheOtherList) {
   EXPECT_EQ(List(TemplateKind::kArticle)->selectedPosition(), 1);
   EXPECT_EQ(List(TemplateKind::kIndex)->selectedPosition(), 1);
   for (TemplateKind kind : kKinds) {
-    EXPECT_TRUE(Button(Info(kind).edit_button)->isEnabled());
-    EXPECT_TRUE(Button(Info(kind).delete_button)->isEnabled());
+    EXPECT_TRUE(Button(Info(kind).editButton)->isEnabled());
+    EXPECT_TRUE(Button(Info(kind).deleteButton)->isEnabled());
   }
   EXPECT_EQ(Session().chosenTemplateName(TemplateKind::kArticle), "c.html");
 }
@@ -271,16 +265,16 @@ TEST_F(TemplateListsTest, EditAndDoubleClickOpenTheSelectedTemplate) {
         DoubleClickRow(list, 1);
       } else {
         ClickRow(list, 1);
-        Button(info.edit_button)->click();
+        Button(info.editButton)->click();
       }
       TemplateEditor* editor = OnlyEditor();
       ASSERT_NE(editor, nullptr);
       EXPECT_EQ(editor->kind(), kind);
       EXPECT_EQ(editor->filePath(), TemplatePath(workspace_, kind, "Second.htm"));
       EXPECT_EQ(editor->text(), "two");
-      EXPECT_EQ(editor->windowTitle(), QString::fromLatin1(info.editor_caption.data()) + "Second.htm");
+      EXPECT_EQ(editor->windowTitle(), QString::fromLatin1(info.editorCaption.data()) + "Second.htm");
       EXPECT_FALSE(editor->hasUnsavedChanges());
-      EXPECT_FALSE(Offers(editor, info.hidden_submenu.data()));
+      EXPECT_FALSE(Offers(editor, info.hiddenSubmenu.data()));
       EXPECT_TRUE(Offers(editor, kind == TemplateKind::kArticle ? "mnuAV" : "mnuIV"));
       editor->close();
       QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -334,12 +328,12 @@ TEST_F(TemplateListsTest, DeleteAsksAndDeletesOnlyOnYes) {
       ListBox* list = List(kind);
       list->setSelectedPosition(1);  // victim.html
       ws_.AnswerMessage(c.answer);
-      Button(info.delete_button)->click();
+      Button(info.deleteButton)->click();
 
       ASSERT_EQ(ws_.messages.size(), 1u);
       const MessageRequest& question = ws_.messages[0];
       EXPECT_EQ(question.text, "Are you sure you want to delete this template?");
-      EXPECT_EQ(question.title, QString::fromLatin1(info.delete_title.data()));
+      EXPECT_EQ(question.title, QString::fromLatin1(info.deleteTitle.data()));
       EXPECT_EQ(question.icon, MessageIcon::kQuestion);
       EXPECT_EQ(question.buttons, MessageButtons::kYesNoCancel);
       EXPECT_EQ(question.defaultButton, MessageButton::kNo);
@@ -354,7 +348,7 @@ TEST_F(TemplateListsTest, DeleteAsksAndDeletesOnlyOnYes) {
         EXPECT_EQ(list->selectedPosition(), 0) << "the neighbour";
       } else {
         EXPECT_EQ(list->selectedPosition(), 1);
-        EXPECT_TRUE(Button(info.delete_button)->isEnabled());
+        EXPECT_TRUE(Button(info.deleteButton)->isEnabled());
       }
     }
   }

@@ -26,12 +26,6 @@
 namespace bm {
 namespace {
 
-using testing::kKinds;
-using testing::kNewProjectCaption;
-using testing::kSavedCaption;
-
-const QString& kCaption = kNewProjectCaption;
-
 class MainWindowViewTest : public testing::MainWindowTest {};
 
 TEST_F(MainWindowViewTest, EveryControlStandsWhereTheLayoutPutsIt) {
@@ -228,14 +222,14 @@ TEST_F(MainWindowViewTest, FirstStartShowsANewUnchangedProject) {
   WriteTemplate(TemplateKind::kIndex, "i.html");
   MainWindow& window = Open();
 
-  EXPECT_EQ(window.windowTitle(), kCaption);
+  EXPECT_EQ(window.windowTitle(), kNewProjectCaption);
   EXPECT_EQ(Session().path(), "New Project");
   EXPECT_FALSE(Session().changed());
   for (TemplateKind kind : kKinds) {
     EXPECT_EQ(List(kind)->selectedPosition(), 0);
-    EXPECT_TRUE(Button(Info(kind).new_button)->isEnabled());
-    EXPECT_TRUE(Button(Info(kind).edit_button)->isEnabled());
-    EXPECT_TRUE(Button(Info(kind).delete_button)->isEnabled());
+    EXPECT_TRUE(Button(Info(kind).newButton)->isEnabled());
+    EXPECT_TRUE(Button(Info(kind).editButton)->isEnabled());
+    EXPECT_TRUE(Button(Info(kind).deleteButton)->isEnabled());
   }
   EXPECT_EQ(List(TemplateKind::kArticle)->selectedText(), "a.html");
 
@@ -271,11 +265,11 @@ TEST_F(MainWindowViewTest, FirstStartShowsANewUnchangedProject) {
 
 TEST_F(MainWindowViewTest, FirstStartWithoutTemplatesSelectsNothing) {
   MainWindow& window = Open();
-  EXPECT_EQ(window.windowTitle(), kCaption);
+  EXPECT_EQ(window.windowTitle(), kNewProjectCaption);
   for (TemplateKind kind : kKinds) {
     EXPECT_EQ(List(kind)->selectedPosition(), -1);
-    EXPECT_FALSE(Button(Info(kind).edit_button)->isEnabled());
-    EXPECT_FALSE(Button(Info(kind).delete_button)->isEnabled());
+    EXPECT_FALSE(Button(Info(kind).editButton)->isEnabled());
+    EXPECT_FALSE(Button(Info(kind).deleteButton)->isEnabled());
   }
   EXPECT_EQ(Shown(), NewProject(0, 0, 0));
 }
@@ -339,7 +333,7 @@ TEST_F(MainWindowViewTest, AWindowShowsTheSessionItIsBuiltOver) {
   EXPECT_EQ(Find<ComboBox>("cmbOutputName")->text(), "Page");
   EXPECT_EQ(Find<ComboBox>("cmbOutputName")->selectedRow(), -1);
   EXPECT_EQ(Find<ComboBox>("cmbSnippet")->text(), "300 Characters");
-  EXPECT_EQ(window.windowTitle(), kCaption + "*");
+  EXPECT_EQ(window.windowTitle(), kNewProjectCaption + "*");
   // Showing the session changed nothing in it.
   EXPECT_EQ(Session().chosenTemplate(TemplateKind::kArticle), 1);
   EXPECT_EQ(Session().settings().outputNaming, TypeOutputNaming("Page"));
@@ -388,10 +382,10 @@ TEST_F(MainWindowViewTest, AChangeToTheSessionShowsAtOnce) {
     c.act();
     EXPECT_TRUE(c.shown());
   }
-  EXPECT_EQ(window.windowTitle(), kCaption + "*");
+  EXPECT_EQ(window.windowTitle(), kNewProjectCaption + "*");
   Session().New();
   EXPECT_EQ(Find<QLineEdit>("txtHomePage")->text(), "http://");
-  EXPECT_EQ(window.windowTitle(), kCaption);
+  EXPECT_EQ(window.windowTitle(), kNewProjectCaption);
 }
 
 // What the user does in the window lands in the session, and nothing the

@@ -11,7 +11,7 @@
 namespace bm {
 
 TemplatePane::TemplatePane(TemplateKind kind, int left, QWidget* parent)
-    : QGroupBox(FromAscii(Info(kind).frame_caption), parent), kind_(kind) {
+    : QGroupBox(FromAscii(Info(kind).frameCaption), parent), kind_(kind) {
   const TemplateKindInfo& info = Info(kind);
   setObjectName(FromAscii(info.frame));
   setGeometry(Twips(left, 120, 4575, 2775));
@@ -21,9 +21,9 @@ TemplatePane::TemplatePane(TemplateKind kind, int left, QWidget* parent)
   list_->setSorted(true);
   list_->setGeometry(Twips(120, 240, 4335, 1815));
 
-  new_button_ = MakeButton(info.new_button, "&New", Twips(120, 2220, 1335, 375), this);
-  edit_button_ = MakeButton(info.edit_button, "&Edit", Twips(1620, 2220, 1335, 375), this);
-  delete_button_ = MakeButton(info.delete_button, "&Delete", Twips(3120, 2220, 1335, 375), this);
+  new_button_ = MakeButton(info.newButton, "&New", Twips(120, 2220, 1335, 375), this);
+  edit_button_ = MakeButton(info.editButton, "&Edit", Twips(1620, 2220, 1335, 375), this);
+  delete_button_ = MakeButton(info.deleteButton, "&Delete", Twips(3120, 2220, 1335, 375), this);
   UpdateButtons();
 
   connect(list_, &ListBox::click, this, [this] {

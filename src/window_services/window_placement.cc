@@ -61,10 +61,6 @@ void PlaceWindow(QWidget* window, const QString& key, QSize preferred) {
   FitInto(window, inner, area);
 }
 
-void FitOnScreen(QWidget* window) {
-  FitInto(window, window->geometry(), AvailableArea(window, window->frameGeometry().center()));
-}
-
 void RememberPlacement(const QWidget* window, const QString& key) {
   const QRect normal = window->isMaximized() || window->isFullScreen()
                            ? window->normalGeometry()

@@ -20,10 +20,6 @@ QRect FitWithin(QRect frame, const QRect& screen);
 /// screen; either way wholly within the screen's available area.
 void PlaceWindow(QWidget* window, const QString& key, QSize preferred);
 
-/// Moves and shrinks a shown `window` so that its frame lies wholly within
-/// its screen's available area.
-void FitOnScreen(QWidget* window);
-
 /// Keeps the size and place of `window` under `key` for PlaceWindow.
 void RememberPlacement(const QWidget* window, const QString& key);
 

@@ -8,9 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "tests/temp_dir.h"
+#include "tests/wait_until.h"
 #include "workspace/file_system.h"
 #include "workspace/memory_file_system.h"
 
@@ -52,8 +55,21 @@ TEST(FileIdentityTest, InMemoryANewFileIsANewInodeAndATouchANewTime) {
   EXPECT_NE(fs.Stat("/in/b.txt").inode, first.inode);
 }
 
-// A second holder waits for the first to let go.
-void ExpectLockExcludes(FileSystem& fs, const std::string& folder) {
+// Whether a flock of this process waits on the disk: the kernel lists
+// each waiting one in /proc/locks, marked "->", with its process.
+bool DiskLockWaits() {
+  std::ifstream locks("/proc/locks");
+  const std::string process = " " + std::to_string(::getpid()) + " ";
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("-> FLOCK") != std::string::npos && line.find(process) != std::string::npos)
+      return true;
+  return false;
+}
+
+// A second holder waits for the first to let go: it is seen waiting, still
+// without the folder, and holds it once the first has let go.
+void ExpectLockExcludes(FileSystem& fs, const std::string& folder,
+                        const std::function<bool()>& second_waits) {
   auto held = fs.LockFolder(folder, nullptr);
   ASSERT_TRUE(held);
   std::atomic<bool> second_held = false;
@@ -61,7 +77,7 @@ void ExpectLockExcludes(FileSystem& fs, const std::string& folder) {
     auto lock = fs.LockFolder(folder, nullptr);
     second_held = lock != nullptr;
   });
-  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(testing::WaitUntil(second_waits, 10s, 1ms)) << "the second holder never waited";
   EXPECT_FALSE(second_held);
   held.reset();
   other.join();
@@ -70,10 +86,11 @@ void ExpectLockExcludes(FileSystem& fs, const std::string& folder) {
 
 TEST(FolderLockTest, OneHolderAtATime) {
   testing::TempDir dir;
-  ExpectLockExcludes(RealFileSystem(), dir.path());
+  ExpectLockExcludes(RealFileSystem(), dir.path(), DiskLockWaits);
   MemoryFileSystem memory;
   memory.AddDir("/out");
-  ExpectLockExcludes(memory, "/out");
+  ExpectLockExcludes(memory, "/out", [&] { return memory.FolderWaiters() > 0; });
+  EXPECT_TRUE(memory.HeldFolders().empty());
 }
 
 TEST(FolderLockTest, AFolderThatIsNotThereCannotBeHeld) {

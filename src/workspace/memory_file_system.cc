@@ -95,7 +95,7 @@ void MemoryFileSystem::SetModified(const std::string& path, std::int64_t mtime_n
 
 void MemoryFileSystem::SetReadOnly(const std::string& path, bool read_only) {
   std::lock_guard lock(mutex_);
-  nodes_[Normalize(path)].read_only = read_only;
+  nodes_[Normalize(path)].readOnly = read_only;
 }
 
 void MemoryFileSystem::FailOn(Op op, const std::string& path, int error) {
@@ -168,6 +168,16 @@ void MemoryFileSystem::ForgetRecords() {
   synced_.clear();
 }
 
+std::vector<std::string> MemoryFileSystem::HeldFolders() const {
+  std::lock_guard lock(mutex_);
+  return held_folders_;
+}
+
+int MemoryFileSystem::FolderWaiters() const {
+  std::lock_guard lock(mutex_);
+  return folder_waiters_;
+}
+
 bool MemoryFileSystem::Allowed(Op op, const std::string& key, const std::string& path,
                                FileError* err) {
   std::function<void(Op, const std::string&)> hook;
@@ -193,8 +203,8 @@ FileInfo MemoryFileSystem::InfoOf(const Node& node) {
   FileInfo info;
   info.kind = node.dir ? FileKind::kDirectory : FileKind::kFile;
   info.size = node.bytes.size();
-  info.mode = (node.dir ? 0555 : 0444) | (node.read_only ? 0 : 0200);
-  info.writable = !node.dir && !node.read_only;
+  info.mode = (node.dir ? 0555 : 0444) | (node.readOnly ? 0 : 0200);
+  info.writable = !node.dir && !node.readOnly;
   info.device = 1;
   info.inode = node.inode;
   info.mtimeNs = node.mtime;
@@ -236,7 +246,7 @@ bool MemoryFileSystem::MakeDir(const std::string& path, FileError* err) {
   if (Find(key)) return Fail(err, path, EEXIST);
   if (!parent) return Fail(err, path, ENOENT);
   if (!parent->dir) return Fail(err, path, ENOTDIR);
-  if (parent->read_only) return Fail(err, path, EACCES);
+  if (parent->readOnly) return Fail(err, path, EACCES);
   nodes_[key].dir = true;
   made_.push_back(key);
   return true;
@@ -272,10 +282,10 @@ bool MemoryFileSystem::CreateFile(const std::string& path,
   if (!parent) return Fail(err, path, ENOENT);
   if (!parent->dir) return Fail(err, path, ENOTDIR);
   if (Find(key)) return Fail(err, path, EEXIST);
-  if (parent->read_only) return Fail(err, path, EACCES);
+  if (parent->readOnly) return Fail(err, path, EACCES);
   Node& node = NewNode(key);
   for (std::string_view piece : pieces) node.bytes.append(piece);
-  node.read_only = options.mode && !(*options.mode & 0200);
+  node.readOnly = options.mode && !(*options.mode & 0200);
   if (options.written) *options.written = InfoOf(node);
   written_.push_back(key);
   return true;
@@ -290,7 +300,7 @@ bool MemoryFileSystem::Rename(const std::string& from, const std::string& to, Fi
   const Node* parent = Find(FolderOf(to_key));
   if (!parent) return Fail(err, to, ENOENT);
   if (!parent->dir) return Fail(err, to, ENOTDIR);
-  if (parent->read_only) return Fail(err, to, EACCES);
+  if (parent->readOnly) return Fail(err, to, EACCES);
   const Node* target = Find(to_key);
   // Only files are renamed here; folders are not moved.
   if (source->dir || (target && target->dir)) return Fail(err, to, EISDIR);
@@ -309,7 +319,7 @@ bool MemoryFileSystem::RemoveFile(const std::string& path, FileError* err) {
   const auto it = nodes_.find(key);
   if (it == nodes_.end()) return Fail(err, path, ENOENT);
   if (it->second.dir) return Fail(err, path, EISDIR);
-  if (it->second.read_only) return Fail(err, path, EACCES);
+  if (it->second.readOnly) return Fail(err, path, EACCES);
   nodes_.erase(it);
   removed_.push_back(key);
   return true;
@@ -353,9 +363,13 @@ std::unique_ptr<FolderLock> MemoryFileSystem::LockFolder(const std::string& path
     Fail(err, path, ENOTDIR);
     return nullptr;
   }
+  // Counted only while the lock is let go inside the wait: whoever reads
+  // the count sees a caller that is really waiting.
+  ++folder_waiters_;
   folder_released_.wait(lock, [&] {
     return std::find(held_folders_.begin(), held_folders_.end(), key) == held_folders_.end();
   });
+  --folder_waiters_;
   held_folders_.push_back(key);
   return std::make_unique<HeldFolder>(*this, key);
 }

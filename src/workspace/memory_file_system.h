@@ -46,7 +46,7 @@ class MemoryFileSystem : public FileSystem {
   void SetModified(const std::string& path, std::int64_t mtime_ns);
   /// A read-only file is not writable and refuses removal; a read-only
   /// folder refuses new entries. Both with "Permission denied".
-  void SetReadOnly(const std::string& path, bool read_only = true);
+  void SetReadOnly(const std::string& path, bool readOnly = true);
   /// What FilesToKeepOpen answers; many by default.
   void SetFilesToKeepOpen(std::size_t count) { files_to_keep_open_ = count; }
 
@@ -79,6 +79,10 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> Synced() const;
   /// Forgets what the records above hold so far.
   void ForgetRecords();
+  /// The folders held now (LockFolder), in the order they were taken.
+  std::vector<std::string> HeldFolders() const;
+  /// How many LockFolder calls are waiting for another holder to let go.
+  int FolderWaiters() const;
 
   FileInfo Stat(const std::string& path, bool follow_links = true) override;
   bool ListDir(const std::string& dir, std::vector<DirEntry>* entries, FileError* err) override;
@@ -100,7 +104,7 @@ class MemoryFileSystem : public FileSystem {
  private:
   struct Node {
     bool dir = false;
-    bool read_only = false;
+    bool readOnly = false;
     std::string bytes;
     std::uint64_t inode = 0;
     std::int64_t mtime = 0;  // a tick of the clock below, or as SetModified set it
@@ -132,6 +136,7 @@ class MemoryFileSystem : public FileSystem {
   std::int64_t clock_ = 0;
   std::condition_variable folder_released_;
   std::vector<std::string> held_folders_;
+  int folder_waiters_ = 0;
 };
 
 }  // namespace bm

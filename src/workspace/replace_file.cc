@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -16,12 +17,18 @@ constexpr std::string_view kTempSuffix = ".tmp";
 // More links in a row than the system itself follows.
 constexpr int kMostLinks = 40;
 
+// The one form of a temporary file's name: hidden, "brindlemark-", a
+// 64-bit number in decimal as std::to_string writes it (no sign, no
+// leading zero), ".tmp". IsTemporaryFileName accepts exactly these names.
+std::string TempName(std::uint64_t number) {
+  return std::string(kTempPrefix) + std::to_string(number) + std::string(kTempSuffix);
+}
+
 // A name beside `path` that no other writer picks: runs on several
 // threads, or two programs writing into one folder, each draw their own.
 std::string TempPathBeside(const std::string& path) {
   thread_local std::mt19937_64 random{std::random_device{}()};
-  return JoinPath(FolderOf(path),
-                  std::string(kTempPrefix) + std::to_string(random()) + std::string(kTempSuffix));
+  return JoinPath(FolderOf(path), TempName(random()));
 }
 
 std::uint64_t TotalSize(std::span<const std::string_view> pieces) {
@@ -80,7 +87,17 @@ FileInfo LookAt(FileSystem& fs, std::string* path) {
 }  // namespace
 
 bool IsTemporaryFileName(std::string_view name) {
-  return name.starts_with(kTempPrefix) && name.ends_with(kTempSuffix);
+  if (name.size() <= kTempPrefix.size() + kTempSuffix.size() || !name.starts_with(kTempPrefix) ||
+      !name.ends_with(kTempSuffix))
+    return false;
+  const std::string_view digits =
+      name.substr(kTempPrefix.size(), name.size() - kTempPrefix.size() - kTempSuffix.size());
+  std::uint64_t number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  // Written back, the number must give the very name: that turns away
+  // leading zeros, and whatever else parses but was never made.
+  return error == std::errc() && end == digits.data() + digits.size() &&
+         name == TempName(number);
 }
 
 bool WriteNewFile(FileSystem& fs, const std::string& path,

@@ -74,7 +74,10 @@ bool WriteNewFile(FileSystem& fs, const std::string& path,
                   std::span<const std::string_view> pieces, bool durable, FileError* err,
                   FileInfo* written = nullptr);
 
-/// True when `name` is the name of one of ReplaceFile's temporary files.
+/// True when `name` (a file name, no folder) has exactly the form of
+/// ReplaceFile's temporary files: ".brindlemark-", a 64-bit number in
+/// decimal without leading zeros, ".tmp". A user's own file that is merely
+/// named alike (".brindlemark-notes.tmp") is not one.
 bool IsTemporaryFileName(std::string_view name);
 
 }  // namespace bm
