@@ -2,8 +2,9 @@
 """The live preview in a real browser: `brindlemark-build --serve` on the
 example site, its index page open in headless Chromium (driven over the
 DevTools protocol on 127.0.0.1), an article saved by renaming a new file
-over it, a template broken and mended; the open page follows each step by
-itself.
+over it with a new title, a template broken and mended; the open page
+follows each step by itself, and a tab open on the retitled article's page
+ends on the page's new address.
 
 Usage: live_preview_chromium.py BRINDLEMARK_BUILD EXAMPLES_DIR
 Every wait has a time limit; the script ends the command and the browser
@@ -75,6 +76,14 @@ class DevTools:
     def shows(self, what, text):
         return wait_for("the page to show " + what, lambda: text in self.text())
 
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        return result.get("result", {}).get("value")
+
+    def address(self):
+        """The address the page is at now."""
+        return self.evaluate("location.href")
+
 
 def main():
     command, examples = sys.argv[1], sys.argv[2]
@@ -127,12 +136,34 @@ def main():
         page.shows("the index page", "Notes on Brewing Tea")
         print("index page open")
 
-        # An article saved with a new title: the index shows it by itself.
+        # The article's own page open in the tab, by the index's link to it.
+        old_address = page.evaluate(
+            "[...document.links].find(a => a.textContent.trim() == 'Notes on Brewing Tea').href")
+        assert old_address and old_address.startswith(address), old_address
+        page.call("Page.navigate", url=old_address)
+        page.shows("the article's page", "knowing when to stop")
+        print("the article's page open at", old_address)
+
+        # The article saved with a new title, so its page has a new name: the
+        # reload takes the tab to the old address, where a redirect page now
+        # stands, and on to the new page.
         tea = os.path.join(app, "Input", "tea.txt")
         with open(tea, encoding="utf-8", newline="") as f:
             lines = f.read().split("\n", 1)
         rename_save(tea, "Notes on Steeping Tea Freshly Saved\n" + lines[1])
+        new_address = wait_for("the tab to leave the old address", lambda: (
+            lambda at: at if at and at != old_address else None)(page.address()))
+        assert new_address.startswith(address), new_address
         page.shows("the new title", "Notes on Steeping Tea Freshly Saved")
+        assert page.evaluate("document.title") == "Notes on Steeping Tea Freshly Saved", \
+            page.evaluate("document.title")
+        assert page.address() == new_address, page.address()
+        print("the tab moved on to", new_address)
+
+        # The index shows the new title by itself too.
+        page.call("Page.navigate", url=address)
+        page.shows("the new title in the index", "Notes on Steeping Tea Freshly Saved")
+        assert "Notes on Brewing Tea" not in page.text()
         print("the saved article shown")
 
         # The index template renamed away: the run stops, the page says why.
