@@ -40,7 +40,8 @@ constexpr OptionHelp kBuildOptions[] = {
      "reload by themselves. Runs until Ctrl+C"},
     {{.name = "--port", .value = "a port number"},
      "N",
-     "the port to serve on with --serve; when it is taken, the command stops with exit status 2 "
+     "the port to serve on with --serve; when it is taken, the command stops with exit status 2, "
+     "having built nothing "
      "(default: 8642, or the next free port when that one is taken)"},
     {{.name = "--watch"}, {}, "build again on changes, as --serve does, without serving"},
     kHelpOption,
