@@ -3,7 +3,7 @@
 example site, its index page open in headless Chromium (driven over the
 DevTools protocol on 127.0.0.1), an article saved by renaming a new file
 over it with a new title, a template broken and mended; the open page
-follows each step by itself, and a tab open on the retitled article's page
+follows each change by itself, and a tab open on the retitled article's page
 ends on the page's new address.
 
 Usage: live_preview_chromium.py BRINDLEMARK_BUILD EXAMPLES_DIR
