@@ -172,7 +172,7 @@ int Main(int argc, char** argv) {
   ServeRequest serve{.serve = args.Has("--serve"),
                      .port = std::nullopt,
                      .project = project,
-                     .keep_stale = args.Has("--keep-stale"),
+                     .keepStale = args.Has("--keep-stale"),
                      .interrupted = &interrupted};
   if (const std::optional<std::string> port = args.Value("--port")) {
     if (!serve.serve) return UsageError("--port needs --serve");

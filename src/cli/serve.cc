@@ -40,7 +40,7 @@ class CommandPreview {
         program_(program),
         project_identity_(ProjectFileIdentity(workspace.fs(), request.project)),
         control_(workspace,
-                 {.serve = request.serve, .port = request.port, .keep_stale = request.keep_stale},
+                 {.serve = request.serve, .port = request.port, .keepStale = request.keepStale},
                  {.before_build = [this] { return ReadProjectAgain(); },
                   .built = [this](const SiteBuild& build) { SayBuilt(build); },
                   .notice = [this](const LivePreviewError& problem) {
@@ -83,7 +83,7 @@ class CommandPreview {
   bool Started(const std::optional<LivePreviewStartError>& error, int* status) {
     if (error) {
       if (error->kind == LivePreviewStartError::Kind::kNoOutputFolder) {
-        Say(stderr, "the output folder \"" + error->output_folder + "\" does not exist");
+        Say(stderr, "the output folder \"" + error->outputFolder + "\" does not exist");
         *status = kCannotStart;
       } else {
         Say(stderr, ErrorText(error->preview));

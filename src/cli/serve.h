@@ -23,7 +23,7 @@ struct ServeRequest {
   /// The project file as given; it is read again when it changes.
   std::string project;
   /// `--keep-stale`: every build keeps the pages of articles that are gone.
-  bool keep_stale = false;
+  bool keepStale = false;
   /// Set by the command's Ctrl+C handler, which is in place during the first
   /// build; a Ctrl+C that came after the build, before the preview waits for
   /// the signal itself, stops the preview as soon as it starts to wait.

@@ -42,7 +42,7 @@ void LivePreview::RebuildNow() {
 void LivePreview::Report(const RebuildResult& result) {
   if (!server_) return;
   if (!result.error.empty()) server_->ShowError(result.error);
-  else if (result.pages_changed || server_->showing_error()) server_->Reload();
+  else if (result.pagesChanged || server_->showing_error()) server_->Reload();
 }
 
 void LivePreview::RebuildSoon() { watcher_->Trigger(); }

@@ -24,7 +24,7 @@ namespace bm {
 struct RebuildResult {
   /// Some file of the site was written or removed (a build that changed
   /// nothing sends no reload).
-  bool pages_changed = false;
+  bool pagesChanged = false;
   /// The run's message when it failed; empty when it succeeded.
   std::string error;
 };

@@ -10,7 +10,7 @@ LivePreviewError Of(LivePreviewError::Kind kind, int port = 0, std::string path 
   LivePreviewError error;
   error.kind = kind;
   error.port = port;
-  error.last_port = port;
+  error.lastPort = port;
   error.path = std::move(path);
   error.reason = std::move(reason);
   return error;
@@ -24,7 +24,7 @@ LivePreviewError LivePreviewError::BadPort(int port) { return Of(Kind::kBadPort,
 
 LivePreviewError LivePreviewError::PortInUse(int first, int last) {
   LivePreviewError error = Of(Kind::kPortInUse, first);
-  error.last_port = last;
+  error.lastPort = last;
   return error;
 }
 
@@ -70,8 +70,8 @@ std::string ErrorText(const LivePreviewError& error) {
     case Kind::kBadPort:
       return "port " + port + " is not a port number (0 to 65535)";
     case Kind::kPortInUse:
-      if (error.last_port == error.port) return "port " + port + " is already in use";
-      return "ports " + port + " to " + std::to_string(error.last_port) + " are all in use";
+      if (error.lastPort == error.port) return "port " + port + " is already in use";
+      return "ports " + port + " to " + std::to_string(error.lastPort) + " are all in use";
     case Kind::kCannotListen:
       return "cannot listen on 127.0.0.1 port " + port + ": " + error.reason;
     case Kind::kLibraryMissing:

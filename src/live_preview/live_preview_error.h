@@ -46,7 +46,7 @@ struct LivePreviewError {
   Kind kind = Kind::kCannotWatch;
   int port = 0;
   /// The last port tried (kPortInUse): `port` itself when only it was.
-  int last_port = 0;
+  int lastPort = 0;
   std::string path;
   /// The system's reason, as strerror or dlerror word it.
   std::string reason;

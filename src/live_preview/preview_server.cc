@@ -115,7 +115,7 @@ bool AsksForPage(const RequestPath& path, std::string_view page_extension) {
 class PreviewServer::Impl {
  public:
   explicit Impl(const PreviewServerOptions& options)
-      : options(options), channel(options.max_listeners) {}
+      : options(options), channel(options.maxListeners) {}
 
   PreviewServerOptions options;
   std::string root;  // the served folder, resolved
@@ -193,7 +193,7 @@ class PreviewServer::Impl {
     if (path.verdict == PathVerdict::kForbidden)
       return Send(connection, MHD_HTTP_FORBIDDEN, "Forbidden.\n", "text/plain");
 
-    const bool page = AsksForPage(path, options.page_extension);
+    const bool page = AsksForPage(path, options.pageExtension);
     std::uint64_t current;
     {
       std::lock_guard lock(state_mu);
@@ -208,7 +208,7 @@ class PreviewServer::Impl {
                     "text/html");
     }
 
-    ServedFile file = OpenServedFile(root, path, options.page_extension);
+    ServedFile file = OpenServedFile(root, path, options.pageExtension);
     if (file.status == 301) {
       MHD_Response* response = Text("Moved.\n", "text/plain");
       if (response != nullptr)
@@ -225,7 +225,7 @@ class PreviewServer::Impl {
       return Send(connection, MHD_HTTP_NOT_FOUND, "Not found.\n", "text/plain");
     }
 
-    const std::string_view type = ContentTypeFor(file.name, options.page_extension);
+    const std::string_view type = ContentTypeFor(file.name, options.pageExtension);
     if (!IsHtmlType(type)) {
       // The library sends the file from its descriptor and closes it.
       MHD_Response* response = Mhd().create_response_from_fd64(file.size, file.fd);
@@ -338,7 +338,7 @@ ErrorOr<std::unique_ptr<PreviewServer>> PreviewServer::Start(
       handed.fd >= 0
           ? ErrorOr<LoopbackListener>(LoopbackListener{std::exchange(handed.fd, -1),
                                                        ListeningPort(options.listening_socket)})
-          : OpenLoopbackListener(options.port, options.exact_port ? 1 : kPreviewPortTries);
+          : OpenLoopbackListener(options.port, options.exactPort ? 1 : kPreviewPortTries);
   if (!listener) return listener.error();
   const int fd = listener.value().fd;
   impl->port = listener.value().port;
@@ -349,9 +349,9 @@ ErrorOr<std::unique_ptr<PreviewServer>> PreviewServer::Start(
       MHD_USE_INTERNAL_POLLING_THREAD | polling | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
       &Impl::Handle, impl.get(),                                   //
       MHD_OPTION_LISTEN_SOCKET, fd,                                //
-      MHD_OPTION_CONNECTION_LIMIT, options.max_connections,        //
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, options.connection_memory,  //
-      MHD_OPTION_CONNECTION_TIMEOUT, options.connection_timeout_seconds,  //
+      MHD_OPTION_CONNECTION_LIMIT, options.maxConnections,        //
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, options.connectionMemory,  //
+      MHD_OPTION_CONNECTION_TIMEOUT, options.connectionTimeoutSeconds,  //
       MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr,         //
       MHD_OPTION_STRICT_FOR_CLIENT, 1,                             //
       MHD_OPTION_END);

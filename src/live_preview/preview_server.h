@@ -40,12 +40,12 @@ struct PreviewServerOptions {
   std::string folder;
   /// The extension of the site's pages (without "."): a folder serves
   /// "index." plus it, and files with it are HTML pages.
-  std::string page_extension = "html";
+  std::string pageExtension = "html";
   /// The port to listen on; 0 lets the system pick a free one.
   int port = kDefaultPreviewPort;
   /// True: `port` or nothing (a taken port is an error). False: when `port`
   /// is taken, the next free one of the kPreviewPortTries above it.
-  bool exact_port = false;
+  bool exactPort = false;
   /// A socket already listening on 127.0.0.1 (OpenLoopbackListener's),
   /// served instead of opening one; `port` and `exact_port` are then not
   /// used. Start takes it over and closes it when it cannot serve.
@@ -54,20 +54,20 @@ struct PreviewServerOptions {
   /// Open connections at most (listening pages included); more wait in the
   /// system's queue until one ends. Far more than `max_listeners`, so
   /// pages are served however many listen.
-  unsigned max_connections = 512;
+  unsigned maxConnections = 512;
   /// Pages listening for reloads at most. A page asking beyond them is
   /// answered 503 and the connection closed (its script asks again a
   /// second later), so listening pages never take the connections other
   /// requests are served on.
-  std::size_t max_listeners = 64;
+  std::size_t maxListeners = 64;
   /// Memory per connection, which bounds a request's header: a larger one
   /// is answered with an error and the connection closed.
-  std::size_t connection_memory = 64 * 1024;
+  std::size_t connectionMemory = 64 * 1024;
   /// A connection idle (or sending a request, or reading an answer, slower
   /// than this between bytes) for this long is closed; a browser opens
   /// another when it needs one. Listening pages are not idle: they are
   /// parked between events.
-  unsigned connection_timeout_seconds = 5;
+  unsigned connectionTimeoutSeconds = 5;
   /// How often listening pages get a keep-alive comment. It is also how
   /// the server notices a closed tab (its connection is parked, unwatched,
   /// between events): the second write after the close fails, and the

@@ -233,7 +233,7 @@ TEST_F(PreviewServerTest, SlowAndHalfOpenClientsHoldUpNobody) {
 
 TEST_F(PreviewServerTest, ConnectionsBeyondTheLimitWaitUntilOthersEnd) {
   PreviewServerOptions options;
-  options.max_connections = 4;
+  options.maxConnections = 4;
   Start(options);
   std::vector<std::unique_ptr<HttpConnection>> idle;
   for (int i = 0; i < 4; ++i) {
@@ -358,13 +358,13 @@ TEST_F(PreviewServerTest, PortsTakenAndFreed) {
   PreviewServerOptions options;
   options.folder = dir_ / "site";
   options.port = taken;
-  options.exact_port = true;
+  options.exactPort = true;
   ErrorOr<std::unique_ptr<PreviewServer>> refused = PreviewServer::Start(options);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, LivePreviewError::Kind::kPortInUse);
   EXPECT_EQ(ErrorText(refused.error()), "port " + std::to_string(taken) + " is already in use");
 
-  options.exact_port = false;  // the next free one instead
+  options.exactPort = false;  // the next free one instead
   ErrorOr<std::unique_ptr<PreviewServer>> next = PreviewServer::Start(options);
   ASSERT_TRUE(next) << ErrorText(next.error());
   EXPECT_GT(next.value()->port(), taken);
@@ -372,7 +372,7 @@ TEST_F(PreviewServerTest, PortsTakenAndFreed) {
             "http://127.0.0.1:" + std::to_string(next.value()->port()) + "/");
 
   server_.reset();  // its port is free again
-  options.exact_port = true;
+  options.exactPort = true;
   ErrorOr<std::unique_ptr<PreviewServer>> again = PreviewServer::Start(options);
   EXPECT_TRUE(again) << ErrorText(again.error());
 }

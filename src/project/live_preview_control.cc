@@ -19,8 +19,8 @@ void LivePreviewControl::Take(const ProjectSession& session) {
   Project project;
   project.settings = session.settings();
   project.article_template = session.chosenTemplateName(TemplateKind::kArticle);
-  project.index_template = session.chosenTemplateName(TemplateKind::kIndex);
-  if (!session.isNew()) project.project_file = session.path();
+  project.indexTemplate = session.chosenTemplateName(TemplateKind::kIndex);
+  if (!session.isNew()) project.projectFile = session.path();
   project.places = SitePlacesOf(session);
   std::lock_guard lock(mutex_);
   restart_due_ = served_ && !(*served_ == project.places);
@@ -137,12 +137,12 @@ std::optional<LivePreviewStartError> LivePreviewControl::StartOn(int port, bool 
     if (!check.outcome.completed()) {
       LivePreviewStartError error;
       error.kind = LivePreviewStartError::Kind::kNoOutputFolder;
-      error.output_folder = project.settings.outputFolder;
+      error.outputFolder = project.settings.outputFolder;
       error.run = std::move(check.outcome);
       return error;
     }
     // It is there now, and may be spelt otherwise on the disk.
-    project.places = SitePlacesOf(workspace_, project.settings, project.project_file);
+    project.places = SitePlacesOf(workspace_, project.settings, project.projectFile);
     std::lock_guard lock(mutex_);
     taken_.places = project.places;
   }
@@ -150,9 +150,9 @@ std::optional<LivePreviewStartError> LivePreviewControl::StartOn(int port, bool 
   LivePreviewOptions options;
   options.serve = request_.serve;
   options.server.folder = project.places.output;
-  options.server.page_extension = project.places.extension;
+  options.server.pageExtension = project.places.extension;
   options.server.port = port;
-  options.server.exact_port = exact_port;
+  options.server.exactPort = exact_port;
   options.server.listening_socket = std::exchange(held.fd, -1);
   options.watch.folders = project.places.sources;
   options.watch.ignored = {project.places.output};
@@ -195,11 +195,11 @@ void LivePreviewControl::ShowLastBuild() {
 
 SiteBuild LivePreviewControl::Build(const Project& project) {
   ProjectSettings settings = project.settings;
-  if (request_.keep_stale) settings.keepStalePages = true;
+  if (request_.keepStale) settings.keepStalePages = true;
   RunControl control;
   control.cancel = &stopping_;
   // Incremental, as every run is: a save costs the pages it changed.
-  return BuildSite(workspace_, settings, project.article_template, project.index_template,
+  return BuildSite(workspace_, settings, project.article_template, project.indexTemplate,
                    control);
 }
 

@@ -34,7 +34,7 @@ struct LivePreviewRequest {
   /// default port or the next free one, and on a restart the port served.
   std::optional<int> port;
   /// Every build keeps the pages of articles that are gone (`--keep-stale`).
-  bool keep_stale = false;
+  bool keepStale = false;
 };
 
 /// Why the live preview did not start.
@@ -49,7 +49,7 @@ struct LivePreviewStartError {
 
   Kind kind = Kind::kPreview;
   /// kNoOutputFolder: the output folder as the settings name it.
-  std::string output_folder;
+  std::string outputFolder;
   RunOutcome run;
   LivePreviewError preview;
 };
@@ -129,8 +129,8 @@ class LivePreviewControl {
   // What a build takes, and where it puts the site.
   struct Project {
     ProjectSettings settings;
-    std::optional<std::string> article_template, index_template;
-    std::optional<std::string> project_file;  // none for a new project
+    std::optional<std::string> article_template, indexTemplate;
+    std::optional<std::string> projectFile;  // none for a new project
     SitePlaces places;
   };
 

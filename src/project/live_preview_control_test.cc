@@ -32,7 +32,7 @@ void PrintTo(const LivePreviewStartError& error, std::ostream* out) {
   if (error.kind == LivePreviewStartError::Kind::kPreview)
     *out << ErrorText(error.preview);
   else
-    *out << "no output folder " << error.output_folder;
+    *out << "no output folder " << error.outputFolder;
 }
 
 namespace {
@@ -223,7 +223,7 @@ TEST_F(LivePreviewControlTest, SaysWhyItDidNotStart) {
   refused = control->ProjectChanged(session_);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->kind, LivePreviewStartError::Kind::kNoOutputFolder);
-  EXPECT_EQ(refused->output_folder, dir_ / "gone");
+  EXPECT_EQ(refused->outputFolder, dir_ / "gone");
   EXPECT_EQ(refused->run.status, RunStatus::kOutputFolderMissing);
   EXPECT_FALSE(control->running());
   EXPECT_FALSE(HttpConnection(taken).connected());
