@@ -316,7 +316,7 @@ ErrorOr<std::unique_ptr<PreviewServer>> PreviewServer::Start(
     ~Owned() {
       if (fd >= 0) ::close(fd);
     }
-  } handed{options.listening_socket};
+  } handed{options.listeningSocket};
   if (std::optional<LivePreviewError> missing = LoadMicroHttpd()) return *std::move(missing);
   auto impl = std::make_unique<Impl>(options);
   char resolved[PATH_MAX];
@@ -337,7 +337,7 @@ ErrorOr<std::unique_ptr<PreviewServer>> PreviewServer::Start(
   ErrorOr<LoopbackListener> listener =
       handed.fd >= 0
           ? ErrorOr<LoopbackListener>(LoopbackListener{std::exchange(handed.fd, -1),
-                                                       ListeningPort(options.listening_socket)})
+                                                       ListeningPort(options.listeningSocket)})
           : OpenLoopbackListener(options.port, options.exactPort ? 1 : kPreviewPortTries);
   if (!listener) return listener.error();
   const int fd = listener.value().fd;

@@ -49,7 +49,7 @@ struct PreviewServerOptions {
   /// A socket already listening on 127.0.0.1 (OpenLoopbackListener's),
   /// served instead of opening one; `port` and `exact_port` are then not
   /// used. Start takes it over and closes it when it cannot serve.
-  int listening_socket = -1;
+  int listeningSocket = -1;
 
   /// Open connections at most (listening pages included); more wait in the
   /// system's queue until one ends. Far more than `max_listeners`, so

@@ -153,7 +153,7 @@ std::optional<LivePreviewStartError> LivePreviewControl::StartOn(int port, bool 
   options.server.pageExtension = project.places.extension;
   options.server.port = port;
   options.server.exactPort = exact_port;
-  options.server.listening_socket = std::exchange(held.fd, -1);
+  options.server.listeningSocket = std::exchange(held.fd, -1);
   options.watch.folders = project.places.sources;
   options.watch.ignored = {project.places.output};
   {
