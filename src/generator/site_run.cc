@@ -335,11 +335,16 @@ void SiteRun::ClaimNames() {
     }
     if (now.windows1252 && IsMarkdownFileName(now.file))
       Note(i, {NoteKind::kMarkdownNotUtf8, PathOf(now)});
-    NameOf(now, ++named, &raw, &name);
+    ++named;
+    // A name is made here only for an article that had a page: on a first
+    // build every article is named once, below.
     const RecordedArticle* before = Before(i);
-    const bool keeps = before && before->outcome == Outcome::kPage &&
-                       name == (before->pageBase.empty() ? before->page : before->pageBase) &&
-                       !Reserved(before->page) && claims.Owner(before->page) < 0;
+    bool keeps = before && before->outcome == Outcome::kPage;
+    if (keeps) {
+      NameOf(now, named, &raw, &name);
+      keeps = name == (before->pageBase.empty() ? before->page : before->pageBase) &&
+              !Reserved(before->page) && claims.Owner(before->page) < 0;
+    }
     if (!keeps) {
       to_name.emplace_back(i, named);
       continue;
