@@ -163,23 +163,7 @@ void MainWindow::CreateControls() {
   // Captions stand on their fields' baselines, and the first row of the
   // options, four controls and a colour button, is spread out so that no
   // caption runs into the next control.
-  // The extension box is as wide as its longest choice needs.
-  int longest = 0;
-  for (std::string_view extension : kExtensionChoices) {
-    longest = std::max(longest,
-                       extension_box_->fontMetrics().horizontalAdvance(FromAscii(extension)));
-  }
-  QStyleOptionComboBox box_option;
-  box_option.initFrom(extension_box_);
-  box_option.editable = true;
-  box_option.rect = QRect(QPoint(0, 0), extension_box_->size());
-  const int field = extension_box_->style()
-                        ->subControlRect(QStyle::CC_ComboBox, &box_option,
-                                         QStyle::SC_ComboBoxEditField, extension_box_)
-                        .width();
-  // The text field's own margins are 2 pixels a side.
-  const int needed = longest + 6 + extension_box_->width() - field;
-  extension_box_->resize(std::max(extension_box_->width(), needed), extension_box_->height());
+  WidenExtensionBox();
   AlignWithField(alphabetize_box_, extension_box_);
   AlignWithField(extension_label, extension_box_);
   AlignWithField(color_label, extension_box_);
@@ -191,14 +175,7 @@ void MainWindow::CreateControls() {
   const int row_left = alphabetize_box_->x(), row_right = color_button_->geometry().right() + 1;
   SpreadAcross(first_row, row_left, row_right);
 
-  // The colour button may be as high as the row's field where its style
-  // leaves its swatch too little room (a style sheet's padding).
-  if (const int needed = color_button_->roomNeeded().height(); needed > color_button_->height()) {
-    const int height = std::min(needed, extension_box_->height());
-    color_button_->setGeometry(color_button_->x(),
-                               extension_box_->y() + (extension_box_->height() - height) / 2,
-                               color_button_->width(), height);
-  }
+  HeightenColorButton();
 
   // Where the captions still do not fit, though the font is as small as it
   // may be (a user's style sheet with room around captions, or fonts of
@@ -221,6 +198,37 @@ void MainWindow::CreateControls() {
       "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
       " left: 6px; padding: 0 2px; }");
   StretchControls(client);
+}
+
+void MainWindow::WidenExtensionBox() {
+  // As wide as its longest choice needs.
+  int longest = 0;
+  for (std::string_view extension : kExtensionChoices) {
+    longest = std::max(longest,
+                       extension_box_->fontMetrics().horizontalAdvance(FromAscii(extension)));
+  }
+  QStyleOptionComboBox box_option;
+  box_option.initFrom(extension_box_);
+  box_option.editable = true;
+  box_option.rect = QRect(QPoint(0, 0), extension_box_->size());
+  const int field = extension_box_->style()
+                        ->subControlRect(QStyle::CC_ComboBox, &box_option,
+                                         QStyle::SC_ComboBoxEditField, extension_box_)
+                        .width();
+  // The text field's own margins are 2 pixels a side.
+  const int needed = longest + 6 + extension_box_->width() - field;
+  extension_box_->resize(std::max(extension_box_->width(), needed), extension_box_->height());
+}
+
+void MainWindow::HeightenColorButton() {
+  // As high as the row's field where its style leaves its swatch too
+  // little room (a style sheet's padding).
+  const int needed = color_button_->roomNeeded().height();
+  if (needed <= color_button_->height()) return;
+  const int height = std::min(needed, extension_box_->height());
+  color_button_->setGeometry(color_button_->x(),
+                             extension_box_->y() + (extension_box_->height() - height) / 2,
+                             color_button_->width(), height);
 }
 
 void MainWindow::StretchControls(ElasticClient* client) {

@@ -92,6 +92,8 @@ class MainWindow : public QMainWindow {
   void CreateControls();
   void CreateFolderFrame(ProjectFolder folder, QWidget* parent);
   /// Says which controls take the room the client has beyond its design.
+  void WidenExtensionBox();
+  void HeightenColorButton();
   void StretchControls(ElasticClient* client);
   void CreateMenus();
   void FillOptionLists();
