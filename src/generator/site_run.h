@@ -68,11 +68,10 @@ class SiteRun {
   };
 
   // The phases, in the order Run calls them. Each that can stop the run
-  // answers false, with the outcome's status set.
+  // answers false, with the outcome's status set; SiteStands answers true
+  // when the last run left nothing to do.
   bool CheckInputs(const std::optional<std::string>& article_template,
                    const std::optional<std::string>& index_template);
-  bool ListInputFolder();
-  bool ReadTemplates(const std::string& article_template, const std::string& index_template);
   void TakeOutputFolder();
   void TakeRecord();
   void FindChangedArticles();
@@ -89,6 +88,8 @@ class SiteRun {
   RunOutcome Finish();
 
   // Steps of the phases.
+  bool ListInputFolder();
+  bool ReadTemplates(const std::string& article_template, const std::string& index_template);
   void NameOf(const RecordedArticle& a, int number, std::string* raw, std::string* name) const;
   bool Reserved(std::string_view name) const;
   void GivePage(int i, bool kept_name);
