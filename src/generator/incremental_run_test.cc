@@ -41,7 +41,7 @@ class IncrementalRunTest : public ::testing::Test {
     for (int i = 1; i <= 6; ++i)
       fs_.AddFile("/app/in/" + std::to_string(i) + ".txt",
                   "Article " + std::to_string(i) + "\r\nBody of " + std::to_string(i));
-    fs_.AddFile("/app/in/same.txt", "Article 2\r\nthe later one wins the name");
+    fs_.AddFile("/app/in/same.txt", "Article 2\r\nthe same title: its page is numbered");
     fs_.AddFile("/app/in/short.txt", "one line");
     settings_.inputFolder = "/app/in";
     settings_.outputFolder = "/app/out";
