@@ -5,11 +5,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/temp_dir.h"
@@ -58,7 +56,6 @@ class FolderWatcherTest : public ::testing::Test {
         [this] {
           std::lock_guard lock(mu_);
           ++calls_;
-          cv_.notify_all();
         },
         [this](const LivePreviewError& problem) {
           std::lock_guard lock(mu_);
@@ -71,11 +68,13 @@ class FolderWatcherTest : public ::testing::Test {
   // Waits (up to five seconds) for the calls to reach `count`, then a while
   // longer to see that no more come; returns the calls seen.
   int CallsAfter(int count) {
-    {
-      std::unique_lock lock(mu_);
-      cv_.wait_for(lock, 5s, [&] { return calls_ >= count; });
-    }
-    std::this_thread::sleep_for(kSettle);
+    testing::WaitUntil([&] { return Calls() >= count; }, 5s, 2ms);
+    // A call beyond `count` ends the wait at once; none is the answer hoped for.
+    testing::WaitUntil([&] { return Calls() > count; }, kSettle, 5ms);
+    return Calls();
+  }
+
+  int Calls() {
     std::lock_guard lock(mu_);
     return calls_;
   }
@@ -83,7 +82,6 @@ class FolderWatcherTest : public ::testing::Test {
   TempDir dir_;
   std::unique_ptr<FolderWatcher> watcher_;
   std::mutex mu_;
-  std::condition_variable cv_;
   int calls_ = 0;
   std::vector<LivePreviewError> notices_;
 };
@@ -175,7 +173,7 @@ TEST_F(FolderWatcherTest, AChangeDuringACallLeadsToAnotherCall) {
   dir_.Write("in/article.txt", "Title\nTwo\n");
   gate.unlock();
   testing::WaitUntil([&] { return calls >= 2; }, 5s, 2ms);
-  std::this_thread::sleep_for(kSettle);
+  EXPECT_FALSE(testing::WaitUntil([&] { return calls > 2; }, kSettle, 5ms));
   EXPECT_EQ(calls, 2);
 }
 

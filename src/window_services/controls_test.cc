@@ -1,4 +1,5 @@
 #include "window_services/controls.h"
+#include "tests/window_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ class ControlsTest : public ::testing::Test {
     window_.resize(400, 300);
     window_.show();
     window_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    ASSERT_TRUE(testing::WaitForActive(&window_));
   }
 
   template <typename T, typename... Args>
@@ -364,7 +365,7 @@ void UserPicks(ComboBox* combo, int row, Pick how) {
   }
   combo->showPopup();
   QAbstractItemView* view = combo->view();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+  ASSERT_TRUE(testing::WaitForExposed(view->window()));
   if (how == Pick::kPopupMouse) {
     const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
     QTest::mouseMove(view->viewport(), at);
@@ -380,7 +381,7 @@ void UserPicks(ComboBox* combo, int row, Pick how) {
 TEST_F(ControlsTest, ComboUserPickRaisesClickNotChange) {
   for (bool editable : {true, false}) {
     for (Pick how : {Pick::kPopupMouse, Pick::kPopupKeys, Pick::kClosedKeys}) {
-      SCOPED_TRACE(testing::Message() << "editable " << editable << " pick " << int(how));
+      SCOPED_TRACE(::testing::Message() << "editable " << editable << " pick " << int(how));
       ComboBox* combo = Add<ComboBox>(editable);
       combo->addItems(kNaming);
       combo->setSelectedRow(1);  // one step from the row picked
