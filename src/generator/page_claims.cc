@@ -34,21 +34,18 @@ int PageClaims::Owner(std::string_view name) const {
   return slot == 0 ? -1 : articles_[slot - 1];
 }
 
-int PageClaims::Claim(std::string_view name, int article) {
+void PageClaims::Claim(std::string_view name, int article) {
   // At most half full, so every probe ends at an empty place.
   if ((ends_.size() + 1) * 2 > table_.size()) Grow();
   const std::size_t at = Find(name);
   if (table_[at] != 0) {
-    const std::uint32_t slot = table_[at] - 1;
-    const int before = articles_[slot];
-    articles_[slot] = article;
-    return before;
+    articles_[table_[at] - 1] = article;
+    return;
   }
   names_.append(name);
   ends_.push_back(static_cast<std::uint32_t>(names_.size()));
   articles_.push_back(article);
   table_[at] = static_cast<std::uint32_t>(ends_.size());
-  return -1;
 }
 
 }  // namespace bm

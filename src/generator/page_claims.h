@@ -13,9 +13,9 @@ namespace bm {
 
 class PageClaims {
  public:
-  /// Records that article number `article` gives the page `name`. Returns
-  /// the article that gave that name before, or -1 when none did.
-  int Claim(std::string_view name, int article);
+  /// Records that article number `article` gives the page `name`; the last
+  /// to claim a name is its owner.
+  void Claim(std::string_view name, int article);
   /// The article that gave `name` last, or -1.
   int Owner(std::string_view name) const;
 

@@ -13,14 +13,18 @@
 
 namespace bm {
 
-RunOutcome Stopped(RunStatus status, std::string subject, FileError error, int pages) {
+namespace {
+
+// The outcome of a run that stopped with `status` before it wrote anything.
+RunOutcome Stopped(RunStatus status, std::string subject, FileError error) {
   RunOutcome outcome;
   outcome.status = status;
   outcome.subject = std::move(subject);
   outcome.error = std::move(error);
-  outcome.pagesWritten = pages;
   return outcome;
 }
+
+}  // namespace
 
 bool IsSafeExtension(std::string_view extension) {
   return extension.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;

@@ -1,6 +1,6 @@
 // Small steps of the generation run that need none of its state: the
-// outcome of a run stopped early, the checks before it starts, the threads
-// it takes, and what it knows of files by their stamps and names.
+// checks before it starts, the threads it takes, and what it knows of files
+// by their stamps and names.
 #ifndef BRINDLEMARK_GENERATOR_RUN_SUPPORT_H_
 #define BRINDLEMARK_GENERATOR_RUN_SUPPORT_H_
 
@@ -21,10 +21,6 @@
 #include "workspace/workspace.h"
 
 namespace bm {
-
-/// The outcome of a run that stopped with `status`.
-RunOutcome Stopped(RunStatus status, std::string subject = {}, FileError error = {},
-                   int pages = 0);
 
 /// False for an extension that would put the index page outside the output
 /// folder, or end its name early on the way to the system.

@@ -112,13 +112,14 @@ std::string PageUrl(std::string_view site_folder, std::string_view page_name) {
 }
 
 std::string HomePageAddress(std::string_view home_page_url) {
-  if (!IsAbsoluteHttpUrl(home_page_url)) return {};
-  return EncodedAddress(TrimmedUrl(home_page_url));
+  std::optional<SiteAddress> site = SiteAddressOf(home_page_url);
+  return site ? std::move(site->home) : std::string();
 }
 
 std::optional<std::string> FeedUrl(std::string_view home_page_url) {
-  if (!IsAbsoluteHttpUrl(home_page_url)) return std::nullopt;
-  return PageUrl(SiteFolderUrl(home_page_url), kFeedFileName);
+  std::optional<SiteAddress> site = SiteAddressOf(home_page_url);
+  if (!site) return std::nullopt;
+  return std::move(site->feed);
 }
 
 std::optional<SiteAddress> SiteAddressOf(std::string_view home_page_url) {
