@@ -20,7 +20,6 @@
 #include "template_windows/template_editor.h"
 #include "tests/scripted_window_system.h"
 #include "tests/temp_dir.h"
-#include "tests/window_wait.h"
 #include "window_services/text_codec.h"
 #include "workspace/memory_file_system.h"
 #include "workspace/workspace.h"
@@ -75,7 +74,7 @@ class TemplateEditorFixture : public ::testing::Test {
 
   static void Activate(QWidget* window) {
     window->activateWindow();
-    EXPECT_TRUE(testing::WaitForActive(window));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
   }
 
   static QString CaptionOf(TemplateKind kind) {

@@ -11,7 +11,6 @@
 #include <functional>
 
 #include "tests/type_text.h"
-#include "tests/window_wait.h"
 #include "window_services/qt_window_system.h"
 
 namespace bm {
@@ -94,7 +93,7 @@ TEST(NewTemplateDialogTest, AnswersAsTypedOrEmpty) {
       auto* text = dialog->findChild<QLineEdit*>("txtTemplate");
       // A fresh dialog each time: the box is empty and has the focus.
       EXPECT_EQ(text->text(), "");
-      EXPECT_TRUE(testing::WaitForActive(dialog));
+      EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
       EXPECT_EQ(QApplication::focusWidget(), text);
       if (c.typed.size() > 100)
         text->setText(c.typed);
@@ -110,7 +109,7 @@ TEST(NewTemplateDialogTest, AnswersAsTypedOrEmpty) {
         case Action::kAccessKey:
           // The access key presses the button for a moment, then releases it.
           QTest::keyClick(text, Qt::Key_C, Qt::AltModifier);
-          EXPECT_TRUE(testing::WaitWithEvents([dialog] { return !dialog->isVisible(); }));
+          EXPECT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVisible(); }));
           break;
         case Action::kCancel:
           QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
@@ -136,7 +135,7 @@ TEST(NewTemplateDialogTest, OpensCentredOverItsParent) {
   QWidget main;
   main.setGeometry(100, 80, 640, 480);
   main.show();
-  ASSERT_TRUE(testing::WaitForExposed(&main));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
   AskAndAnswer(&main, [&](NewTemplateDialog* dialog) {
     EXPECT_EQ(dialog->parentWidget(), &main);
     const QPoint offset = dialog->frameGeometry().center() - main.frameGeometry().center();

@@ -26,7 +26,6 @@
 #include "tests/temp_dir.h"
 #include "workspace/memory_file_system.h"
 #include "tests/type_text.h"
-#include "tests/window_wait.h"
 #include "window_services/text_codec.h"
 #include "window_services/window_units.h"
 #include "workspace/file_helpers.h"
@@ -59,7 +58,7 @@ TEST_F(TemplateEditorTest, NewWindowBeforeTheOpenerSetsItUp) {
   // The text box, at the top of the client area below the menu bar, is
   // 7815 x 3855 twips; the status bar lies below it.
   editor.show();
-  ASSERT_TRUE(testing::WaitForExposed(&editor));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
   EXPECT_EQ(editor.width(), 521);
   EXPECT_EQ(box->geometry(), QRect(0, 0, 521, 257));
   EXPECT_EQ(ClientHeight(editor), 257 + editor.statusBar()->height());

@@ -9,7 +9,6 @@
 #include <QTest>
 
 #include "tests/main_window_fixture.h"
-#include "tests/window_wait.h"
 #include "ui/main_window.h"
 
 namespace bm {
@@ -22,7 +21,7 @@ TEST_F(HelpMenuTest, F1OpensTheReadmesUserGuideAsALocalPage) {
   EXPECT_EQ(Action("mnuUserGuide")->text(), "&User Guide");
   EXPECT_EQ(Action("mnuUserGuide")->shortcut(), QKeySequence(Qt::Key_F1));
   window.activateWindow();
-  ASSERT_TRUE(testing::WaitForActive(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   QTest::keyClick(&window, Qt::Key_F1);
   ASSERT_EQ(ws_.openedPages.size(), 1u);
   QFile page(ws_.openedPages[0]);

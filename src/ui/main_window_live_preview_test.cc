@@ -147,7 +147,7 @@ TEST_F(LivePreviewWindowTest, ATemplateSavedInTheEditorReloads) {
 // own, and a failed build's reason shows in words, whole, clear of the
 // buttons; it goes once a build succeeds.
 TEST_F(LivePreviewWindowTest, TheAddressAndAFailureShowWholeAtTheDesignedSize) {
-  ASSERT_TRUE(testing::WaitForExposed(window_.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
   const QWidget* client = Find<QWidget>("client");
   ASSERT_EQ(client->size(), QSize(9480, 7095) / 15) << "the designed size";
   const int port = TurnOn();

@@ -11,7 +11,6 @@
 #include <functional>
 
 #include "tests/main_window_fixture.h"
-#include "tests/window_wait.h"
 #include "ui/main_window.h"
 #include "window_services/color_button.h"
 #include "window_services/controls.h"
@@ -315,7 +314,7 @@ TEST_F(SettingsControlsTest, PickingAColourMarksTheProject) {
 TEST_F(SettingsControlsTest, HomePageCaretGoesAfterTheScheme) {
   MainWindow& window = Open();
   window.activateWindow();
-  ASSERT_TRUE(testing::WaitForActive(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   QLineEdit* home = Find<QLineEdit>("txtHomePage");
   QWidget* other = Find<QWidget>("cmbSnippet");
 

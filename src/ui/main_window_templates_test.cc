@@ -12,7 +12,6 @@
 #include "template_windows/template_editor.h"
 #include "template_windows/template_kind_widgets.h"
 #include "tests/main_window_fixture.h"
-#include "tests/window_wait.h"
 #include "ui/main_window.h"
 #include "window_services/controls.h"
 #include "workspace/file_helpers.h"
@@ -241,9 +240,9 @@ TEST_F(TemplateListsTest, TheListsAreReadAgainWhenTheWindowIsActivated) {
   QWidget other;
   other.show();
   other.activateWindow();
-  ASSERT_TRUE(testing::WaitForActive(&other));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
   window.activateWindow();
-  ASSERT_TRUE(testing::WaitForActive(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   EXPECT_EQ(Rows(List(TemplateKind::kArticle)), (QStringList{"a.html", "b.html"}));
   EXPECT_EQ(List(TemplateKind::kArticle)->selectedText(), "b.html");
   EXPECT_EQ(Rows(List(TemplateKind::kIndex)), QStringList{"j.html"});

@@ -18,7 +18,6 @@
 
 #include "template_windows/template_editor.h"
 #include "tests/main_window_fixture.h"
-#include "tests/window_wait.h"
 #include "ui/main_window.h"
 #include "window_services/color_button.h"
 #include "window_services/window_placement.h"
@@ -46,7 +45,7 @@ TEST_F(WindowFitTest, TheScreenIsTheOneAsked) {
 TEST_F(WindowFitTest, BothWindowsOpenWhollyOnTheirScreen) {
   WriteTemplate(TemplateKind::kArticle, "a.html");
   MainWindow& window = Open();
-  ASSERT_TRUE(testing::WaitForExposed(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   ExpectWhollyOnScreen(&window);
   // The window's own edges and its menu are on the screen; what does not
   // fit scrolls.
@@ -55,7 +54,7 @@ TEST_F(WindowFitTest, BothWindowsOpenWhollyOnTheirScreen) {
   Button("cmdEditArticle")->click();
   TemplateEditor* editor = OnlyEditor();
   ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(testing::WaitForExposed(editor));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
   ExpectWhollyOnScreen(editor);
 }
 
@@ -98,7 +97,7 @@ TEST_F(WindowFitTest, UnderAStyleSheetEveryCaptionShowsWhole) {
     ~Unthemed() { qApp->setStyleSheet(QString()); }
   } unthemed;
   MainWindow& window = Open();
-  ASSERT_TRUE(testing::WaitForExposed(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   ExpectWhollyOnScreen(&window);
 
   int checked = 0;

@@ -1,5 +1,4 @@
 #include "window_services/controls.h"
-#include "tests/window_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +22,7 @@ class ControlsTest : public ::testing::Test {
     window_.resize(400, 300);
     window_.show();
     window_.activateWindow();
-    ASSERT_TRUE(testing::WaitForActive(&window_));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
   }
 
   template <typename T, typename... Args>
@@ -365,7 +364,7 @@ void UserPicks(ComboBox* combo, int row, Pick how) {
   }
   combo->showPopup();
   QAbstractItemView* view = combo->view();
-  ASSERT_TRUE(testing::WaitForExposed(view->window()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
   if (how == Pick::kPopupMouse) {
     const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
     QTest::mouseMove(view->viewport(), at);
@@ -381,7 +380,7 @@ void UserPicks(ComboBox* combo, int row, Pick how) {
 TEST_F(ControlsTest, ComboUserPickRaisesClickNotChange) {
   for (bool editable : {true, false}) {
     for (Pick how : {Pick::kPopupMouse, Pick::kPopupKeys, Pick::kClosedKeys}) {
-      SCOPED_TRACE(::testing::Message() << "editable " << editable << " pick " << int(how));
+      SCOPED_TRACE(testing::Message() << "editable " << editable << " pick " << int(how));
       ComboBox* combo = Add<ComboBox>(editable);
       combo->addItems(kNaming);
       combo->setSelectedRow(1);  // one step from the row picked

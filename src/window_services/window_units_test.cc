@@ -1,5 +1,4 @@
 #include "window_services/window_units.h"
-#include "tests/window_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,7 @@ TEST(WindowUnitsTest, WindowClientAreaLiesBelowTheMenuBar) {
   window.menuBar()->addMenu("&File");
   window.resize(400, 300);
   window.show();
-  ASSERT_TRUE(testing::WaitForExposed(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const int menu = window.menuBar()->height();
   ASSERT_GT(menu, 0);
   EXPECT_EQ(ClientHeight(window), 300 - menu);
