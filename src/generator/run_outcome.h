@@ -85,8 +85,19 @@ struct RunOutcome {
   int pagesUpdated = 0;
   int pagesUpToDate = 0;
   /// The files the run wrote, replaced or removed in the output folder; 0
-  /// when it left the site exactly as it was.
+  /// when it left the site exactly as it was. Each file copied counts.
   int filesChanged = 0;
+  /// The site's other files (images, styles, downloads) copied from the
+  /// input folder and beside the templates: those this run copied, and
+  /// those that stood as the last run left them.
+  int filesCopied = 0;
+  int filesCopiedUpToDate = 0;
+  /// The names of the files this run copied, relative to the output folder
+  /// with "/" between folders ("css/site.css"), in no particular order: a
+  /// live preview swaps a stylesheet or an image in the open pages instead
+  /// of reloading them when they are all the run changed (filesChanged is
+  /// their count).
+  std::vector<std::string> copiedNames;
   /// What the status is about (see RunStatus), or empty.
   std::string subject;
   /// The failure that stopped the run (see RunStatus).
