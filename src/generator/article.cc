@@ -4,6 +4,7 @@
 
 #include "generator/index_list.h"
 #include "generator/page_encoding.h"
+#include "generator/page_links.h"
 #include "generator/page_naming.h"
 #include "generator/placeholders.h"
 #include "workspace/file_helpers.h"
@@ -181,6 +182,7 @@ MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::st
                            ArticlePagePairs(style, date, title, body, keyword), &made.page,
                            kCrLf.size());
   made.page += kCrLf;
+  if (MayHoldLinks(body)) made.links = LinkAddresses(body);
   if (style.cutLength > 0) {
     made.snippet = MakeSnippet(
         style.utf8IndexPage == style.utf8ArticlePage

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "generator/build_record.h"
 #include "generator/run_outcome.h"
@@ -87,6 +88,9 @@ ArticleTitle TitleOf(const ArticleStyle& style, std::string_view title);
 struct MadePage {
   std::string page;  // the filled template and CR LF
   std::optional<std::string> snippet;
+  /// What the body's links name (LinkAddresses), as written: the rest of
+  /// the page is the template's, whose links are the same on every page.
+  std::vector<std::string> links;
 };
 /// `date` is the article's date as "%ARTICLEDATE%" shows it (YYYY-MM-DD).
 MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::string_view date);

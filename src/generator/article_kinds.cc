@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "generator/build_record.h"
+#include "generator/page_links.h"
 #include "generator/placeholders.h"
 #include "workspace/file_helpers.h"
 #include "workspace/path.h"
@@ -99,6 +100,7 @@ MadePage MakeMarkdownPage(const ArticleStyle& style, const MarkdownArticle& arti
   made.page = FillPlaceholders(style.articleTemplate,
                                ArticlePagePairs(style, date, article.title, body, keyword));
   made.page += kCrLf;
+  if (MayHoldLinks(body)) made.links = LinkAddresses(body);
   if (style.cutLength > 0) made.snippet = MarkdownSnippet(body, style.cutLength);
   return made;
 }

@@ -18,7 +18,7 @@ namespace {
 
 // The first bytes of every record; the digit is the format's version, so a
 // record an older or newer version wrote reads as no record.
-constexpr std::string_view kMagic = "brindlemark build record 3\n";
+constexpr std::string_view kMagic = "brindlemark build record 4\n";
 
 // Fields are written as fixed little-endian integers and length-prefixed
 // byte strings, so titles and snippets may hold any byte.
@@ -213,7 +213,7 @@ FileStamp ReadStamp(Reader& r) {
 // The smallest an article's fields can take (twelve numbers and five
 // bytes), and an output's.
 constexpr std::size_t kMinArticle = 8 * 12 + 5;
-constexpr std::size_t kMinOutput = 8 * 3 + 1;
+constexpr std::size_t kMinOutput = 8 * 6 + 1;
 
 // The bytes SerializeBuildRecord writes for `record`, counted first so the
 // record is written into one block of the right size.
@@ -258,6 +258,9 @@ class RecordPieces {
         w_.Bytes(o.name);
         WriteStamp(w_, o.stamp);
         w_.U8(static_cast<std::uint8_t>(o.rule));
+        w_.U64(o.source.size);
+        w_.I64(o.source.mtimeNs);
+        w_.U64(o.source.inode);
       }
       stage_ = Stage::kCheck;
     }
@@ -384,8 +387,13 @@ std::optional<BuildRecord> ReadRecord(Reader& r, RecordFields fields,
     o.name = r.Bytes();
     o.stamp = ReadStamp(r);
     const std::uint8_t rule = r.U8();
-    if (rule > static_cast<std::uint8_t>(StaleRule::kRedirect)) return std::nullopt;
+    if (rule > static_cast<std::uint8_t>(StaleRule::kCopy) ||
+        rule == static_cast<std::uint8_t>(StaleRule::kBegun))
+      return std::nullopt;
     o.rule = static_cast<StaleRule>(rule);
+    o.source.size = r.U64();
+    o.source.mtimeNs = r.I64();
+    o.source.inode = r.U64();
     record.outputs.push_back(std::move(o));
   }
   if (!r.CheckedEnd(check)) return std::nullopt;

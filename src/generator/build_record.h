@@ -77,14 +77,19 @@ enum class StaleRule : std::uint8_t {
   kRedirect,  // kept, and recorded again, until a page takes its name
   kBegun,     // begun by a run that died before it kept its record: removed whatever
               // its stamp (never stored in a record)
+  kCopy,      // a copy of a file of the site: removed, stale pages kept or not
 };
 
 /// Another file a run wrote into the output folder (the index page, a
-/// feed, a stale page kept), by name.
+/// feed, a stale page kept, a copy of an image), by name: a copy's name
+/// may hold folders ("img/a.png").
 struct RecordedOutput {
   std::string name;
   FileStamp stamp;
   StaleRule rule = StaleRule::kPage;
+  /// For kCopy, the file it was copied from as it was then: a copy whose
+  /// source and stamp are as recorded stands, and its source is not read.
+  FileIdentity source = {};
 
   bool operator==(const RecordedOutput&) const = default;
 };

@@ -39,7 +39,8 @@ BuildRecord Sample() {
   record.articles = {page, lost, skipped};
   record.outputs = {{"index.html", {777, 1}, StaleRule::kNever},
                     {"feed.xml", {0, 0}, StaleRule::kSiteFile},
-                    {"kept.html", {5, 6}, StaleRule::kPage}};
+                    {"kept.html", {5, 6}, StaleRule::kPage},
+                    {"img/a b.png", {2048, 7}, StaleRule::kCopy, {2048, 3, 99}}};
   return record;
 }
 
@@ -64,7 +65,7 @@ TEST(BuildRecordTest, AnythingButAWholeRecordIsNoRecord) {
   }
   // Another format version, and bytes that were never a record.
   std::string other = bytes;
-  other.replace(other.find(" 3\n"), 3, " 4\n");
+  other.replace(other.find(" 4\n"), 3, " 5\n");
   EXPECT_FALSE(ParseBuildRecord(other));
   EXPECT_FALSE(ParseBuildRecord("KeepStalePages=True\r\n"));
 }

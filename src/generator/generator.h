@@ -4,6 +4,7 @@
 #define BRINDLEMARK_GENERATOR_GENERATOR_H_
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ class RunObserver {
   /// `done` of the `articles` files are dealt with (a page written, or the
   /// file passed over).
   virtual void ArticleDone(int done, int articles) = 0;
+  /// The site's other files are about to be copied: `bytes` in all.
+  virtual void CopyStarted(std::uint64_t /*bytes*/) {}
+  /// `done` of those bytes are copied; from any of the run's threads.
+  virtual void BytesCopied(std::uint64_t /*done*/, std::uint64_t /*bytes*/) {}
 };
 
 /// How a run is watched, stopped and spread over threads.

@@ -99,6 +99,8 @@ TEST_F(RunTest, WholePageAndIndexBytes) {
                  "<a href=\"lf-title.html\">LF title</a><br>\r\n"
                  "<a href=\"bold-articletext-title.html\">Bold %ARTICLETEXT% Title</a><br>\r\n"
                  "%ARTICLETITLE% %INDEXFILENAME%</body>\r\n"},
+                // Any other file of the input folder travels with the site as it is.
+                {"notes.markdown", "Not\r\nan article"},
             }));
 }
 

@@ -99,7 +99,7 @@ TEST_F(MarkdownRunTest, FoldersOfMarkdownArticlesGiveTheirPages) {
             "<div class=\"note\">kept <b>as is</b></div>\r\n"
             "<p>A <strong>strong</strong> line\r\nand a soft break.</p>",
             "one two three if (a &lt; b) {} kept as is A strong line and a soft break."),
-       {}},
+       {{NoteKind::kBrokenLink, "/app/out/all-of-it.html", "three.html"}}},
       {"a long body's snippet is cut on a character",
        {{"long.md", "# Long\n\n" + std::string(95, 'x') + " \xC3\xA9\xC3\xA9 and more\n"}},
        Site("long.html", "Long", "long", "1970-01-01",

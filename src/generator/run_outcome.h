@@ -53,9 +53,19 @@ enum class NoteKind {
   kMarkdownNotUtf8,    // a Markdown article that is not UTF-8: read as Windows-1252, converted
   kEmpty,              // holds nothing at all, so it is no article; passed over
   kRecordNotUsed,      // `path` is the build record, which could not be read: all is built
+  kArticlesInSubfolders,  // `path` is the input folder: `count` article files in its
+                          // subfolders are not published (articles are read from it alone)
+  kLinkOutside,        // `path` is a symbolic link that leads out of the input folder: not
+                       // copied, never read through
+  kFolderUnreadable,   // `path` is a subfolder of the input folder that could not be listed
+  kFileNameTaken,      // `path` is a file of the site not copied: its name `page` is a page's
+                       // or the site's own
+  kCopyRemoved,        // `path` was the copy of a file the site no longer has; removed
+  kBrokenLink,         // `path` (a page, or a template) links to `page`, which names nothing
+                       // in the output folder
 };
 /// The last kind there is, for readers of stored kinds.
-inline constexpr NoteKind kLastNoteKind = NoteKind::kRecordNotUsed;
+inline constexpr NoteKind kLastNoteKind = NoteKind::kBrokenLink;
 
 /// A file the run passed over, or something else it noticed on the way.
 struct RunNote {
@@ -68,6 +78,8 @@ struct RunNote {
   std::string earlier = {};
   /// kUnreadable: the system's reason.
   std::string reason = {};
+  /// kArticlesInSubfolders: how many.
+  int count = 0;
 
   bool operator==(const RunNote&) const = default;
 };

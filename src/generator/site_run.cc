@@ -67,10 +67,12 @@ RunOutcome SiteRun::Run(const std::optional<std::string>& article_template,
   if (!ReadArticleHeads()) return Finish();
   ClaimNames();
   LookAtStandingPages();
+  LookAtCopies();
   if (SiteStands()) return Finish();
   TakeRecordSnippets();
   NoteBegunPages();
-  if (!WritePages() || !WriteSiteOutputs()) return Finish();
+  if (!CopyFiles() || !WritePages() || !WriteSiteOutputs()) return Finish();
+  CheckLinks();
   SweepStale();
   KeepRecord();
   return Finish();
@@ -135,6 +137,19 @@ bool SiteRun::ListInputFolder() {
     if (article_names_.contains(index_name_))
       return Stop(RunStatus::kIndexWouldReplaceArticle, JoinPath(input_folder_, index_name_));
   }
+  // The site's other files, unless its pages are written among them.
+  if (article_names_.empty()) {
+    AssetListing assets = ListAssetFiles(fs_, input_folder_, output_folder_);
+    copies_ = std::move(assets.files);
+    if (assets.articlesInSubfolders > 0)
+      Note(-1, {.kind = NoteKind::kArticlesInSubfolders,
+                .path = input_folder_,
+                .count = assets.articlesInSubfolders});
+    for (std::string& link : assets.linksOut) Note(-1, {NoteKind::kLinkOutside, std::move(link)});
+    for (FileError& error : assets.unlisted)
+      Note(-1, {NoteKind::kFolderUnreadable, std::move(error.path), {}, {},
+                std::move(error.reason)});
+  }
   // The output folder's names, so a page that is not there yet is written
   // without a look first. A page another run writes meanwhile is found
   // when this one writes it.
@@ -156,6 +171,19 @@ bool SiteRun::ReadTemplates(const std::string& article_template,
                               feed_url_, SnippetCutLength(settings_.snippetLength),
                               IsUtf8Template(article_template_), IsUtf8Template(index_template_),
                               NamesFromTitle(settings_.outputNaming)});
+  // Links from the server's root are the site's when under its folder.
+  if (const std::optional<SiteAddress> site = SiteAddressOf(settings_.homePageUrl)) {
+    const std::size_t slash = site->folder.find('/', site->folder.find("//") + 2);
+    site_path_ = slash == std::string::npos ? "/" : site->folder.substr(slash);
+  }
+  // The templates' own files travel with the site, except where the pages
+  // are written among the articles.
+  if (article_names_.empty()) {
+    FindTemplateLinks(TemplatePath(workspace_, TemplateKind::kArticle, article_template),
+                      article_template_);
+    FindTemplateLinks(TemplatePath(workspace_, TemplateKind::kIndex, index_template),
+                      index_template_);
+  }
   fingerprint_ = WithMarkdownRenderer(StyleFingerprint(settings_, *style_));
   site_fingerprint_ = SiteFingerprint(fingerprint_, index_template_, settings_);
   return true;
@@ -192,6 +220,12 @@ void SiteRun::TakeRecord() {
   for (const RecordedArticle& a : record->articles)
     if (a.outcome == Outcome::kPage) previous_.Add(a.page, a.pageStamp, StaleRule::kPage);
   for (const RecordedOutput& o : record->outputs) previous_.Add(o.name, o.stamp, o.rule);
+  // The copies stand whatever the pages were made with: their bytes are
+  // the sources'. They are looked at apart from the other outputs.
+  if (!control_.full)
+    for (RecordedOutput& o : record->outputs)
+      if (o.rule == StaleRule::kCopy) copied_before_.emplace(o.name, std::move(o));
+  std::erase_if(record->outputs, [](const RecordedOutput& o) { return o.rule == StaleRule::kCopy; });
   recorded_count_ = record->articles.size();
   // What each unchanged article gave, when the pages were made as this run
   // makes them.
@@ -374,6 +408,7 @@ void SiteRun::ClaimNames() {
     GivePage(i, false);
   }
   FindMovedPages(claims, renamed);
+  DropClaimedCopies(claims);
   article_names_ = {};
   before_ = {};
   std::vector<RecordedArticle>().swap(recorded_);
@@ -417,7 +452,9 @@ void SiteRun::FindMovedPages(const PageClaims& claims,
   // redirect at its old address, unless another page has that name now.
   for (const auto& [i, old_page] : renamed) {
     const RecordedArticle& now = Entry(i);
-    if (old_page == now.page || Reserved(old_page) || claims.Owner(old_page) >= 0) continue;
+    if (old_page == now.page || Reserved(old_page) || claims.Owner(old_page) >= 0 ||
+        IsCopy(old_page))
+      continue;
     moved_.emplace_back(old_page, now.page);
     Note(i, {NoteKind::kPageMoved, PathOf(now), now.page, old_page});
   }
@@ -443,11 +480,14 @@ bool SiteRun::SiteStands() {
   // wrote, so its index page, feed and record still hold.
   if (!site_as_recorded_ || writer_->changed() != 0 || At(count_) != recorded_count_ ||
       std::ranges::any_of(state_, [](const ArticleState& s) { return s.due; }) ||
+      copies_.size() != copied_before_.size() ||
+      std::ranges::any_of(copy_due_, [](char due) { return due != 0; }) ||
       !OutputsStand(fs_, output_folder_, *site_as_recorded_))
     return false;
   for (const ArticleState& s : state_)
     if (s.standing == Outcome::kPage) ++outcome_.pagesWritten;
   outcome_.pagesUpToDate = outcome_.pagesWritten;
+  outcome_.filesCopied = outcome_.filesCopiedUpToDate = static_cast<int>(copies_.size());
   if (observer_) observer_->ArticleDone(count_, count_);
   return true;
 }

@@ -17,6 +17,7 @@
 
 #include "generator/article.h"
 #include "generator/article_kinds.h"
+#include "generator/asset_files.h"
 #include "generator/build_record.h"
 #include "generator/generator.h"
 #include "generator/page_claims.h"
@@ -81,8 +82,11 @@ class SiteRun {
   bool SiteStands();
   void TakeRecordSnippets();
   void NoteBegunPages();
+  void LookAtCopies();
+  bool CopyFiles();
   bool WritePages();
   bool WriteSiteOutputs();
+  void CheckLinks();
   void SweepStale();
   void KeepRecord();
   RunOutcome Finish();
@@ -90,6 +94,13 @@ class SiteRun {
   // Steps of the phases.
   bool ListInputFolder();
   bool ReadTemplates(const std::string& article_template, const std::string& index_template);
+  void FindTemplateLinks(const std::string& path, std::string_view text);
+  void DropClaimedCopies(const PageClaims& claims);
+  bool IsCopy(std::string_view name) const;
+  // Notes a link of `page` (the page of `article`, or a template's path)
+  // to `address` when it names nothing the run made: looked for on the
+  // disk once all is written.
+  void CheckLink(int article, const std::string& page, std::string_view address);
   void NameOf(const RecordedArticle& a, int number, std::string* raw, std::string* name) const;
   bool Reserved(std::string_view name) const;
   void GivePage(int i, bool kept_name);
@@ -157,6 +168,25 @@ class SiteRun {
   std::optional<std::vector<RecordedOutput>> site_as_recorded_;
   PreviousOutputs previous_;
   std::future<RecordSnippets> snippets_ahead_;
+
+  // The site's other files: those found, in byte order of their names,
+  // whether each is due to be copied, and what the last record says of
+  // the copies it made, by name.
+  std::vector<AssetFile> copies_;
+  std::vector<char> copy_due_;
+  std::unordered_map<std::string, RecordedOutput> copied_before_;
+  // The links of the run's pages and templates that name nothing the run
+  // made: the page, the address as written, the name it gives.
+  struct LinkToCheck {
+    int article = 0;
+    std::string page;
+    std::string address;
+    std::string name;
+  };
+  std::vector<LinkToCheck> links_to_check_;
+  std::vector<std::string> template_links_;  // fixed in every page: checked once
+  std::string site_path_;  // the home page URL's path, for links from the root
+  std::unordered_set<std::string> made_names_;  // filled when a link is first checked
 
   std::vector<std::unique_ptr<SiteOutput>> outputs_;
   std::unique_ptr<OutputWriter> writer_;

@@ -22,6 +22,7 @@ struct DuePage {
   bool stopped = false;  // the run stopped before it: nothing read, nothing written
   FileIdentity identity;
   std::optional<std::string> snippet;
+  std::vector<std::string> links;  // what the body links to
   OutputWrite write;
 };
 
@@ -56,6 +57,7 @@ DuePage MakeAndWritePage(FileSystem& fs, const ArticleStyle& style, const Record
   const std::string_view piece = made.page;
   page.write = out.writer.Replace(a.page, std::span(&piece, 1), out.existing.MayHold(a.page));
   page.snippet = std::move(made.snippet);
+  page.links = std::move(made.links);
   return page;
 }
 
@@ -91,6 +93,8 @@ void SiteRun::NoteBegunPages() {
     if (State(i).due && !existing_.MayHold(Entry(i).page)) names += Entry(i).page + "\n";
   for (const auto& [from, to] : moved_)
     if (!existing_.MayHold(from)) names += from + "\n";
+  for (std::size_t c = 0; c < copies_.size(); ++c)
+    if (copy_due_[c] && !copied_before_.contains(copies_[c].name)) names += copies_[c].name + "\n";
   if (names.empty()) return;
   const std::string path = BegunPagesPath(record_path_);
   const std::string_view piece = names;
@@ -162,6 +166,7 @@ bool SiteRun::WritePages() {
         Note(i, {NoteKind::kLinkReplaced, PathOf(a), a.page});
       a.pageStamp = page.write.stamp;
       a.snippet = std::move(page.snippet);
+      for (const std::string& address : page.links) CheckLink(i, writer_->PathOf(a.page), address);
     }
     if (State(i).standing == Outcome::kPage) {
       a.dateSeconds = DateOf(a.file, a.identity).time_since_epoch().count();
@@ -212,6 +217,7 @@ void SiteRun::SweepStale() {
       kept.push_back({std::string(name), previous_.Stamp(p), rule});
     } else if (fs_.RemoveFile(path, nullptr)) {
       Note(count_, {rule == StaleRule::kSiteFile ? NoteKind::kSiteFileRemoved
+                    : rule == StaleRule::kCopy   ? NoteKind::kCopyRemoved
                                                  : NoteKind::kStalePageRemoved,
                     path});
       writer_->CountRemoved();

@@ -26,10 +26,6 @@ constexpr std::uint32_t kWatchMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FRO
                                      IN_DELETE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
                                      IN_ONLYDIR;
 
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // What a listing compares of an entry: a save changes at least one.
 struct EntryState {
   mode_t mode = 0;
@@ -68,22 +64,6 @@ std::string BaseNameOf(const std::string& path) {
 }
 
 }  // namespace
-
-bool IsEditorTemporaryName(std::string_view name) {
-  if (name.empty()) return false;
-  if (name.back() == '~') return true;                                  // backups
-  if (name.starts_with(".#")) return true;                              // Emacs locks
-  if (name.size() >= 2 && name.front() == '#' && name.back() == '#') return true;  // Emacs autosaves
-  if (name == "4913") return true;                                      // vim's probe file
-  if (EndsWith(name, ".tmp") || EndsWith(name, ".kate-swp")) return true;
-  if (name.starts_with(".goutputstream-")) return true;                 // GLib's safe saves
-  // vim's swap files: ".name.swp", then ".swo", ".swn" ... and ".swx".
-  if (name.front() == '.' && name.size() >= 5) {
-    const std::string_view end = name.substr(name.size() - 4);
-    if (end.starts_with(".sw") && end[3] >= 'a' && end[3] <= 'z') return true;
-  }
-  return false;
-}
 
 class FolderWatcher::Impl {
  public:

@@ -24,14 +24,10 @@
 #include <vector>
 
 #include "live_preview/live_preview_error.h"
+#include "workspace/file_helpers.h"  // IsEditorTemporaryName
 
 namespace bm {
 
-/// True for the names editors give their temporary, backup, swap and lock
-/// files (`*~`, `.*.swp` and vim's other swap names, `.#*`, `#*#`, `4913`,
-/// `*.tmp`, `.goutputstream-*`, `*.kate-swp`), which a save makes and
-/// removes around the real file, and for the build's own temporary files.
-bool IsEditorTemporaryName(std::string_view name);
 
 struct FolderWatchOptions {
   /// The folders whose entries are watched (not their subfolders). A folder

@@ -86,8 +86,14 @@ std::string OutcomeText(const RunOutcome& outcome) {
 }
 
 std::string CountsText(const RunOutcome& outcome) {
-  return ArticlePages(outcome.pagesUpdated) + " written, " +
-         std::to_string(outcome.pagesUpToDate) + " already up to date.";
+  std::string text = ArticlePages(outcome.pagesUpdated) + " written, " +
+                     std::to_string(outcome.pagesUpToDate) + " already up to date.";
+  if (outcome.filesCopied > 0) {
+    const int copied = outcome.filesCopied - outcome.filesCopiedUpToDate;
+    text += " " + std::to_string(copied) + (copied == 1 ? " file" : " files") + " copied, " +
+            std::to_string(outcome.filesCopiedUpToDate) + " already up to date.";
+  }
+  return text;
 }
 
 std::string NoteText(const RunNote& note) {
@@ -139,6 +145,20 @@ std::string NoteText(const RunNote& note) {
     case NoteKind::kIndexLinkReplaced:
       return "was a symbolic link; the index page replaced the link, the file it points at is "
              "untouched";
+    case NoteKind::kArticlesInSubfolders:
+      return "holds " + std::to_string(note.count) + (note.count == 1 ? " article file" : " article files") +
+             " in subfolders, which are not published: articles are read from the input folder "
+             "itself";
+    case NoteKind::kLinkOutside:
+      return "is a symbolic link that leads out of the input folder, so it was not copied";
+    case NoteKind::kFolderUnreadable:
+      return "could not be read (" + note.reason + "), so its files were not copied";
+    case NoteKind::kFileNameTaken:
+      return "was not copied: \"" + note.page + "\" is the name of a page of the site";
+    case NoteKind::kCopyRemoved:
+      return "was the copy of a file the site no longer has; it was removed";
+    case NoteKind::kBrokenLink:
+      return "links to \"" + note.page + "\", which is not in the output folder";
   }
   return "was noted for an unknown reason";
 }

@@ -16,7 +16,9 @@ std::string OutcomeText(const RunOutcome& outcome);
 
 /// Beside a completed run's message: how many article pages it wrote and
 /// how many were up to date already ("2 article pages written, 46 already
-/// up to date.").
+/// up to date."), and of a site with files beside its pages, how many of
+/// them it copied and how many stood ("3 files copied, 120 already up to
+/// date.").
 std::string CountsText(const RunOutcome& outcome);
 
 /// What a note says about its file, to follow its path and ": " ("holds

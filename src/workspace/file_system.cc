@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +85,38 @@ bool FileSystem::CreateFileFrom(const std::string& path, const PieceSource& next
   for (std::string_view piece = next(); !piece.empty(); piece = next()) bytes.append(piece);
   const std::string_view whole = bytes;
   return CreateFile(path, std::span(&whole, 1), options, err);
+}
+
+bool FileSystem::CreateFileCopy(const std::string& path, const std::string& source,
+                                const NewFileOptions& options, const CopyProgress& progress,
+                                FileError* err) {
+  const std::unique_ptr<ReadableFile> from = OpenFile(source, true, err);
+  if (!from) return false;
+  std::vector<char> buffer(256 * 1024);
+  FileError read_error;
+  bool read_failed = false;
+  const bool created = CreateFileFrom(
+      path,
+      [&]() -> std::string_view {
+        std::size_t count = 0;
+        if (!from->Read(buffer.data(), buffer.size(), &count, &read_error)) {
+          read_failed = true;
+          return {};
+        }
+        if (progress && count > 0) progress(count);
+        return {buffer.data(), count};
+      },
+      options, err);
+  if (created && !read_failed) return true;
+  // The source ended early: what was made of it is no copy.
+  if (created) RemoveFile(path, nullptr);
+  if (read_failed && err) *err = std::move(read_error);
+  return false;
+}
+
+std::string FileSystem::RealPath(const std::string& path) {
+  if (Stat(path).kind == FileKind::kMissing) return {};
+  return LexicallyNormal(path.starts_with('/') ? path : "/" + path);
 }
 
 bool FileSystem::ReadFile(const std::string& path, std::string* contents, FileError* err) {
@@ -308,6 +342,31 @@ class PosixFileSystem : public FileSystem {
     });
   }
 
+  bool CreateFileCopy(const std::string& path, const std::string& source,
+                      const NewFileOptions& options, const CopyProgress& progress,
+                      FileError* err) override {
+    // Not blocking, as OpenFile: the caller found a file there, and a pipe
+    // put in its place meanwhile must not hold the run.
+    const int from = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0) return Fail(err, source, errno);
+    int read_error = 0;
+    const bool copied = CreateWith(path, options, err, [&](int to) {
+      read_error = CopyBytes(from, to, progress);
+      return read_error == 0;
+    });
+    ::close(from);
+    if (!copied && read_error > 0 && err) *err = PosixError(source, read_error);
+    return copied;
+  }
+
+  std::string RealPath(const std::string& path) override {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string found = real;
+    ::free(real);
+    return found;
+  }
+
   bool Rename(const std::string& from, const std::string& to, FileError* err) override {
     return ::rename(from.c_str(), to.c_str()) == 0 || Fail(err, to, errno);
   }
@@ -384,6 +443,42 @@ class PosixFileSystem : public FileSystem {
     if (error == 0) return true;
     ::unlink(path.c_str());
     return Fail(err, path, error);
+  }
+
+  // Copies what is left of `from` into `to`: a clone of the blocks where
+  // the file system shares them, else the kernel's copy, else reads and
+  // writes. 0 when done; the error number of a read of `from` (errno
+  // holding it too), or -1 with errno set by a write.
+  static int CopyBytes(int from, int to, const CopyProgress& progress) {
+    struct stat st;
+    if (::fstat(from, &st) == 0 && ::ioctl(to, FICLONE, from) == 0) {
+      if (progress && st.st_size > 0) progress(static_cast<std::uint64_t>(st.st_size));
+      return 0;
+    }
+    // A part at a time, so the progress moves through a large file.
+    constexpr std::size_t kPart = 16 << 20;
+    for (;;) {
+      const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, kPart, 0);
+      if (n > 0) {
+        if (progress) progress(static_cast<std::uint64_t>(n));
+        continue;
+      }
+      if (n == 0) return 0;
+      if (errno == EINTR) continue;
+      // Between file systems that cannot, or a kernel without it: the
+      // plain copy below, from where this one stopped.
+      if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL) break;
+      return -1;
+    }
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+      const ssize_t n = ::read(from, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      if (n == 0) return 0;
+      if (!WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return -1;
+      if (progress) progress(static_cast<std::uint64_t>(n));
+    }
   }
 
   SyncFunction sync_;

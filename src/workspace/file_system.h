@@ -116,6 +116,9 @@ class FolderLooks {
   virtual FileInfo Identify(const std::string& name, bool follow_links = true) = 0;
 };
 
+/// Told, as a copy goes on, how many more bytes it has copied.
+using CopyProgress = std::function<void(std::uint64_t bytes)>;
+
 /// The bytes of a new file, handed over a piece at a time: each call gives
 /// the next piece, valid until the next call, and an empty piece ends the
 /// file.
@@ -161,6 +164,19 @@ class FileSystem {
   /// first).
   virtual bool CreateFileFrom(const std::string& path, const PieceSource& next,
                               const NewFileOptions& options, FileError* err);
+  /// Creates a new file at `path` (as CreateFile, refusing anything there)
+  /// holding the bytes of the file `source` (links followed), a part at a
+  /// time: on the disk the file system's own copy where it has one (a
+  /// clone that shares the blocks until either file changes), never a
+  /// link. `progress`, when given, hears of the bytes as they are copied.
+  /// An error reading the source names the source.
+  virtual bool CreateFileCopy(const std::string& path, const std::string& source,
+                              const NewFileOptions& options, const CopyProgress& progress,
+                              FileError* err);
+  /// The path of what `path` names, with every link on the way followed
+  /// and no "." or ".." left; empty when nothing is there. Where links are
+  /// not known, `path` made absolute and plain.
+  virtual std::string RealPath(const std::string& path);
   /// Renames the entry `from` to `to` in one step, replacing whatever entry
   /// is at `to` itself (a link at `to` is replaced, not followed).
   virtual bool Rename(const std::string& from, const std::string& to, FileError* err) = 0;

@@ -219,4 +219,34 @@ bool ReplaceFileFrom(FileSystem& fs, const std::string& path, const PieceSource&
   return false;
 }
 
+bool ReplaceFileWithCopy(FileSystem& fs, const std::string& path, const std::string& source,
+                         const CopyProgress& progress, FileWrite* done, FileError* err,
+                         bool may_exist, FileInfo* written) {
+  NewFileOptions options;
+  options.written = written;
+  FileError error;
+  if (!may_exist) {
+    if (fs.CreateFileCopy(path, source, options, progress, &error)) {
+      if (done) *done = FileWrite::kCreated;
+      return true;
+    }
+    if (error.kind != FileErrorKind::kExists) {
+      if (err) *err = std::move(error);
+      return false;
+    }
+  }
+  const std::string temp = TempPathBeside(path);
+  if (fs.CreateFileCopy(temp, source, options, progress, &error)) {
+    if (fs.Rename(temp, path, &error)) {
+      if (done) *done = FileWrite::kReplaced;
+      return true;
+    }
+    fs.RemoveFile(temp, nullptr);
+  }
+  // A temporary file's trouble is the file's: it is what the caller asked for.
+  if (error.path == temp) error.path = path;
+  if (err) *err = std::move(error);
+  return false;
+}
+
 }  // namespace bm

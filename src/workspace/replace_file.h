@@ -66,6 +66,19 @@ bool ReplaceFile(FileSystem& fs, const std::string& path,
 bool ReplaceFileFrom(FileSystem& fs, const std::string& path, const PieceSource& next,
                      FileError* err);
 
+/// Puts a copy of the file `source` at `path` (its folder must exist),
+/// through CreateFileCopy, so a large file is copied a part at a time and
+/// shares its blocks with the source where the file system can: created
+/// directly when nothing is there (with `may_exist` false, without a look
+/// first), otherwise written to a temporary file beside `path` that is
+/// renamed over whatever is there (a link at `path` itself is replaced).
+/// Always written; not flushed. On failure (false, *err naming the path it
+/// is about) the old entry is as it was and no temporary file is left.
+/// *written as for ReplaceFile.
+bool ReplaceFileWithCopy(FileSystem& fs, const std::string& path, const std::string& source,
+                         const CopyProgress& progress, FileWrite* done, FileError* err,
+                         bool may_exist = true, FileInfo* written = nullptr);
+
 /// Creates the new file `path` holding the pieces; fails (kExists) when
 /// anything is there. When `durable`, the file and then its folder are
 /// flushed; a file that cannot be flushed is removed again. *written as

@@ -1,0 +1,199 @@
+#include "generator/asset_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <utility>
+
+#include "generator/article_kinds.h"
+#include "workspace/file_helpers.h"
+#include "workspace/path.h"
+#include "workspace/text.h"
+
+namespace bm {
+namespace {
+
+bool Inside(std::string_view path, std::string_view folder) {
+  return path.size() > folder.size() && path.starts_with(folder) &&
+         (folder.ends_with('/') || path[folder.size()] == '/');
+}
+
+class AssetWalk {
+ public:
+  AssetWalk(FileSystem& fs, const std::string& input_folder, const std::string& output_folder)
+      : fs_(fs), real_input_(fs.RealPath(input_folder)) {
+    const FileInfo output = fs.Identify(output_folder);
+    if (output.kind == FileKind::kDirectory) output_ = {output.device, output.inode};
+  }
+
+  AssetListing Walk(const std::string& input_folder) {
+    if (!real_input_.empty()) Folder(input_folder, "", true);
+    std::ranges::sort(listing_.files, {}, &AssetFile::name);
+    return std::move(listing_);
+  }
+
+ private:
+  using FolderId = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
+
+  // The folder at `path`, whose entries go under `prefix` in the output
+  // folder ("" or "img/").
+  void Folder(const std::string& path, const std::string& prefix, bool top) {
+    const FileInfo self = fs_.Identify(path);
+    // Walked once, however many links lead to it; never the output folder.
+    if (!walked_.insert({self.device, self.inode}).second) return;
+    if (output_ && *output_ == FolderId{self.device, self.inode}) return;
+    std::vector<DirEntry> entries;
+    FileError error;
+    if (!fs_.ListDir(path, &entries, &error)) {
+      if (!top) listing_.unlisted.push_back(std::move(error));
+      return;
+    }
+    const std::unique_ptr<FolderLooks> looks = fs_.LookIn(path);
+    for (const DirEntry& entry : entries) {
+      if (IsPrivateFileName(entry.name)) continue;
+      const std::string entry_path = JoinPath(path, entry.name);
+      FileInfo info = looks->Identify(entry.name, false);
+      std::string source = entry_path;
+      if (info.link) {
+        source = fs_.RealPath(entry_path);
+        if (source.empty()) continue;  // leads nowhere
+        if (!Inside(source, real_input_) && source != real_input_) {
+          listing_.linksOut.push_back(entry_path);
+          continue;
+        }
+        info = fs_.Identify(source);
+      }
+      if (info.kind == FileKind::kDirectory) {
+        Folder(source, prefix + entry.name + "/", false);
+      } else if (info.kind == FileKind::kFile) {
+        if (IsArticleFileName(entry.name)) {
+          if (!top) ++listing_.articlesInSubfolders;
+          continue;
+        }
+        listing_.files.push_back(
+            {prefix + entry.name, std::move(source), {info.size, info.mtimeNs, info.inode}});
+      }
+    }
+  }
+
+  FileSystem& fs_;
+  const std::string real_input_;
+  std::optional<FolderId> output_;
+  std::set<FolderId> walked_;
+  AssetListing listing_;
+};
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// `path` with "%XX" decoded; a "%" not followed by two hex digits stays.
+std::string PercentDecoded(std::string_view path) {
+  std::string decoded;
+  decoded.reserve(path.size());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '%' && i + 2 < path.size() && HexValue(path[i + 1]) >= 0 && HexValue(path[i + 2]) >= 0) {
+      decoded += static_cast<char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2]));
+      i += 2;
+    } else {
+      decoded += path[i];
+    }
+  }
+  return decoded;
+}
+
+bool HasScheme(std::string_view address) {
+  // RFC 3986: a letter, then letters, digits, "+", "-" or ".", then ":".
+  if (address.empty() || !std::isalpha(static_cast<unsigned char>(address[0]))) return false;
+  for (const char c : address.substr(1)) {
+    if (c == ':') return true;
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+      return false;
+  }
+  return false;
+}
+
+// `path` ("a/./b/../c") without "." and "..", or nothing when it climbs
+// above its start. A trailing "/" is dropped.
+std::optional<std::string> Normalized(std::string_view path) {
+  std::vector<std::string_view> names;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (names.empty()) return std::nullopt;
+      names.pop_back();
+      continue;
+    }
+    names.push_back(name);
+  }
+  std::string joined;
+  for (const std::string_view name : names) {
+    if (!joined.empty()) joined += '/';
+    joined.append(name);
+  }
+  return joined;
+}
+
+}  // namespace
+
+AssetListing ListAssetFiles(FileSystem& fs, const std::string& input_folder,
+                            const std::string& output_folder) {
+  return AssetWalk(fs, input_folder, output_folder).Walk(input_folder);
+}
+
+std::optional<std::string> LocalLinkName(std::string_view address, std::string_view site_path) {
+  // Spaces around an attribute's value are no part of the address.
+  while (!address.empty() && std::isspace(static_cast<unsigned char>(address.front())))
+    address.remove_prefix(1);
+  while (!address.empty() && std::isspace(static_cast<unsigned char>(address.back())))
+    address.remove_suffix(1);
+  if (address.empty() || address.front() == '#' || address.starts_with("//") ||
+      address.starts_with("\\\\") || HasScheme(address))
+    return std::nullopt;
+  address = address.substr(0, address.find_first_of("?#"));
+  if (address.empty()) return std::nullopt;  // this page, with a query
+  std::string path = PercentDecoded(address);
+  if (path.find('\0') != std::string::npos) return std::nullopt;
+  if (path.starts_with('/')) {
+    // From the server's root: local when under the site's own path.
+    std::string root(site_path.empty() ? "/" : site_path);
+    if (!root.ends_with('/')) root += '/';
+    if (!path.starts_with(root) && path + "/" != root) return std::nullopt;
+    path.erase(0, std::min(path.size(), root.size()));
+  }
+  return Normalized(path);
+}
+
+std::optional<AssetFile> TemplateAssetFile(FileSystem& fs, const std::string& template_path,
+                                           std::string_view address) {
+  const std::optional<std::string> name = LocalLinkName(address, "");
+  if (!name || name->empty() || name->starts_with('/')) return std::nullopt;
+  // Every name on the way is the template folder's own to publish.
+  for (std::string_view rest = *name; !rest.empty();) {
+    const std::size_t slash = rest.find('/');
+    if (IsPrivateFileName(rest.substr(0, slash))) return std::nullopt;
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+  }
+  const std::string folder = fs.RealPath(FolderOf(template_path));
+  if (folder.empty()) return std::nullopt;
+  const std::string source = fs.RealPath(JoinPath(folder, *name));
+  if (source.empty() || !Inside(source, folder)) return std::nullopt;
+  const FileInfo info = fs.Identify(source);
+  // Articles are never published this way, nor the folder's own templates.
+  const std::string file = FileNameOf(*name);
+  const std::size_t dot = file.rfind('.');
+  const bool template_name = name->find('/') == std::string::npos &&
+                             dot != std::string::npos &&
+                             CaseBlindCompare(file.substr(dot + 1, 2), "ht") == 0;
+  if (info.kind != FileKind::kFile || IsArticleFileName(file) || template_name)
+    return std::nullopt;
+  return AssetFile{*name, source, {info.size, info.mtimeNs, info.inode}};
+}
+
+}  // namespace bm
