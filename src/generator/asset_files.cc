@@ -7,6 +7,7 @@
 
 #include "generator/article_kinds.h"
 #include "workspace/file_helpers.h"
+#include "workspace/private_names.h"
 #include "workspace/path.h"
 #include "workspace/text.h"
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "live_preview/live_preview_error.h"
-#include "workspace/file_helpers.h"  // IsEditorTemporaryName
+#include "workspace/private_names.h"
 
 namespace bm {
 

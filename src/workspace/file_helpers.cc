@@ -244,33 +244,4 @@ bool FileExists(FileSystem& fs, const std::string& path) {
   return !name.starts_with('.') && fs.Stat(resolved).kind == FileKind::kFile;
 }
 
-namespace {
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-}  // namespace
-
-bool IsEditorTemporaryName(std::string_view name) {
-  if (name.empty()) return false;
-  if (name.back() == '~') return true;                                  // backups
-  if (name.starts_with(".#")) return true;                              // Emacs locks
-  if (name.size() >= 2 && name.front() == '#' && name.back() == '#') return true;  // Emacs autosaves
-  if (name == "4913") return true;                                      // vim's probe file
-  if (EndsWith(name, ".tmp") || EndsWith(name, ".kate-swp")) return true;
-  if (name.starts_with(".goutputstream-")) return true;                 // GLib's safe saves
-  // vim's swap files: ".name.swp", then ".swo", ".swn" ... and ".swx".
-  if (name.front() == '.' && name.size() >= 5) {
-    const std::string_view end = name.substr(name.size() - 4);
-    if (end.starts_with(".sw") && end[3] >= 'a' && end[3] <= 'z') return true;
-  }
-  return false;
-}
-
-bool IsPrivateFileName(std::string_view name) {
-  return name.starts_with('.') || IsEditorTemporaryName(name) ||
-         (name.size() > 4 && CaseBlindCompare(name.substr(name.size() - 4), ".bkx") == 0);
-}
-
 }  // namespace bm

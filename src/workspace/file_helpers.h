@@ -78,18 +78,6 @@ bool FolderExists(FileSystem& fs, const std::string& path);
 /// and is not hidden (its name does not start with ".").
 bool FileExists(FileSystem& fs, const std::string& path);
 
-/// True for the names editors give their temporary, backup, swap and lock
-/// files (`*~`, `.*.swp` and vim's other swap names, `.#*`, `#*#`, `4913`,
-/// `*.tmp`, `.goutputstream-*`, `*.kate-swp`), which a save makes and
-/// removes around the real file, and for the build's own temporary files.
-bool IsEditorTemporaryName(std::string_view name);
-
-/// True for a file of a folder that is the user's own and never belongs to
-/// a site: a hidden name (a leading dot: ".git", ".secret"), an editor's
-/// temporary file (IsEditorTemporaryName), a project file ("*.bkx", which
-/// holds the user's own paths).
-bool IsPrivateFileName(std::string_view name);
-
 }  // namespace bm
 
 #endif  // BRINDLEMARK_WORKSPACE_FILE_HELPERS_H_
