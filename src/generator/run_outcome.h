@@ -4,6 +4,7 @@
 #ifndef BRINDLEMARK_GENERATOR_RUN_OUTCOME_H_
 #define BRINDLEMARK_GENERATOR_RUN_OUTCOME_H_
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,11 @@ struct RunNote {
   int count = 0;
 
   bool operator==(const RunNote&) const = default;
+  /// For tests' messages.
+  friend std::ostream& operator<<(std::ostream& out, const RunNote& note) {
+    return out << "{kind " << static_cast<int>(note.kind) << ", " << note.path << ", " << note.page
+               << ", " << note.earlier << ", " << note.reason << ", " << note.count << "}";
+  }
 };
 
 /// The result of a run, as data: the windows and the command put it into

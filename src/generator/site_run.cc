@@ -179,9 +179,9 @@ bool SiteRun::ReadTemplates(const std::string& article_template,
   // The templates' own files travel with the site, except where the pages
   // are written among the articles.
   if (article_names_.empty()) {
-    FindTemplateLinks(TemplatePath(workspace_, TemplateKind::kArticle, article_template),
+    FindTemplateLinks(LocateTemplate(workspace_, TemplateKind::kArticle, article_template).path,
                       article_template_);
-    FindTemplateLinks(TemplatePath(workspace_, TemplateKind::kIndex, index_template),
+    FindTemplateLinks(LocateTemplate(workspace_, TemplateKind::kIndex, index_template).path,
                       index_template_);
   }
   fingerprint_ = WithMarkdownRenderer(StyleFingerprint(settings_, *style_));

@@ -63,8 +63,14 @@ void MemoryFileSystem::AddDir(const std::string& path) {
   const std::string key = Normalize(path);
   std::lock_guard lock(mutex_);
   for (std::size_t slash = 1; slash != std::string::npos; slash = key.find('/', slash + 1))
-    nodes_[key.substr(0, slash)].dir = true;
-  nodes_[key].dir = true;
+    MarkFolder(nodes_[key.substr(0, slash)]);
+  MarkFolder(nodes_[key]);
+}
+
+void MemoryFileSystem::MarkFolder(Node& node) {
+  node.dir = true;
+  // Each folder is a file of its own, as on the disk.
+  if (node.inode == 0) node.inode = next_inode_++;
 }
 
 void MemoryFileSystem::AddFile(const std::string& path, std::string_view bytes) {
@@ -247,7 +253,7 @@ bool MemoryFileSystem::MakeDir(const std::string& path, FileError* err) {
   if (!parent) return Fail(err, path, ENOENT);
   if (!parent->dir) return Fail(err, path, ENOTDIR);
   if (parent->readOnly) return Fail(err, path, EACCES);
-  nodes_[key].dir = true;
+  MarkFolder(nodes_[key]);
   made_.push_back(key);
   return true;
 }

@@ -114,6 +114,7 @@ class MemoryFileSystem : public FileSystem {
   // Makes the node at `key` a new file (a new inode) modified now. Callers
   // hold the lock.
   Node& NewNode(const std::string& key);
+  void MarkFolder(Node& node);  // with mutex_ held
 
   // Runs the hook and checks the fault switches; false with *err set (for
   // `path` as given) when `op` on `key` is to fail. Takes no lock.
