@@ -273,6 +273,25 @@ TEST_F(FeedToolsTest, APageGivenTwiceKeepsItsLaterArticle) {
           "<p>second</p>"}});
 }
 
+TEST_F(FeedToolsTest, RelativeLinksOfAnEntryLeadWhereTheyDoOnItsPage) {
+  // The pages sit in the site's folder, so the feed's base is theirs.
+  const std::vector<SiteEntry> entries = {
+      {"Photo", "p.md", "photo.html", Day(2026, 3, 1), std::nullopt,
+       "<p><img src=\"img/pic3.png\" alt=\"a picture\"> <a href=\"files/r.pdf\">r</a></p>",
+       false},
+  };
+  dir_.Write("feed.xml", AtomFeed(kHome, "Site", entries));
+  const testing::ToolResult read = testing::RunTool(
+      python_ + " -c 'import sys, feedparser; e = feedparser.parse(sys.argv[1]).entries[0]; "
+                "print(e.content[0].value)' " +
+      testing::ShellQuoted(dir_ / "feed.xml"));
+  ASSERT_EQ(read.exitCode, 0) << read.output;
+  EXPECT_NE(read.output.find("src=\"https://example.com/blog/img/pic3.png\""), std::string::npos)
+      << read.output;
+  EXPECT_NE(read.output.find("href=\"https://example.com/blog/files/r.pdf\""), std::string::npos)
+      << read.output;
+}
+
 TEST_F(FeedToolsTest, AnEmptySiteStillGivesAValidFeed) {
   Check(AtomFeed(kHome, "Site", {}), "Site", "1970-01-01T00:00:00Z", {});
 }

@@ -24,6 +24,12 @@ TEST(RunReportTest, TheCountsSayWhatWasWrittenAndWhatStood) {
   outcome.pagesUpdated = 0;
   outcome.pagesUpToDate = 48;
   EXPECT_EQ(CountsText(outcome), "0 article pages written, 48 already up to date.");
+  // A site with files beside its pages counts them too.
+  outcome.filesCopied = 121;
+  outcome.filesCopiedUpToDate = 120;
+  EXPECT_EQ(CountsText(outcome),
+            "0 article pages written, 48 already up to date. 1 file copied, 120 already up to "
+            "date.");
 }
 
 TEST(RunReportTest, EveryOutcomeInWords) {
@@ -114,6 +120,15 @@ TEST(RunReportTest, EveryNoteInWords) {
       {{NoteKind::kIndexLinkReplaced, "/out/index.html"},
        "was a symbolic link; the index page replaced the link, the file it points at is "
        "untouched"},
+      {{.kind = NoteKind::kArticlesInSubfolders, .path = "/in", .count = 2},
+       "holds 2 article files in subfolders, which are not published: articles are read from "
+       "the input folder itself"},
+      {{NoteKind::kLinkOutside, "/in/leak.bin"},
+       "is a symbolic link that leads out of the input folder, so it was not copied"},
+      {{NoteKind::kFileNameTaken, "/in/about.html", "about.html"},
+       "was not copied: \"about.html\" is the name of a page of the site"},
+      {{NoteKind::kBrokenLink, "/out/photo.html", "img/missing.png"},
+       "links to \"img/missing.png\", which is not in the output folder"},
   };
   for (const auto& c : cases) EXPECT_EQ(NoteText(c.note), c.text);
 }

@@ -455,3 +455,76 @@ TEST(WriteNewFileTest, NeverWritesOverAFileAndLeavesNoneWhenItCannotBeFlushed) {
 
 }  // namespace
 }  // namespace bm
+
+namespace bm {
+namespace {
+
+// Copies on the disk and in memory: whole, counted as they go, never a
+// link to their source, and never half there.
+TEST(ReplaceFileWithCopyTest, CopiesWholeAndCountsTheBytes) {
+  TempDir dir;
+  std::string big(5 * 1024 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 % 251);
+  dir.Write("in/video.bin", big);
+  dir.Write("in/empty", "");
+  std::filesystem::create_directory(dir / "out");
+  MemoryFileSystem memory;
+  memory.AddFile("/in/video.bin", big);
+  memory.AddFile("/in/empty", "");
+  memory.AddDir("/out");
+  for (FileSystem* fs : {&RealFileSystem(), static_cast<FileSystem*>(&memory)}) {
+    const std::string root = fs == &memory ? "" : dir.path();
+    for (const char* name : {"video.bin", "empty"}) {
+      SCOPED_TRACE(root + name);
+      const std::string from = root + "/in/" + name, to = root + "/out/" + name;
+      std::uint64_t counted = 0;
+      FileWrite done{};
+      FileError err;
+      FileInfo written;
+      ASSERT_TRUE(ReplaceFileWithCopy(*fs, to, from, [&](std::uint64_t n) { counted += n; }, &done,
+                                      &err, /*may_exist=*/false, &written))
+          << err.reason;
+      EXPECT_EQ(done, FileWrite::kCreated);
+      std::string copy;
+      ASSERT_TRUE(fs->ReadFile(to, &copy, nullptr));
+      EXPECT_EQ(copy, std::string(name) == "empty" ? "" : big);
+      EXPECT_EQ(counted, copy.size());
+      EXPECT_EQ(written.size, copy.size());
+      EXPECT_NE(fs->Identify(to).inode, fs->Identify(from).inode);
+      // Again over the copy: replaced through a temporary file.
+      ASSERT_TRUE(ReplaceFileWithCopy(*fs, to, from, {}, &done, &err)) << err.reason;
+      EXPECT_EQ(done, FileWrite::kReplaced);
+    }
+  }
+  EXPECT_EQ(TempFiles(dir / "out"), std::set<std::string>{});
+}
+
+TEST(ReplaceFileWithCopyTest, ALinkInPlaceIsReplacedAndFailuresLeaveTheOldFile) {
+  TempDir dir;
+  dir.Write("in/a.css", "new");
+  dir.Write("outside/secret.css", "keep me");
+  dir.Write("out/kept.css", "old");
+  std::filesystem::create_symlink(dir / "outside/secret.css", dir / "out/a.css");
+  FileWrite done{};
+  FileError err;
+  ASSERT_TRUE(ReplaceFileWithCopy(RealFileSystem(), dir / "out/a.css", dir / "in/a.css", {}, &done,
+                                  &err))
+      << err.reason;
+  EXPECT_EQ(dir.Read("out/a.css"), "new");
+  EXPECT_EQ(dir.Read("outside/secret.css"), "keep me");
+  // A source that is gone: the error names it, and the old copy stays.
+  EXPECT_FALSE(ReplaceFileWithCopy(RealFileSystem(), dir / "out/kept.css", dir / "in/gone.css", {},
+                                   &done, &err));
+  EXPECT_EQ(err.path, dir / "in/gone.css");
+  EXPECT_EQ(err.kind, FileErrorKind::kNotFound);
+  EXPECT_EQ(dir.Read("out/kept.css"), "old");
+  // A folder where the copy goes: refused, nothing left behind.
+  std::filesystem::create_directory(dir / "out/dir.css");
+  EXPECT_FALSE(ReplaceFileWithCopy(RealFileSystem(), dir / "out/dir.css", dir / "in/a.css", {},
+                                   &done, &err));
+  EXPECT_EQ(err.path, dir / "out/dir.css");
+  EXPECT_EQ(TempFiles(dir / "out"), std::set<std::string>{});
+}
+
+}  // namespace
+}  // namespace bm
