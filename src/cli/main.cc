@@ -15,8 +15,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,10 +114,19 @@ class ProgressLine : public RunObserver {
  public:
   void RunStarted(int articles) override { Draw(0, articles); }
   void ArticleDone(int done, int articles) override {
-    const auto now = std::chrono::steady_clock::now();
-    if (done < articles && now - last_ < std::chrono::milliseconds(100)) return;
-    last_ = now;
+    std::lock_guard lock(mu_);
+    if (done < articles && !Due()) return;
     Draw(done, articles);
+  }
+  // Copies are made on every thread of the run.
+  void BytesCopied(std::uint64_t done, std::uint64_t bytes) override {
+    std::lock_guard lock(mu_);
+    if (done < bytes && !Due()) return;
+    Print(stderr, "\r" + std::string(kProgram) + ": copying files, " +
+                      std::to_string(done * 100 / std::max<std::uint64_t>(bytes, 1)) +
+                      "%\033[K");
+    std::fflush(stderr);
+    drawn_ = true;
   }
   ~ProgressLine() override {
     if (drawn_) Print(stderr, "\r\033[K");
@@ -127,6 +139,14 @@ class ProgressLine : public RunObserver {
     std::fflush(stderr);
     drawn_ = true;
   }
+  // Redrawn at most ten times a second.
+  bool Due() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(100)) return false;
+    last_ = now;
+    return true;
+  }
+  std::mutex mu_;
   std::chrono::steady_clock::time_point last_{};
   bool drawn_ = false;
 };

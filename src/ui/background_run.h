@@ -5,6 +5,7 @@
 #define BRINDLEMARK_UI_BACKGROUND_RUN_H_
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,14 +39,24 @@ class BackgroundRun : private RunObserver {
   /// Articles dealt with, and articles found (0 until they are listed).
   int done() const { return done_; }
   int total() const { return total_; }
+  /// While the site's other files are copied, the share of their bytes
+  /// copied so far, in thousandths; -1 before and after.
+  int copyShare() const {
+    const std::uint64_t total = copy_total_, copied = copy_done_;
+    return total == 0 || copied >= total ? -1 : static_cast<int>(copied * 1000 / total);
+  }
 
  private:
   void RunStarted(int articles) override { total_ = articles; }
   void ArticleDone(int done, int) override { done_ = done; }
+  void CopyStarted(std::uint64_t bytes) override { copy_total_ = bytes; }
+  void BytesCopied(std::uint64_t done, std::uint64_t) override { copy_done_ = done; }
 
   std::atomic<bool> cancel_{false};
   std::atomic<int> done_{0};
   std::atomic<int> total_{0};
+  std::atomic<std::uint64_t> copy_done_{0};
+  std::atomic<std::uint64_t> copy_total_{0};
   RunOutcome outcome_;
   std::thread thread_;
 };

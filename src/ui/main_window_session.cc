@@ -78,6 +78,12 @@ void MainWindow::ConnectControls() {
   });
   connect(run_timer_, &QTimer::timeout, this, [this] {
     if (!run_) return;
+    // A large file (a video) takes a while: the bar follows its bytes.
+    if (const int share = run_->copyShare(); share >= 0) {
+      run_progress_->setMaximum(1000);
+      run_progress_->setValue(share);
+      return;
+    }
     run_progress_->setMaximum(std::max(run_->total(), 1));
     run_progress_->setValue(run_->done());
   });
