@@ -18,6 +18,18 @@ SiteBuild BuildSite(const Workspace& workspace, const ProjectSettings& settings,
   return build;
 }
 
+RebuildResult RebuildResultOf(const RunOutcome& outcome, std::string error) {
+  RebuildResult result;
+  // filesChanged counts the copies too: anything beyond them is a page, the
+  // index page, the feed or the sitemap, or a file removed.
+  result.pagesChanged =
+      outcome.filesChanged > 0 &&
+      static_cast<std::size_t>(outcome.filesChanged) != outcome.copiedNames.size();
+  result.error = std::move(error);
+  result.copiedNames = outcome.copiedNames;
+  return result;
+}
+
 SitePlaces SitePlacesOf(const ProjectSession& session) {
   return SitePlacesOf(session.workspace(), session.settings(),
                       session.isNew() ? std::nullopt : std::optional(session.path()));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "generator/generator.h"
+#include "live_preview/page_update.h"
 #include "project/project_session.h"
 #include "workspace/project_settings.h"
 #include "workspace/workspace.h"
@@ -25,6 +26,11 @@ struct SiteBuild {
   std::string error;
 };
 
+/// What the live preview is told of a run that ended with `outcome` (and
+/// `error`, its message when it stopped): whether it changed a file other
+/// than the ones it copied, and the names of those.
+RebuildResult RebuildResultOf(const RunOutcome& outcome, std::string error);
+
 /// Runs CreateArticlesAndIndex and says whether it changed the site.
 SiteBuild BuildSite(const Workspace& workspace, const ProjectSettings& settings,
                     const std::optional<std::string>& article_template,
@@ -35,8 +41,8 @@ SiteBuild BuildSite(const Workspace& workspace, const ProjectSettings& settings,
 /// the preview starts again on the new ones.
 struct SitePlaces {
   /// The folders a build reads, as they are spelt on the disk: the input
-  /// folder, both template folders and the project file's folder (none for
-  /// a new project).
+  /// folder (first, watched with its subfolders), both template folders and
+  /// the project file's folder (none for a new project).
   std::vector<std::string> sources;
   /// The output folder, as it is spelt on the disk.
   std::string output;
