@@ -154,11 +154,8 @@ std::optional<LivePreviewStartError> LivePreviewControl::StartOn(int port, bool 
   options.server.port = port;
   options.server.exactPort = exact_port;
   options.server.listeningSocket = std::exchange(held.fd, -1);
-  // The input folder with its subfolders: the site's stylesheets and
-  // pictures lie in folders of their own ("img/a.png").
-  if (!project.places.sources.empty())
-    options.watch.folderTrees = {project.places.sources.front()};
   options.watch.folders = project.places.sources;
+  options.watch.folderTrees = project.places.sourceTrees;
   options.watch.ignored = {project.places.output};
   {
     std::lock_guard lock(mutex_);

@@ -42,6 +42,7 @@ SitePlaces SitePlacesOf(const Workspace& workspace, const ProjectSettings& setti
   places.sources.push_back(ResolvePath(fs, settings.inputFolder));
   for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex})
     places.sources.push_back(ResolvePath(fs, TemplateFolderPath(workspace, kind)));
+  places.sourceTrees = places.sources;
   if (project_file) places.sources.push_back(ResolvePath(fs, FolderOf(*project_file)));
   places.output = ResolvePath(fs, settings.outputFolder);
   places.extension = settings.fileExtension;

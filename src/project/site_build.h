@@ -41,9 +41,14 @@ SiteBuild BuildSite(const Workspace& workspace, const ProjectSettings& settings,
 /// the preview starts again on the new ones.
 struct SitePlaces {
   /// The folders a build reads, as they are spelt on the disk: the input
-  /// folder (first, watched with its subfolders), both template folders and
-  /// the project file's folder (none for a new project).
+  /// folder, both template folders and the project file's folder (none for
+  /// a new project).
   std::vector<std::string> sources;
+  /// Of those, the ones it reads with their subfolders, watched so: the
+  /// input folder, whose files the site copies wherever they lie
+  /// ("img/photos/a.png"), and both template folders, where a file a
+  /// template links to may lie in a subfolder beside it.
+  std::vector<std::string> sourceTrees;
   /// The output folder, as it is spelt on the disk.
   std::string output;
   /// The extension of the site's pages.
