@@ -2,13 +2,15 @@
 // serves names only plain names under the folder, whatever the escapes; a
 // Host it accepts is a loopback name with the port; the reload script goes
 // into a page once, before its last </body> or at the end, and nothing else
-// changes; escaped text holds no mark-up.
+// changes; escaped text holds no mark-up; a name put into a refresh event
+// as JSON is one string on one line, and reads back as it was.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "live_preview/page_update.h"
 #include "live_preview/serving_rules.h"
 
 namespace {
@@ -102,6 +104,42 @@ void CheckEscape(std::string_view text) {
   FUZZ_CHECK(kept == plain);
 }
 
+void CheckJson(std::string_view text) {
+  const std::string json = bm::JsonString(text);
+  FUZZ_CHECK(json.size() >= 2 && json.front() == '"' && json.back() == '"');
+  std::string read;  // the string read back as JSON would read it
+  bool ascii = true;
+  for (const char c : text) ascii &= static_cast<unsigned char>(c) < 0x80;
+  for (std::size_t i = 1; i + 1 < json.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(json[i]);
+    FUZZ_CHECK(c >= 0x20 && c != 0x7F && c != '"');  // on one line, and one string
+    if (c != '\\') {
+      read.push_back(static_cast<char>(c));
+      continue;
+    }
+    FUZZ_CHECK(i + 2 < json.size());
+    const char escape = json[++i];
+    if (escape == 'u') {
+      FUZZ_CHECK(i + 5 < json.size());
+      const int code = std::stoi(json.substr(i + 1, 4), nullptr, 16);
+      i += 4;
+      if (code == 0xFFFD) {
+        FUZZ_CHECK(!ascii);
+        continue;
+      }
+      FUZZ_CHECK(code < 0x80);
+      read.push_back(static_cast<char>(code));
+      continue;
+    }
+    const std::string_view kEscapes = "\"\\nrt";
+    const std::string_view kMeanings = "\"\\\n\r\t";
+    const std::size_t which = kEscapes.find(escape);
+    FUZZ_CHECK(which != std::string_view::npos);
+    read.push_back(kMeanings[which]);
+  }
+  if (ascii) FUZZ_CHECK(read == text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -115,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckHost(host, port);
   CheckInsert(page, insert);
   CheckEscape(page);
+  CheckJson(path);
   (void)bm::ContentTypeFor(path, host);
   return 0;
 }

@@ -64,8 +64,10 @@ class CommandPreview {
   // false (having said why, with the exit status in *status) when it could
   // not start.
   bool Start(const RunOutcome& first_build, int* status) {
+    // Shown as it is: nothing for the pages to follow yet.
     return Started(control_.Start(RebuildResult{
-                       false, first_build.completed() ? std::string() : OutcomeText(first_build)}),
+                       false, first_build.completed() ? std::string() : OutcomeText(first_build),
+                       {}}),
                    status);
   }
 

@@ -69,6 +69,9 @@ class FolderWatcher::Impl {
  public:
   struct Folder {
     std::string path;
+    bool given = false;                   // one of the options' folders: looked for
+                                          // again when it goes; a subfolder is let go
+    bool tree = false;                    // its subfolders are watched too
     int wd = -1;                          // its inotify watch
     bool polled = false;                  // listed and compared instead
     bool present = false;                 // watched or polled now
@@ -111,8 +114,12 @@ class FolderWatcher::Impl {
     return names;
   }
 
-  bool Counts(const Folder& folder, std::string_view name) const {
+  // Whether a change of the entry `name` of `folder` is a change of the
+  // site's sources. In a folder watched with its subfolders, a hidden
+  // subfolder (".git") is not a source: what happens in it is no change.
+  static bool Counts(const Folder& folder, std::string_view name, bool is_folder) {
     if (IsEditorTemporaryName(name)) return false;
+    if (folder.tree && is_folder && name.starts_with('.')) return false;
     return std::find(folder.ignored.begin(), folder.ignored.end(), name) == folder.ignored.end();
   }
 
@@ -122,9 +129,10 @@ class FolderWatcher::Impl {
     if (dir == nullptr) return listing;
     while (const dirent* entry = ::readdir(dir)) {
       const std::string_view name = entry->d_name;
-      if (name == "." || name == ".." || !Counts(folder, name)) continue;
+      if (name == "." || name == "..") continue;
       struct stat st {};
       if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (!Counts(folder, name, S_ISDIR(st.st_mode))) continue;
       listing[std::string(name)] = {st.st_mode, st.st_size, st.st_ino,
                                     st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
     }
@@ -132,40 +140,144 @@ class FolderWatcher::Impl {
     return listing;
   }
 
+  // The subfolders of `folder` to watch with it: real folders (no links,
+  // which could lead out of the tree or round in a circle) whose names count.
+  std::vector<std::string> SubfoldersOf(const Folder& folder) const {
+    std::vector<std::string> names;
+    for (const auto& [name, state] : List(folder))
+      if (S_ISDIR(state.mode)) names.push_back(name);
+    return names;
+  }
+
   void Say(LivePreviewError problem) {
     if (notice) notice(problem);
   }
 
-  // Watches `folder` if it is there now; true when it newly is.
-  bool TryWatch(Folder& folder) {
-    struct stat st {};
-    if (::stat(folder.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    folder.ignored = IgnoredNamesIn(folder.path);
-    if (inotify_fd >= 0) {
-      const int wd = options.add_watch(inotify_fd, folder.path.c_str(), kWatchMask);
-      if (wd >= 0) {
-        folder.wd = wd;
-        folder.present = true;
-        return true;
+  std::optional<std::size_t> Find(const std::string& path) const {
+    for (std::size_t i = 0; i < folders.size(); ++i)
+      if (folders[i].path == path) return i;
+    return std::nullopt;
+  }
+
+  // Takes the inotify watch `wd` away, unless another folder still has it
+  // (one folder reached two ways: inotify gives a folder one watch).
+  void LetGoOfWatch(int wd) {
+    if (wd < 0 || inotify_fd < 0) return;
+    if (std::any_of(folders.begin(), folders.end(), [&](const Folder& f) { return f.wd == wd; }))
+      return;
+    ::inotify_rm_watch(inotify_fd, wd);
+  }
+
+  // Watches folders[index] if it is there now, and then its subfolders when
+  // it is a tree; true when it newly is watched.
+  bool TryWatch(std::size_t index) {
+    {
+      Folder& folder = folders[index];
+      struct stat st {};
+      if (::stat(folder.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+      folder.ignored = IgnoredNamesIn(folder.path);
+      bool watched = false;
+      if (inotify_fd >= 0) {
+        const std::uint32_t mask = folder.given ? kWatchMask : kWatchMask | IN_DONT_FOLLOW;
+        const int wd = options.add_watch(inotify_fd, folder.path.c_str(), mask);
+        if (wd >= 0) {
+          folder.wd = wd;
+          folder.present = true;
+          watched = true;
+        } else if (errno == ENOENT || errno == ENOTDIR) {
+          return false;  // gone again: look later
+        } else if (errno != ENOSPC && errno != ENOMEM) {
+          Say(LivePreviewError::CannotWatchFolder(folder.path, std::strerror(errno)));
+        } else if (!noticed) {
+          noticed = true;
+          Say(LivePreviewError::WatchLimitReached(folder.path));
+        }
       }
-      if (errno == ENOENT || errno == ENOTDIR) return false;  // gone again: look later
-      if (errno != ENOSPC && errno != ENOMEM) {
-        Say(LivePreviewError::CannotWatchFolder(folder.path, std::strerror(errno)));
-      } else if (!noticed) {
-        noticed = true;
-        Say(LivePreviewError::WatchLimitReached(folder.path));
+      if (!watched) {
+        folder.polled = true;
+        polling = true;
+        folder.present = true;
+        folder.listing = List(folder);
       }
     }
-    folder.polled = true;
-    polling = true;
-    folder.present = true;
-    folder.listing = List(folder);
+    // After the watch, so a subfolder made meanwhile is seen one way or the
+    // other. `folders` grows below: no reference into it is held.
+    if (folders[index].tree) {
+      const std::string path = folders[index].path;
+      for (const std::string& name : SubfoldersOf(folders[index])) AddSubfolder(path + "/" + name);
+    }
     return true;
+  }
+
+  // Watches `path`, a subfolder of a tree, with its own subfolders.
+  void AddSubfolder(const std::string& path) {
+    if (const std::optional<std::size_t> at = Find(path)) {
+      // One of the options' folders (the project's folder) lies in the
+      // tree: it is watched with its subfolders from now on, as the tree is.
+      if (folders[*at].tree || !folders[*at].present) return;
+      folders[*at].tree = true;
+      for (const std::string& name : SubfoldersOf(folders[*at])) AddSubfolder(path + "/" + name);
+      return;
+    }
+    Folder folder;
+    folder.path = path;
+    folder.tree = true;
+    folders.push_back(std::move(folder));
+    if (!TryWatch(folders.size() - 1)) {
+      // Gone already. Only its own entry is taken back: anything TryWatch
+      // added lies under it and went with it (its removal is seen).
+      const std::optional<std::size_t> at = Find(path);
+      if (at) folders.erase(folders.begin() + static_cast<std::ptrdiff_t>(*at));
+    }
+  }
+
+  // Lets go of the subfolder `path` and everything under it (it was removed
+  // or moved away); the options' own folders stay, looked for again.
+  void DropSubfolders(const std::string& path) {
+    const std::string below = path + "/";
+    std::vector<int> watches;
+    for (Folder& folder : folders) {
+      if (folder.path != path && !folder.path.starts_with(below)) continue;
+      if (folder.given) {
+        watches.push_back(folder.wd);
+        folder.wd = -1;
+        folder.polled = false;
+        folder.present = false;
+        folder.listing.clear();
+        continue;
+      }
+      watches.push_back(folder.wd);
+      folder.wd = -1;
+      folder.path.clear();  // marks it to go
+    }
+    folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                 [](const Folder& f) { return f.path.empty(); }),
+                  folders.end());
+    for (const int wd : watches) LetGoOfWatch(wd);
+  }
+
+  // After events were lost: every tree is listed again, subfolders gone
+  // are let go and new ones watched.
+  void Resync() {
+    std::vector<std::string> gone;
+    for (const Folder& folder : folders) {
+      struct stat st {};
+      if (!folder.given &&
+          (::lstat(folder.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        gone.push_back(folder.path);
+    }
+    for (const std::string& path : gone) DropSubfolders(path);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+      if (!folders[i].tree || !folders[i].present) continue;
+      const std::string path = folders[i].path;
+      for (const std::string& name : SubfoldersOf(folders[i])) AddSubfolder(path + "/" + name);
+    }
   }
 
   // Reads the pending inotify events; true when one of them is a change.
   bool ReadEvents() {
     bool change = false;
+    bool lost = false;
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {
       const ssize_t got = ::read(inotify_fd, buffer, sizeof buffer);
@@ -175,43 +287,94 @@ class FolderWatcher::Impl {
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         if (event->mask & IN_Q_OVERFLOW) {  // events were lost: assume the worst
           change = true;
+          lost = true;
           continue;
         }
-        const auto folder = std::find_if(folders.begin(), folders.end(),
-                                         [&](const Folder& f) { return f.wd == event->wd; });
-        if (folder == folders.end()) continue;
-        if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
-          // The folder went away (or was renamed: its watch would follow
-          // it elsewhere). Look for it at its path again from now on.
-          if (!(event->mask & IN_IGNORED)) ::inotify_rm_watch(inotify_fd, folder->wd);
-          folder->wd = -1;
-          folder->present = false;
-          change = true;
-          continue;
-        }
-        const std::string_view name = event->len > 0 ? event->name : "";
-        if (name.empty() || Counts(*folder, name)) change = true;
+        change |= Take(*event);
       }
     }
+    if (lost) Resync();
     return change;
+  }
+
+  // Takes one event; true when it is a change.
+  bool Take(const inotify_event& event) {
+    // The folders the event is about (one, unless a folder was reached two
+    // ways), as copies: taking the event changes `folders`.
+    struct About {
+      std::string path;
+      bool tree;
+    };
+    std::vector<About> about;
+    for (const Folder& folder : folders)
+      if (folder.wd == event.wd) about.push_back({folder.path, folder.tree});
+    if (about.empty()) return false;  // a watch let go of, whose last events come in
+
+    if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+      // The folder went away (or was renamed: its watch would follow it
+      // elsewhere). One of the options' is looked for at its path again
+      // from now on; a subfolder is let go, with the folders under it.
+      if (!(event.mask & IN_IGNORED)) ::inotify_rm_watch(inotify_fd, event.wd);
+      for (Folder& folder : folders)
+        if (folder.wd == event.wd) folder.wd = -1;
+      for (const About& folder : about) DropSubfolders(folder.path);
+      return true;
+    }
+
+    const std::string_view name = event.len > 0 ? event.name : "";
+    if (name.empty()) return true;
+    const bool is_folder = (event.mask & IN_ISDIR) != 0;
+    bool counts = false;
+    for (const About& folder : about) {
+      const std::optional<std::size_t> own = Find(folder.path);
+      if (!own || !Counts(folders[*own], name, is_folder)) continue;
+      counts = true;
+      if (!folder.tree || !is_folder) continue;
+      const std::string path = folder.path + "/" + std::string(name);
+      // A folder moved within the tree is let go at its old name before it
+      // is watched at its new one: inotify would give it its old watch back.
+      if (event.mask & (IN_DELETE | IN_MOVED_FROM)) DropSubfolders(path);
+      if (event.mask & (IN_CREATE | IN_MOVED_TO)) AddSubfolder(path);
+    }
+    return counts;
   }
 
   // Lists the folders without a watch and looks for missing ones; true when
   // anything changed.
   bool PollFolders() {
     bool change = false;
-    for (Folder& folder : folders) {
-      if (!folder.present) {
-        change |= TryWatch(folder);
+    std::vector<std::string> gone, added;
+    // `folders` grows while the missing ones are looked for: by index.
+    const std::size_t count = folders.size();
+    for (std::size_t i = 0; i < count && i < folders.size(); ++i) {
+      if (!folders[i].present) {
+        if (folders[i].given) change |= TryWatch(i);
         continue;
       }
-      if (!folder.polled) continue;
+      if (!folders[i].polled) continue;
+      Folder& folder = folders[i];
       Listing now = List(folder);
-      if (now != folder.listing) {
-        folder.listing = std::move(now);
-        change = true;
+      if (now == folder.listing) continue;
+      change = true;
+      if (folder.tree) {
+        // Subfolders that went or came (or were replaced by another).
+        for (const auto& [name, state] : folder.listing) {
+          if (!S_ISDIR(state.mode)) continue;
+          const auto there = now.find(name);
+          if (there == now.end() || there->second.inode != state.inode)
+            gone.push_back(folder.path + "/" + name);
+        }
+        for (const auto& [name, state] : now) {
+          if (!S_ISDIR(state.mode)) continue;
+          const auto was = folder.listing.find(name);
+          if (was == folder.listing.end() || was->second.inode != state.inode)
+            added.push_back(folder.path + "/" + name);
+        }
       }
+      folder.listing = std::move(now);
     }
+    for (const std::string& path : gone) DropSubfolders(path);
+    for (const std::string& path : added) AddSubfolder(path);
     return change;
   }
 
@@ -278,19 +441,28 @@ ErrorOr<std::unique_ptr<FolderWatcher>> FolderWatcher::Start(FolderWatchOptions 
   }
   for (const std::string& folder : impl->options.ignored)
     impl->ignored.emplace_back(ParentOf(folder), BaseNameOf(folder));
-  for (const std::string& path : impl->options.folders) {
+  // The trees first, so a folder given in both lists is one.
+  std::vector<std::pair<std::string, bool>> given;
+  for (const std::string& path : impl->options.folderTrees) given.emplace_back(path, true);
+  for (const std::string& path : impl->options.folders) given.emplace_back(path, false);
+  std::vector<Impl::Folder> folders;
+  for (const auto& [path, tree] : given) {
     // The same folder given twice (the project file in the input folder),
     // perhaps spelled two ways: one watch.
     const std::optional<Identity> identity = IdentityOf(path);
-    if (std::any_of(impl->folders.begin(), impl->folders.end(), [&](const Impl::Folder& f) {
+    if (std::any_of(folders.begin(), folders.end(), [&](const Impl::Folder& f) {
           return f.path == path || (identity && IdentityOf(f.path) == identity);
         }))
       continue;
     Impl::Folder folder;
     folder.path = path;
-    impl->folders.push_back(std::move(folder));
-    impl->TryWatch(impl->folders.back());
+    folder.given = true;
+    folder.tree = tree;
+    folders.push_back(std::move(folder));
   }
+  impl->folders = std::move(folders);
+  const std::size_t count = impl->folders.size();
+  for (std::size_t i = 0; i < count; ++i) impl->TryWatch(i);
   Impl* raw = impl.get();
   impl->thread = std::thread([raw] { raw->Run(); });
   return std::unique_ptr<FolderWatcher>(new FolderWatcher(std::move(impl)));

@@ -1,6 +1,6 @@
-// Watching the folders a build reads (the input folder, both template
-// folders, the project file's folder) and saying, once, that something in
-// them changed.
+// Watching the folders a build reads (the input folder with its
+// subfolders, both template folders, the project file's folder) and saying,
+// once, that something in them changed.
 //
 // Folders are watched, not files: editors save by writing a temporary file
 // and renaming it over the old one, or by renaming the old one away first,
@@ -12,6 +12,12 @@
 // Linux inotify; where the system refuses a watch (its limit of watches is
 // reached), that folder is compared every second by listing it instead,
 // and the caller is told so once.
+//
+// A folder watched with its subfolders has a watch on each of them, at any
+// depth: a subfolder made later (or moved in) is watched from when it
+// appears, and one removed (or moved away) is let go. Hidden folders
+// (".git"), editors' temporary names and the ignored folders are not
+// followed, and their changes are no change.
 #ifndef BRINDLEMARK_LIVE_PREVIEW_FOLDER_WATCHER_H_
 #define BRINDLEMARK_LIVE_PREVIEW_FOLDER_WATCHER_H_
 
@@ -33,6 +39,10 @@ struct FolderWatchOptions {
   /// The folders whose entries are watched (not their subfolders). A folder
   /// that does not exist yet is watched from when it appears.
   std::vector<std::string> folders;
+  /// The folders watched with their subfolders (the input folder, whose
+  /// site files lie in folders of their own: "img/a.png"). Otherwise as
+  /// `folders`; a folder in both lists is watched with its subfolders.
+  std::vector<std::string> folderTrees;
   /// Folders whose changes are never a change (the output folder): their
   /// entry in a watched folder is ignored. A folder that is itself one of
   /// `folders` cannot be ignored; it is then watched like the others.

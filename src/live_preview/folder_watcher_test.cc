@@ -213,5 +213,90 @@ TEST_F(FolderWatcherTest, WithoutWatchesFoldersArePolledAndTheUserToldOnce) {
   EXPECT_EQ(notices_.size(), 1u);
 }
 
+// The input folder watched with its subfolders, as the live preview
+// watches it: a site's stylesheets and pictures lie in folders of their own.
+class FolderTreeTest : public FolderWatcherTest {
+ protected:
+  void StartTree(FolderWatchOptions options = {}) {
+    options.folderTrees = {dir_ / "in"};
+    options.folders = {dir_ / "templates"};
+    Start(std::move(options));
+  }
+};
+
+TEST_F(FolderTreeTest, SubfoldersAtAnyDepthAreWatchedAsTheyComeAndGo) {
+  dir_.Write("in/css/site.css", "body { color: black; }");
+  StartTree();
+  dir_.Write("in/css/site.css", "body { color: navy; }");
+  EXPECT_EQ(CallsAfter(1), 1);
+
+  // Made in one go, so the inner folder is there before the outer one's
+  // watch is: it is found by listing.
+  dir_.MakeDir("in/img/icons");
+  EXPECT_EQ(CallsAfter(2), 2);
+  dir_.Write("in/img/icons/a.png", "png");
+  EXPECT_EQ(CallsAfter(3), 3);
+
+  // Moved within the tree: watched at its new name (inotify would hand the
+  // folder's old watch back if it were asked before letting go of it).
+  fs::rename(dir_ / "in/img", dir_ / "in/pictures");
+  EXPECT_EQ(CallsAfter(4), 4);
+  dir_.Write("in/pictures/icons/a.png", "png again");
+  EXPECT_EQ(CallsAfter(5), 5);
+
+  // Removed and made again at the same name: watched again.
+  fs::remove_all(dir_ / "in/pictures");
+  EXPECT_EQ(CallsAfter(6), 6);
+  dir_.MakeDir("in/pictures/icons");
+  EXPECT_EQ(CallsAfter(7), 7);
+  dir_.Write("in/pictures/icons/b.png", "png");
+  EXPECT_EQ(CallsAfter(8), 8);
+  EXPECT_TRUE(notices_.empty());
+  EXPECT_FALSE(watcher_->polling());
+}
+
+TEST_F(FolderTreeTest, HiddenFoldersAndTheOutputFolderInTheTreeAreNoChange) {
+  dir_.Write("in/.git/HEAD", "ref: refs/heads/main");
+  dir_.Write("in/out/index.html", "<p>index</p>");
+  dir_.MakeDir("in/css");
+  FolderWatchOptions options;
+  options.ignored = {dir_ / "in/out"};
+  StartTree(options);
+  dir_.Write("in/.git/HEAD", "ref: refs/heads/other");
+  dir_.Write("in/.git/objects/ab/cdef", "object");
+  dir_.Write("in/css/.sass-cache/site.css", "cache");  // hidden, one level down
+  dir_.Write("in/out/css/site.css", "copied");         // the build copies a site file
+  fs::remove_all(dir_ / "in/out");                     // someone clears the output...
+  dir_.Write("in/out/img/a.png", "copied again");      // ...and the build fills it again
+  EXPECT_EQ(CallsAfter(0), 0);
+
+  dir_.Write("in/css/site.css", "body { color: navy; }");
+  EXPECT_EQ(CallsAfter(1), 1);
+}
+
+TEST_F(FolderTreeTest, WithoutWatchesSubfoldersArePolledToo) {
+  FolderWatchOptions options;
+  options.add_watch = [](int, const char*, std::uint32_t) {
+    errno = ENOSPC;
+    return -1;
+  };
+  options.ignored = {dir_ / "in/out"};
+  StartTree(options);
+  ASSERT_TRUE(watcher_->polling());
+  dir_.MakeDir("in/img");
+  EXPECT_EQ(CallsAfter(1), 1);
+  dir_.MakeDir("in/img/icons");  // found by listing a subfolder
+  EXPECT_EQ(CallsAfter(2), 2);
+  dir_.Write("in/img/icons/a.png", "png");
+  EXPECT_EQ(CallsAfter(3), 3);
+  dir_.Write("in/.git/HEAD", "ref");
+  dir_.Write("in/out/img/a.png", "copied");
+  EXPECT_EQ(CallsAfter(3), 3);
+  fs::remove_all(dir_ / "in/img");
+  EXPECT_EQ(CallsAfter(4), 4);
+  std::lock_guard lock(mu_);
+  EXPECT_EQ(notices_.size(), 1u);
+}
+
 }  // namespace
 }  // namespace bm

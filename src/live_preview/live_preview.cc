@@ -41,8 +41,24 @@ void LivePreview::RebuildNow() {
 
 void LivePreview::Report(const RebuildResult& result) {
   if (!server_) return;
-  if (!result.error.empty()) server_->ShowError(result.error);
-  else if (result.pagesChanged || server_->showing_error()) server_->Reload();
+  if (!result.error.empty()) {
+    server_->ShowError(result.error);
+    return;
+  }
+  const PageUpdate update = PageUpdateFor(result);
+  switch (update.kind) {
+    case PageUpdate::Kind::kReload:
+      server_->Reload();
+      break;
+    case PageUpdate::Kind::kRefresh:
+      server_->Refresh(update.styles, update.images);
+      break;
+    case PageUpdate::Kind::kNone:
+      // A good build after a failed one changes nothing when the failure
+      // wrote nothing, yet the pages must leave the error.
+      if (server_->showing_error()) server_->Reload();
+      break;
+  }
 }
 
 void LivePreview::RebuildSoon() { watcher_->Trigger(); }

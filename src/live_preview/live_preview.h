@@ -1,8 +1,10 @@
 // The live preview: the site's output folder served to the browser
 // (PreviewServer) and the folders the build reads watched (FolderWatcher);
 // a change in them rebuilds the site through the caller's Rebuild, and the
-// open pages reload when it changed a page, or show the run's message when
-// it failed (and come back by themselves after the next good build).
+// open pages reload when it changed a page, take the stylesheets and
+// pictures it copied in place when that is all it changed (PageUpdateFor),
+// or show the run's message when it failed (and come back by themselves
+// after the next good build).
 //
 // The command (`--serve`, `--watch`) and the window drive it alike, both
 // through the project's LivePreviewControl: it hands over how to rebuild,
@@ -16,18 +18,10 @@
 
 #include "live_preview/folder_watcher.h"
 #include "live_preview/live_preview_error.h"
+#include "live_preview/page_update.h"
 #include "live_preview/preview_server.h"
 
 namespace bm {
-
-/// What one build did.
-struct RebuildResult {
-  /// Some file of the site was written or removed (a build that changed
-  /// nothing sends no reload).
-  bool pagesChanged = false;
-  /// The run's message when it failed; empty when it succeeded.
-  std::string error;
-};
 
 struct LivePreviewOptions {
   /// Serve `server.folder`; false watches and rebuilds only (`--watch`).
@@ -56,8 +50,9 @@ class LivePreview {
   LivePreview(const LivePreview&) = delete;
   LivePreview& operator=(const LivePreview&) = delete;
 
-  /// A build the caller ran itself (the window's Create): open pages reload
-  /// or show its error as after a rebuild of the preview's own.
+  /// A build the caller ran itself (the window's Create): open pages reload,
+  /// take its stylesheets and pictures in place, or show its error, as
+  /// after a rebuild of the preview's own.
   void Report(const RebuildResult& result);
   /// Rebuild soon, as if a watched file changed (a setting changed in the
   /// window, a template saved): after the quiet time, on the preview's

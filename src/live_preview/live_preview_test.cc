@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/http_test_client.h"
@@ -21,8 +22,9 @@ using testing::Get;
 using testing::HttpConnection;
 using testing::TempDir;
 
-// A stand-in for the site's build: the page shows the article's text, and a
-// template that holds "BROKEN" makes the build fail.
+// A stand-in for the site's build: the page shows the article's text, a
+// template that holds "BROKEN" makes the build fail, and the stylesheet in
+// the input folder's "css" is copied to the site.
 class LivePreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,7 +34,8 @@ class LivePreviewTest : public ::testing::Test {
     LivePreviewOptions options;
     options.server.folder = dir_ / "in/out";
     options.server.port = 0;
-    options.watch.folders = {dir_ / "in", dir_ / "templates"};
+    options.watch.folderTrees = {dir_ / "in"};
+    options.watch.folders = {dir_ / "templates"};
     options.watch.ignored = {dir_ / "in/out"};
     options.watch.quiet_time = 50ms;
     ErrorOr<std::unique_ptr<LivePreview>> started =
@@ -47,11 +50,19 @@ class LivePreviewTest : public ::testing::Test {
     const std::string text = dir_.Read("in/article.txt");
     std::string page = dir_.Read("templates/page.html");
     if (page.find("BROKEN") != std::string::npos)
-      return {false, "article.html: the template is broken"};
+      return {false, "article.html: the template is broken", {}};
+    RebuildResult result;
+    const std::string style = dir_.Read("in/css/site.css");
+    if (style != "<missing>" && dir_.Read("in/out/css/site.css") != style) {
+      dir_.Write("in/out/css/site.css", style);
+      result.copiedNames.push_back("css/site.css");
+    }
     page.replace(page.find("%TEXT%"), 6, text);
-    if (dir_.Read("in/out/index.html") == page) return {false, ""};
-    dir_.Write("in/out/index.html", page);
-    return {true, ""};
+    if (dir_.Read("in/out/index.html") != page) {
+      dir_.Write("in/out/index.html", page);
+      result.pagesChanged = true;
+    }
+    return result;
   }
 
   std::string Page() {
@@ -75,6 +86,22 @@ class LivePreviewTest : public ::testing::Test {
     const std::string rest = events.ReadUntil("\n\n");  // "\ndata: 17\n\n"
     const std::size_t data = rest.find("data: ");
     return data == std::string::npos ? 0 : std::stoull(rest.substr(data + 6));
+  }
+
+  // The next event on `events` ("reload" or "refresh") and its data; empty
+  // when none came.
+  using Event = std::pair<std::string, std::string>;
+  static Event NextEvent(HttpConnection& events) {
+    for (;;) {
+      const std::string event = events.ReadUntil("\n\n");
+      if (event.empty()) return {};
+      const std::size_t name = event.find("event: ");
+      const std::size_t data = event.find("data: ");
+      if (name == std::string::npos || data == std::string::npos) continue;  // a heartbeat
+      const std::size_t name_end = event.find('\n', name);
+      const std::size_t data_end = event.find('\n', data);
+      return {event.substr(name + 7, name_end - name - 7), event.substr(data + 6, data_end - data - 6)};
+    }
   }
 
   TempDir dir_;
@@ -125,13 +152,71 @@ TEST_F(LivePreviewTest, ARebuildThatChangedNoPageSendsNoReload) {
 
   // A build the window ran itself that changed pages is told the same way:
   // the open page hears of it, and of nothing before it.
-  preview_->Report({true, ""});
+  preview_->Report({true, "", {}});
   const std::uint64_t now = PageVersion();
   std::vector<std::uint64_t> reloads;
   while (reloads.empty() || (reloads.back() != 0 && reloads.back() < now))
     reloads.push_back(NextReload(events));
   EXPECT_EQ(reloads, std::vector<std::uint64_t>{connected + 1})
       << "the site is at version " << now << " since " << connected;
+}
+
+TEST_F(LivePreviewTest, AStylesheetSavedInASubfolderIsTakenInPlace) {
+  HttpConnection events(port_);
+  ASSERT_TRUE(events.Send(Get("/__brindlemark/events", port_)));
+  const std::uint64_t connected = NextReload(events);
+  ASSERT_NE(connected, 0u);
+
+  // The folder is made after the preview started, and the file saved in it:
+  // the build copies it and changes no page.
+  dir_.Write("in/css/site.css", "body { background: navy; }");
+  const std::string to = std::to_string(connected + 1);
+  const Event refresh = {"refresh", "{\"from\":\"" + std::to_string(connected) +
+                                         "\",\"to\":\"" + to +
+                                         "\",\"styles\":[\"/css/site.css\"],\"images\":[]}"};
+  EXPECT_EQ(NextEvent(events), refresh);
+  // A page asked for now is sent as of the new version.
+  EXPECT_EQ(PageVersion(), connected + 1);
+
+  // Along with a page: a reload.
+  dir_.Write("in/css/site.css", "body { background: teal; }");
+  dir_.Write("in/article.txt", "Text and style");
+  const Event reload = {"reload", std::to_string(connected + 2)};
+  EXPECT_EQ(NextEvent(events), reload);
+}
+
+TEST_F(LivePreviewTest, ReportsChooseBetweenRefreshReloadAndTheErrorPage) {
+  HttpConnection events(port_);
+  ASSERT_TRUE(events.Send(Get("/__brindlemark/events", port_)));
+  std::uint64_t version = NextReload(events);
+  ASSERT_NE(version, 0u);
+  // The next event, which must be of `kind`; the site's version moves on.
+  auto next = [&](const char* kind) {
+    const auto [event, data] = NextEvent(events);
+    EXPECT_EQ(event, kind) << data;
+    ++version;
+    return data;
+  };
+
+  preview_->Report({false, "", {"img/a.png", "css/site.css"}});
+  std::string data = next("refresh");
+  EXPECT_EQ(data, "{\"from\":\"" + std::to_string(version - 1) + "\",\"to\":\"" +
+                      std::to_string(version) +
+                      "\",\"styles\":[\"/css/site.css\"],\"images\":[\"/img/a.png\"]}");
+  preview_->Report({false, "", {"js/app.js"}});
+  data = next("reload");
+  EXPECT_EQ(data, std::to_string(version));
+
+  // The error page cannot take a stylesheet in place: it reloads, and the
+  // site shows again.
+  preview_->Report({false, "article.html: the template is broken", {}});
+  data = next("reload");
+  EXPECT_EQ(data, std::to_string(version));
+  preview_->Report({false, "", {"css/site.css"}});
+  data = next("reload");
+  EXPECT_EQ(data, std::to_string(version));
+  EXPECT_FALSE(preview_->server()->showing_error());
+  EXPECT_EQ(Page().find("could not be built"), std::string::npos);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 // (the file on disk is never changed), that listens for reloads on this same
 // port (Server-Sent Events at kEventsPath) and reloads the page when the
 // site changed since the page was sent; it connects again by itself when
-// the server went away. A page in a hidden tab lets go of its connection
+// the server went away. When only stylesheets and pictures changed, the
+// script fetches those again in place instead, and the page stays as it is
+// (scrolled, with what its scripts keep); whatever it cannot take in place,
+// it reloads for. A page in a hidden tab lets go of its connection
 // and catches up when shown again, so open tabs cost the browser's
 // connection slots nothing.
 //
@@ -19,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "live_preview/live_preview_error.h"
 
@@ -94,6 +98,13 @@ class PreviewServer {
   /// The site changed: leaves the error state and tells every open page to
   /// reload. Safe from any thread.
   void Reload();
+  /// Only the stylesheets `styles` and the pictures `images` changed, as
+  /// paths from the site's root ("/css/site.css", not %-escaped): every open
+  /// page swaps the stylesheets it links for fresh copies (all of them when
+  /// it links none of those named, which may be imported) and fetches the
+  /// pictures it shows again, without a reload. While the error page is
+  /// shown, a reload as Reload. Safe from any thread.
+  void Refresh(const std::vector<std::string>& styles, const std::vector<std::string>& images);
   /// The last build failed with `message`: until the next Reload, every
   /// page asked for is an error page showing the message (HTML-escaped)
   /// with the reload script, and open pages reload to show it. Other files

@@ -95,7 +95,7 @@ std::string_view ContentTypeFor(std::string_view name, std::string_view page_ext
     std::string_view extension;
     std::string_view type;
   };
-  static constexpr std::array<Type, 17> kTypes = {{
+  static constexpr std::array<Type, 25> kTypes = {{
       {"css", "text/css"},
       {"js", "text/javascript"},
       {"mjs", "text/javascript"},
@@ -112,7 +112,15 @@ std::string_view ContentTypeFor(std::string_view name, std::string_view page_ext
       {"avif", "image/avif"},
       {"woff", "font/woff"},
       {"woff2", "font/woff2"},
+      {"ttf", "font/ttf"},
+      {"otf", "font/otf"},
       {"pdf", "application/pdf"},
+      {"mp4", "video/mp4"},
+      {"webm", "video/webm"},
+      {"mp3", "audio/mpeg"},
+      {"ogg", "audio/ogg"},
+      {"wasm", "application/wasm"},
+      {"zip", "application/zip"},
   }};
   for (const Type& type : kTypes)
     if (EqualsIgnoringCase(extension, type.extension)) return type.type;

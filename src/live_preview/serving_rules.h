@@ -44,8 +44,10 @@ bool IsLoopbackHost(std::string_view host, int port);
 /// The Content-Type for a file named `name`, from its extension (any case).
 /// HTML (.html, .htm and `page_extension`, the extension the site's pages
 /// are written with) is "text/html" with no charset: the page's own <meta>
-/// says which. "feed.xml" is an Atom feed; unknown extensions are
-/// "application/octet-stream".
+/// says which. "feed.xml" is an Atom feed. The kinds of file a site holds
+/// beside its pages (styles, scripts, pictures, fonts, sound and video,
+/// downloads) have their own types; unknown extensions, and names without
+/// one ("CNAME"), are "application/octet-stream".
 std::string_view ContentTypeFor(std::string_view name, std::string_view page_extension);
 
 /// True for the content type ContentTypeFor gives HTML pages.

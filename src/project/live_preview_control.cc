@@ -155,6 +155,7 @@ std::optional<LivePreviewStartError> LivePreviewControl::StartOn(int port, bool 
   options.server.exactPort = exact_port;
   options.server.listeningSocket = std::exchange(held.fd, -1);
   options.watch.folders = project.places.sources;
+  options.watch.folderTrees = project.places.sourceTrees;
   options.watch.ignored = {project.places.output};
   {
     std::lock_guard lock(mutex_);
@@ -206,7 +207,7 @@ SiteBuild LivePreviewControl::Build(const Project& project) {
 RebuildResult LivePreviewControl::Rebuild() {
   if (hooks_.before_build) {
     if (std::optional<std::string> problem = hooks_.before_build()) {
-      const RebuildResult result{false, std::move(*problem)};
+      const RebuildResult result{false, std::move(*problem), {}};
       Remember(result, Taken().places);
       return result;
     }
@@ -214,7 +215,7 @@ RebuildResult LivePreviewControl::Rebuild() {
   const Project project = Taken();
   const SiteBuild build = Build(project);
   if (hooks_.built) hooks_.built(build);
-  const RebuildResult result{build.changed, build.error};
+  const RebuildResult result = RebuildResultOf(build.outcome, build.error);
   Remember(result, project.places);
   return result;
 }

@@ -229,5 +229,37 @@ TEST_F(LivePreviewControlTest, SaysWhyItDidNotStart) {
   EXPECT_FALSE(HttpConnection(taken).connected());
 }
 
+// The site's own files, wherever they lie in the input folder, are watched:
+// a stylesheet saved in a subfolder is copied by the next build, and the
+// open pages hear they can take it in place; a page saved along with it
+// reloads them.
+TEST_F(LivePreviewControlTest, AStylesheetSavedInASubfolderIsTakenInPlace) {
+  dir_.Write("in/css/theme/site.css", "body { color: black; }");
+  auto control = MakeControl();
+  ASSERT_EQ(control->Start(), std::nullopt);
+  ASSERT_TRUE(BuildsReach(1));
+  ASSERT_EQ(last_error_, "");
+  const int port = control->port();
+  HttpConnection events(port);
+  ASSERT_TRUE(events.Send(Get("/__brindlemark/events", port)));
+  ASSERT_NE(events.ReadUntil("event: reload"), "");
+  ASSERT_NE(events.ReadUntil("\n\n"), "");
+
+  dir_.Write("in/css/theme/site.css", "body { color: navy; }");
+  ASSERT_TRUE(BuildsReach(2));
+  EXPECT_NE(events.ReadUntil("event: refresh"), "");
+  EXPECT_TRUE(Has(events.ReadUntil("\n\n"), "\"styles\":[\"/css/theme/site.css\"]"));
+  EXPECT_EQ(dir_.Read("out/css/theme/site.css"), "body { color: navy; }");
+
+  // The page first: should the two saves make two builds, its reload
+  // still comes before anything else.
+  dir_.Write("in/one.txt", "Article One\r\nchanged text\r\n");
+  dir_.Write("in/css/theme/site.css", "body { color: teal; }");
+  ASSERT_TRUE(BuildsReach(3));
+  const std::string next = events.ReadUntil("event: reload");
+  EXPECT_NE(next, "");
+  EXPECT_FALSE(Has(next, "event: refresh")) << next;
+}
+
 }  // namespace
 }  // namespace bm

@@ -18,6 +18,18 @@ SiteBuild BuildSite(const Workspace& workspace, const ProjectSettings& settings,
   return build;
 }
 
+RebuildResult RebuildResultOf(const RunOutcome& outcome, std::string error) {
+  RebuildResult result;
+  // filesChanged counts the copies too: anything beyond them is a page, the
+  // index page, the feed or the sitemap, or a file removed.
+  result.pagesChanged =
+      outcome.filesChanged > 0 &&
+      static_cast<std::size_t>(outcome.filesChanged) != outcome.copiedNames.size();
+  result.error = std::move(error);
+  result.copiedNames = outcome.copiedNames;
+  return result;
+}
+
 SitePlaces SitePlacesOf(const ProjectSession& session) {
   return SitePlacesOf(session.workspace(), session.settings(),
                       session.isNew() ? std::nullopt : std::optional(session.path()));
@@ -30,6 +42,7 @@ SitePlaces SitePlacesOf(const Workspace& workspace, const ProjectSettings& setti
   places.sources.push_back(ResolvePath(fs, settings.inputFolder));
   for (TemplateKind kind : {TemplateKind::kArticle, TemplateKind::kIndex})
     places.sources.push_back(ResolvePath(fs, TemplateFolderPath(workspace, kind)));
+  places.sourceTrees = places.sources;
   if (project_file) places.sources.push_back(ResolvePath(fs, FolderOf(*project_file)));
   places.output = ResolvePath(fs, settings.outputFolder);
   places.extension = settings.fileExtension;

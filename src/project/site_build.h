@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "generator/generator.h"
+#include "live_preview/page_update.h"
 #include "project/project_session.h"
 #include "workspace/project_settings.h"
 #include "workspace/workspace.h"
@@ -25,6 +26,11 @@ struct SiteBuild {
   std::string error;
 };
 
+/// What the live preview is told of a run that ended with `outcome` (and
+/// `error`, its message when it stopped): whether it changed a file other
+/// than the ones it copied, and the names of those.
+RebuildResult RebuildResultOf(const RunOutcome& outcome, std::string error);
+
 /// Runs CreateArticlesAndIndex and says whether it changed the site.
 SiteBuild BuildSite(const Workspace& workspace, const ProjectSettings& settings,
                     const std::optional<std::string>& article_template,
@@ -38,6 +44,11 @@ struct SitePlaces {
   /// folder, both template folders and the project file's folder (none for
   /// a new project).
   std::vector<std::string> sources;
+  /// Of those, the ones it reads with their subfolders, watched so: the
+  /// input folder, whose files the site copies wherever they lie
+  /// ("img/photos/a.png"), and both template folders, where a file a
+  /// template links to may lie in a subfolder beside it.
+  std::vector<std::string> sourceTrees;
   /// The output folder, as it is spelt on the disk.
   std::string output;
   /// The extension of the site's pages.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/temp_dir.h"
 
@@ -49,6 +51,37 @@ TEST(SiteBuildTest, ChangedOnlyWhenAPageIsWrittenAndAStopSaysWhy) {
   EXPECT_FALSE(stopped.outcome.completed());
   EXPECT_FALSE(stopped.changed);
   EXPECT_NE(stopped.error, "");
+}
+
+// The preview swaps copied stylesheets and pictures in place only when the
+// copies are all the run changed: the run counts them among its changed
+// files, and anything beyond them (a page, a file removed) is a reload.
+TEST(SiteBuildTest, APreviewIsToldWhetherTheCopiesAreAllThatChanged) {
+  struct Case {
+    const char* what;
+    int filesChanged;
+    std::vector<std::string> copiedNames;
+    bool pagesChanged;
+  };
+  const Case cases[] = {
+      {"nothing", 0, {}, false},
+      {"a page", 1, {}, true},
+      {"a copy", 1, {"css/site.css"}, false},
+      {"two copies", 2, {"css/site.css", "img/a.png"}, false},
+      {"a copy and a page", 2, {"css/site.css"}, true},
+      {"a copy and a file removed", 2, {"img/a.png"}, true},
+  };
+  for (const Case& c : cases) {
+    RunOutcome outcome;
+    outcome.filesChanged = c.filesChanged;
+    outcome.filesCopied = static_cast<int>(c.copiedNames.size());
+    outcome.copiedNames = c.copiedNames;
+    const RebuildResult result = RebuildResultOf(outcome, "");
+    EXPECT_EQ(result.pagesChanged, c.pagesChanged) << c.what;
+    EXPECT_EQ(result.copiedNames, c.copiedNames) << c.what;
+  }
+  EXPECT_EQ(RebuildResultOf(RunOutcome(), "the index template is missing").error,
+            "the index template is missing");
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ void MainWindow::ShowLivePreviewFailure() {
 void MainWindow::ReportToLivePreview(const RunOutcome& outcome) {
   if (!live_preview_->running()) return;
   const std::string error = outcome.completed() ? std::string() : OutcomeText(outcome);
-  live_preview_->Report({outcome.filesChanged > 0, error});
+  live_preview_->Report(RebuildResultOf(outcome, error));
   ShowLivePreviewAddress(error);
 }
 

@@ -4,7 +4,10 @@ example site, its index page open in headless Chromium (driven over the
 DevTools protocol on 127.0.0.1), an article saved by renaming a new file
 over it with a new title, a template broken and mended; the open page
 follows each change by itself, and a tab open on the retitled article's page
-ends on the page's new address.
+ends on the page's new address. The index page links a stylesheet and shows
+a picture, both in folders of the input folder that the run copies to the
+site: when they are saved, the open page takes them in place, without a
+reload (a mark left on the page's window stays).
 
 Usage: live_preview_chromium.py BRINDLEMARK_BUILD EXAMPLES_DIR
 Every wait has a time limit; the script ends the command and the browser
@@ -18,7 +21,9 @@ import subprocess
 import sys
 import tempfile
 import time
+import struct
 import urllib.request
+import zlib
 
 import websocket  # Debian's python3-websocket
 
@@ -42,6 +47,27 @@ def rename_save(path, text):
     with open(path + ".tmp", "w", encoding="utf-8", newline="") as f:
         f.write(text)
     os.rename(path + ".tmp", path)
+
+
+def png(width, height):
+    """A PNG picture of one colour, `width` by `height` pixels."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+    rows = b"".join(b"\x00" + b"\x80\x40\x20" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def rename_save_bytes(path, data):
+    """As rename_save, for a file that is not text."""
+    with open(path + ".tmp", "wb") as f:
+        f.write(data)
+    os.rename(path + ".tmp", path)
+
+
+STYLE = "html body { background-color: %s; }\n"
 
 
 class DevTools:
@@ -94,6 +120,21 @@ def main():
         for folder in ("Input", "ArticleTemplates", "IndexTemplates"):
             shutil.copytree(os.path.join(examples, folder), os.path.join(app, folder))
         os.makedirs(os.path.join(app, "Output"))
+        # A stylesheet and a picture of the site, in folders of their own in
+        # the input folder; the index page links the one and shows the other.
+        os.makedirs(os.path.join(app, "Input", "css"))
+        os.makedirs(os.path.join(app, "Input", "img", "photos"))
+        with open(os.path.join(app, "Input", "css", "site.css"), "w", encoding="utf-8") as f:
+            f.write(STYLE % "rgb(250, 240, 230)")
+        with open(os.path.join(app, "Input", "img", "photos", "cup.png"), "wb") as f:
+            f.write(png(4, 3))
+        index_template = os.path.join(app, "IndexTemplates", "classic-index.html")
+        with open(index_template, encoding="utf-8", newline="") as f:
+            text = f.read()
+        text = text.replace("</head>", '<link rel="stylesheet" href="css/site.css">\n</head>', 1)
+        text = text.replace("<body>", '<body>\n<img id="cup" src="img/photos/cup.png" alt="">', 1)
+        with open(index_template, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
         os.makedirs(os.path.join(app, "Projects"))
         project = os.path.join(app, "Projects", "example.bkx")
         with open(project, "w", encoding="utf-8", newline="") as f:
@@ -135,6 +176,31 @@ def main():
         page.call("Page.navigate", url=address)
         page.shows("the index page", "Notes on Brewing Tea")
         print("index page open")
+
+        # The stylesheet saved: the page takes it in place. The mark left on
+        # its window shows it was not loaded again.
+        background = "getComputedStyle(document.body).backgroundColor"
+        wait_for("the stylesheet to apply",
+                 lambda: page.evaluate(background) == "rgb(250, 240, 230)")
+        page.evaluate("window.__marker = 1")
+        rename_save(os.path.join(app, "Input", "css", "site.css"), STYLE % "rgb(10, 20, 30)")
+        wait_for("the new stylesheet to apply",
+                 lambda: page.evaluate(background) == "rgb(10, 20, 30)")
+        assert page.evaluate("window.__marker") == 1, "the page was loaded again"
+        # The old link goes once the new one has loaded: one link is left.
+        links = ("[...document.querySelectorAll('link[rel=stylesheet]')]"
+                 ".filter(l => new URL(l.href).pathname == '/css/site.css').length")
+        wait_for("the old stylesheet link to go", lambda: page.evaluate(links) == 1)
+        print("the stylesheet taken in place")
+
+        # The picture saved, larger: the page shows the new one, in place.
+        width = "document.getElementById('cup').naturalWidth"
+        assert page.evaluate(width) == 4, page.evaluate(width)
+        rename_save_bytes(os.path.join(app, "Input", "img", "photos", "cup.png"), png(9, 5))
+        wait_for("the new picture", lambda: page.evaluate(width) == 9)
+        assert page.evaluate("window.__marker") == 1, "the page was loaded again"
+        assert page.evaluate(background) == "rgb(10, 20, 30)"
+        print("the picture taken in place")
 
         # The article's own page open in the tab, by the index's link to it.
         old_address = page.evaluate(
