@@ -62,7 +62,9 @@ class AssetRunTest : public ::testing::Test {
                "<link rel=\"stylesheet\" href=\"page.css\"><h1>%ARTICLETITLE%</h1>%ARTICLETEXT%"
                "<a href=\"%INDEXFILENAME%\">all</a>");
     dir_.Write("ArticleTemplates/page.css", "h1 { color: teal }");
-    dir_.Write("IndexTemplates/index.html", "<ul>%INDEXCONTENTS%</ul>");
+    dir_.Write("IndexTemplates/index.html",
+               "<link rel=\"stylesheet\" href=\"style/index.css\"><ul>%INDEXCONTENTS%</ul>");
+    dir_.Write("IndexTemplates/style/index.css", "ul { margin: 0 }");
     dir_.MakeDir("out");
     settings_.inputFolder = dir_ / "in";
     settings_.outputFolder = dir_ / "out";
@@ -127,6 +129,7 @@ TEST_F(AssetRunTest, WhatTravelsWithTheSite) {
   std::set<std::string> names;
   for (const auto& [name, bytes] : out) names.insert(name);
   EXPECT_EQ(names, (std::set<std::string>{"about.html", "photo.html", "index.html", "page.css",
+                                          "style/index.css",
                                           "img/pic3.png", "files/r.pdf",
                                           "files/deep/er/note.bin", "CNAME", "logo.png"}));
   EXPECT_EQ(out["img/pic3.png"], "PNG3");
@@ -134,7 +137,8 @@ TEST_F(AssetRunTest, WhatTravelsWithTheSite) {
   EXPECT_EQ(out["files/deep/er/note.bin"], std::string("\0\x01\x02", 3));
   EXPECT_EQ(out["page.css"], "h1 { color: teal }");  // the template's own stylesheet
   EXPECT_NE(out["about.html"].find("<h1>About</h1>"), std::string::npos);  // the page's
-  EXPECT_EQ(outcome.filesCopied, 6);
+  EXPECT_EQ(out["style/index.css"], "ul { margin: 0 }");
+  EXPECT_EQ(outcome.filesCopied, 7);
   EXPECT_EQ(outcome.filesCopiedUpToDate, 0);
 
   EXPECT_EQ(NotesOf(outcome, NoteKind::kFileNameTaken),
