@@ -153,7 +153,8 @@ std::optional<std::vector<std::optional<std::string>>> LoadRecordSnippets(
 /// knows. Names one a line.
 std::string BegunPagesPath(const std::string& record_path);
 /// The names a begun-pages file holds, leaving out any that is no plain
-/// file name (empty, ".", "..", or holding "/" or a NUL).
+/// path inside the output folder (empty, a name on the way that is empty,
+/// "." or "..", or holding a NUL): a page's name, or a copy's ("img/a.png").
 std::vector<std::string> ParseBegunPages(std::string_view bytes);
 
 /// Writes the record to `path` whole (a temporary file renamed over the old

@@ -199,9 +199,10 @@ TEST_F(PageAddressTest, APageBegunByARunThatDiedIsKnownToTheNext) {
       "/cache/" + BuildRecordName("/app/in", "/app/out"))));
 }
 
-TEST(BegunPagesTest, OnlyPlainNamesAreTaken) {
-  EXPECT_EQ(ParseBegunPages("a.html\n\n.\n..\n../x.html\nb/c.html\nd.html"),
-            (std::vector<std::string>{"a.html", "d.html"}));
+TEST(BegunPagesTest, OnlyPathsInsideTheFolderAreTaken) {
+  EXPECT_EQ(ParseBegunPages("a.html\n\n.\n..\n../x.html\nb/c.png\n/abs.png\nb/../../y\nb//c\n"
+                            "b/./c\nd.html"),
+            (std::vector<std::string>{"a.html", "b/c.png", "d.html"}));
   EXPECT_EQ(ParseBegunPages(std::string("e\0f.html\ng.html\n", 16)),
             (std::vector<std::string>{"g.html"}));
 }

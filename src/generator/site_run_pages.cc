@@ -93,8 +93,12 @@ void SiteRun::NoteBegunPages() {
     if (State(i).due && !existing_.MayHold(Entry(i).page)) names += Entry(i).page + "\n";
   for (const auto& [from, to] : moved_)
     if (!existing_.MayHold(from)) names += from + "\n";
+  // A copy's name may hold a line end, which the file cannot: such a copy
+  // is known once the record is kept.
   for (std::size_t c = 0; c < copies_.size(); ++c)
-    if (copy_due_[c] && !copied_before_.contains(copies_[c].name)) names += copies_[c].name + "\n";
+    if (copy_due_[c] && !copied_before_.contains(copies_[c].name) &&
+        copies_[c].name.find('\n') == std::string::npos)
+      names += copies_[c].name + "\n";
   if (names.empty()) return;
   const std::string path = BegunPagesPath(record_path_);
   const std::string_view piece = names;

@@ -446,7 +446,8 @@ ErrorOr<std::unique_ptr<FolderWatcher>> FolderWatcher::Start(FolderWatchOptions 
   for (const std::string& path : impl->options.folderTrees) given.emplace_back(path, true);
   for (const std::string& path : impl->options.folders) given.emplace_back(path, false);
   std::vector<Impl::Folder> folders;
-  for (const auto& [path, tree] : given) {
+  for (const auto& entry : given) {
+    const std::string& path = entry.first;
     // The same folder given twice (the project file in the input folder),
     // perhaps spelled two ways: one watch.
     const std::optional<Identity> identity = IdentityOf(path);
@@ -457,7 +458,7 @@ ErrorOr<std::unique_ptr<FolderWatcher>> FolderWatcher::Start(FolderWatchOptions 
     Impl::Folder folder;
     folder.path = path;
     folder.given = true;
-    folder.tree = tree;
+    folder.tree = entry.second;
     folders.push_back(std::move(folder));
   }
   impl->folders = std::move(folders);
