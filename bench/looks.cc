@@ -1,11 +1,15 @@
-// The least a build with nothing to do must do, for bench/incremental: list
-// the input and the output folder and look at (stat) every file of both,
-// the looks split between two threads, as the program splits them.
+// The least a build with nothing to do must do, for bench/incremental and
+// bench/assets: list the input and the output folder and every folder
+// beneath them, and look at (stat) every file of both trees, the looks
+// split between two threads, as the program splits them.
 //
 //   bench_looks IN_DIR OUT_DIR
 //
-// A build that trusts its record does at least this, and a process start,
-// before it knows that nothing changed.
+// The two trees are listed at once, one on each thread (a folder found by
+// the listing's own entry type, so no look is spent on finding folders);
+// then each thread looks at every other name of every folder. A build that
+// trusts its record does at least this, and a process start, before it
+// knows that nothing changed.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,24 +27,40 @@ struct Folder {
   std::vector<std::string> names;
 };
 
-bool List(const char* path, Folder* folder) {
-  DIR* dir = ::opendir(path);
+// Lists the folder at `path` and, after it, every folder beneath it.
+bool List(const std::string& path, std::vector<Folder>* folders) {
+  DIR* dir = ::opendir(path.c_str());
   if (!dir) return false;
+  Folder folder;
+  std::vector<std::string> subfolders;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name != "." && name != "..") folder->names.push_back(name);
+    if (name == "." || name == "..") continue;
+    bool is_folder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat st;
+      is_folder = ::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                  S_ISDIR(st.st_mode);
+    }
+    if (is_folder) subfolders.push_back(path + "/" + name);
+    folder.names.push_back(name);
   }
   ::closedir(dir);
-  folder->fd = ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return folder->fd >= 0;
+  folder.fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder.fd < 0) return false;
+  folders->push_back(std::move(folder));
+  for (const std::string& subfolder : subfolders)
+    if (!List(subfolder, folders)) return false;
+  return true;
 }
 
-// Looks at every other file of the folder, starting at `first`.
-long LookAt(const Folder& folder, std::size_t first) {
+// Looks at every other file of every folder, starting at `first`.
+long LookAt(const std::vector<Folder>& folders, std::size_t first) {
   long found = 0;
   struct stat st;
-  for (std::size_t i = first; i < folder.names.size(); i += 2)
-    found += ::fstatat(folder.fd, folder.names[i].c_str(), &st, 0) == 0 ? 1 : 0;
+  for (const Folder& folder : folders)
+    for (std::size_t i = first; i < folder.names.size(); i += 2)
+      found += ::fstatat(folder.fd, folder.names[i].c_str(), &st, 0) == 0 ? 1 : 0;
   return found;
 }
 
@@ -51,8 +71,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_looks IN_DIR OUT_DIR\n");
     return 2;
   }
-  Folder in, out;
-  if (!List(argv[1], &in) || !List(argv[2], &out)) {
+  std::vector<Folder> in, out;
+  bool in_listed = false;
+  std::thread lister([&] { in_listed = List(argv[1], &in); });
+  const bool out_listed = List(argv[2], &out);
+  lister.join();
+  if (!in_listed || !out_listed) {
     std::perror("bench_looks");
     return 1;
   }
@@ -60,6 +84,7 @@ int main(int argc, char** argv) {
   std::thread other([&] { found[1] = LookAt(in, 1) + LookAt(out, 1); });
   found[0] = LookAt(in, 0) + LookAt(out, 0);
   other.join();
-  std::printf("%ld files looked at\n", found[0] + found[1]);
+  std::printf("%ld files looked at in %zu folders\n", found[0] + found[1],
+              in.size() + out.size());
   return 0;
 }
