@@ -51,7 +51,10 @@ class AssetWalk {
     }
     const std::unique_ptr<FolderLooks> looks = fs_.LookIn(path);
     for (const DirEntry& entry : entries) {
-      if (IsPrivateFileName(entry.name)) continue;
+      // The folder's own articles are the run's to look at, not the walk's.
+      if (IsPrivateFileName(entry.name) ||
+          (top && entry.kind == FileKind::kFile && IsArticleFileName(entry.name)))
+        continue;
       const std::string entry_path = JoinPath(path, entry.name);
       FileInfo info = looks->Identify(entry.name, false);
       std::string source = entry_path;

@@ -118,6 +118,13 @@ bool SiteRun::CheckInputs(const std::optional<std::string>& article_template,
     record_path_ =
         JoinPath(workspace_.record_folder(), BuildRecordName(input_folder_, output_folder_));
   record_ahead_ = std::make_unique<RecordReadAhead>(fs_, record_path_);
+  // The site's other files are found meanwhile too, unless the pages are
+  // written among them.
+  same_folder_ = SameFolder(fs_, input_folder_, output_folder_);
+  if (!same_folder_)
+    assets_ahead_ = std::async(std::launch::async, [this] {
+      return ListAssetFiles(fs_, input_folder_, output_folder_);
+    });
   return ListInputFolder() && ReadTemplates(*article_template, *index_template);
 }
 
@@ -130,16 +137,15 @@ bool SiteRun::ListInputFolder() {
   count_ = static_cast<int>(listing_.size());
   // Pages written into the input folder could land on an article of the
   // run, however the two folders are spelled.
-  if (SameFolder(fs_, input_folder_, output_folder_)) {
+  if (same_folder_) {
     for (std::size_t i = 0; i < listing_.size(); ++i)
       article_names_.insert(std::string(listing_.Name(i)));
     // The index page would take an article's place: nothing is written.
     if (article_names_.contains(index_name_))
       return Stop(RunStatus::kIndexWouldReplaceArticle, JoinPath(input_folder_, index_name_));
   }
-  // The site's other files, unless its pages are written among them.
-  if (article_names_.empty()) {
-    AssetListing assets = ListAssetFiles(fs_, input_folder_, output_folder_);
+  if (assets_ahead_.valid()) {
+    AssetListing assets = assets_ahead_.get();
     copies_ = std::move(assets.files);
     if (assets.articlesInSubfolders > 0)
       Note(-1, {.kind = NoteKind::kArticlesInSubfolders,
@@ -178,7 +184,7 @@ bool SiteRun::ReadTemplates(const std::string& article_template,
   }
   // The templates' own files travel with the site, except where the pages
   // are written among the articles.
-  if (article_names_.empty()) {
+  if (!same_folder_) {
     FindTemplateLinks(LocateTemplate(workspace_, TemplateKind::kArticle, article_template).path,
                       article_template_);
     FindTemplateLinks(LocateTemplate(workspace_, TemplateKind::kIndex, index_template).path,

@@ -172,6 +172,8 @@ class SiteRun {
   // The site's other files: those found, in byte order of their names,
   // whether each is due to be copied, and what the last record says of
   // the copies it made, by name.
+  bool same_folder_ = false;  // the output folder is the input folder
+  std::future<AssetListing> assets_ahead_;
   std::vector<AssetFile> copies_;
   std::vector<char> copy_due_;
   std::unordered_map<std::string, RecordedOutput> copied_before_;

@@ -101,8 +101,14 @@ bool SiteRun::CopyFiles() {
     const AssetFile& file = copies_[At(c)];
     FileInfo written;
     OutputWrite& write = writes[At(c)];
+    // Where the output folder held nothing of that name (or of its first
+    // folder) when the run began, the copy is made in place, without a
+    // look first; a run that dies meanwhile left its name among the begun.
+    const bool may_exist =
+        copied_before_.contains(file.name) ||
+        existing_.MayHold(std::string_view(file.name).substr(0, file.name.find('/')));
     write.ok = ReplaceFileWithCopy(fs_, writer_->PathOf(file.name), file.source, progress,
-                                   &write.done, &write.error, true, &written);
+                                   &write.done, &write.error, may_exist, &written);
     write.stamp = StampOf(written);
   });
   if (control_.cancel && control_.cancel->load()) return Stop(RunStatus::kCancelled);
