@@ -461,30 +461,13 @@ std::optional<std::vector<std::optional<std::string>>> LoadRecordSnippets(
 
 std::string BegunPagesPath(const std::string& record_path) { return record_path + ".begun"; }
 
-namespace {
-
-// A path under a folder that stays in it: names between single "/", none
-// empty, "." or "..", and no NUL.
-bool IsPlainPath(std::string_view path) {
-  if (path.empty() || path.find('\0') != std::string_view::npos) return false;
-  for (std::size_t start = 0; start <= path.size();) {
-    const std::size_t slash = std::min(path.find('/', start), path.size());
-    const std::string_view name = path.substr(start, slash - start);
-    if (name.empty() || name == "." || name == "..") return false;
-    start = slash + 1;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::vector<std::string> ParseBegunPages(std::string_view bytes) {
   std::vector<std::string> names;
   while (!bytes.empty()) {
     const std::size_t end = std::min(bytes.find('\n'), bytes.size());
     const std::string_view name = bytes.substr(0, end);
     bytes.remove_prefix(std::min(end + 1, bytes.size()));
-    if (IsPlainPath(name)) names.emplace_back(name);
+    if (IsPlainRelativePath(name)) names.emplace_back(name);
   }
   return names;
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -62,6 +63,17 @@ std::string ExecutableFolder() {
   const std::size_t slash = executable.rfind(kPathSeparator);
   if (slash == std::string_view::npos) return "./";
   return std::string(executable.substr(0, slash + 1));
+}
+
+bool IsPlainRelativePath(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    const std::string_view name = path.substr(start, slash - start);
+    if (name.empty() || name == "." || name == "..") return false;
+    start = slash + 1;
+  }
+  return true;
 }
 
 }  // namespace bm

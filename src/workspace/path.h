@@ -35,6 +35,11 @@ std::string FileNameOf(std::string_view path);
 /// the system does not say.
 std::string ExecutableFolder();
 
+/// True when `path` is a path under a folder that stays in it: names
+/// between single "/", none of them empty, "." or "..", and no NUL
+/// ("img/a.png", not "/a", "a//b", "../a").
+bool IsPlainRelativePath(std::string_view path);
+
 }  // namespace bm
 
 #endif  // BRINDLEMARK_WORKSPACE_PATH_H_

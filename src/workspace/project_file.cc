@@ -25,6 +25,9 @@ struct Option {
   std::string_view name;
   bool ProjectSettings::*member;
 };
+// The one option that is a text: written only when not empty.
+constexpr std::string_view kPublishTo = "PublishTo";
+
 constexpr Option kOptions[] = {
     {"KeepStalePages", &ProjectSettings::keepStalePages},
     {"NewestFirst", &ProjectSettings::newestFirst},
@@ -212,6 +215,7 @@ std::variant<ProjectSettings, ProjectFileError> ReadLines(
     if (equals == std::string_view::npos) continue;
     const std::string_view name = TrimSpaces(text.substr(0, equals));
     const std::string_view value = TrimSpaces(text.substr(equals + 1));
+    if (name == kPublishTo) s.publishTo = value;
     for (const Option& option : kOptions) {
       if (name != option.name) continue;
       const std::optional<bool> on = ParseBoolean(value);
@@ -224,6 +228,17 @@ std::variant<ProjectSettings, ProjectFileError> ReadLines(
   return s;
 }
 
+// Whether a destination's address carries a password: "scheme://user:
+// password@host/…".
+bool HoldsPassword(std::string_view address) {
+  const std::size_t scheme = address.find("://");
+  if (scheme == std::string_view::npos) return false;
+  const std::string_view rest = address.substr(scheme + 3);
+  const std::string_view authority = rest.substr(0, rest.find('/'));
+  const std::size_t at = authority.rfind('@');
+  return at != std::string_view::npos && authority.substr(0, at).find(':') != std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<UnstorableText> UnstorableSetting(const ProjectSettings& settings) {
@@ -233,6 +248,7 @@ std::optional<UnstorableText> UnstorableSetting(const ProjectSettings& settings)
       {"file extension", &settings.fileExtension},
       {"home page URL", &settings.homePageUrl},
       {"output file name prefix", &settings.outputNaming.text},
+      {"publish destination", &settings.publishTo},
   };
   for (const auto& [name, text] : texts) {
     if (text->find_first_of("\r\n") != std::string::npos)
@@ -240,6 +256,14 @@ std::optional<UnstorableText> UnstorableSetting(const ProjectSettings& settings)
     if (text->find('\0') != std::string::npos)
       return UnstorableText{name, "holds a NUL character, which a project file cannot store"};
   }
+  // Spaces at either end of an option's value are not read back.
+  if (settings.publishTo != TrimSpaces(settings.publishTo))
+    return UnstorableText{"publish destination",
+                          "starts or ends with a space, which a project file does not keep"};
+  if (HoldsPassword(settings.publishTo))
+    return UnstorableText{"publish destination",
+                          "holds a password, which a project file never stores: leave it out "
+                          "of the address, and give it when publishing"};
   // A chosen scheme is written as its caption, which reads back as that
   // scheme; only a typed prefix can be mistaken for something else.
   const OutputNaming& naming = settings.outputNaming;
@@ -287,6 +311,12 @@ std::string FormatProjectFile(const ProjectSettings& settings, const TemplateNam
     if (!(settings.*option.member)) continue;
     file += option.name;
     file += "=True";
+    file += kCrLf;
+  }
+  if (!settings.publishTo.empty()) {
+    file += kPublishTo;
+    file += "=";
+    file += settings.publishTo;
     file += kCrLf;
   }
   return file;

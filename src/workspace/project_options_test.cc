@@ -59,6 +59,31 @@ TEST(ProjectOptionsTest, OptionsAreReadInAnyOrderAndUnknownNamesPassUnread) {
   }
 }
 
+TEST(ProjectOptionsTest, ThePublishDestinationIsKeptWithoutAPassword) {
+  ProjectSettings settings;
+  settings.publishTo = "sftp://me@example.org:2222/var/www/site";
+  const std::string file = FormatProjectFile(settings, {});
+  EXPECT_NE(file.find("\r\nPublishTo=sftp://me@example.org:2222/var/www/site\r\n"),
+            std::string::npos);
+  const auto read = ParseProjectFile(file, 3, 2);
+  ASSERT_TRUE(std::holds_alternative<ProjectSettings>(read));
+  EXPECT_EQ(std::get<ProjectSettings>(read).publishTo, settings.publishTo);
+  EXPECT_FALSE(UnstorableSetting(settings));
+
+  for (const char* unstorable : {"ftp://me:secret@example.org/site", "ftps://a:@h/",
+                                 " /srv/site", "/srv/site\r\nNewestFirst=True"}) {
+    settings.publishTo = unstorable;
+    const std::optional<UnstorableText> why = UnstorableSetting(settings);
+    ASSERT_TRUE(why) << unstorable;
+    EXPECT_EQ(why->setting, "publish destination");
+  }
+  // A user name alone, or an "@" in the path, is no password.
+  for (const char* storable : {"sftp://me@h/p", "/srv/a:b@c", "ftp://h/x:y@z"}) {
+    settings.publishTo = storable;
+    EXPECT_FALSE(UnstorableSetting(settings)) << storable;
+  }
+}
+
 TEST(ProjectOptionsTest, AKnownOptionWithAnUnreadableValueIsRefusedNamingItsLine) {
   const auto read =
       Parse(std::string(kFourteenLines) + "NewestFirst=True\r\nKeepStalePages=maybe\r\n");

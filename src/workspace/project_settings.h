@@ -70,6 +70,10 @@ struct ProjectSettings {
   bool keepStalePages = false;  // KeepStalePages
   bool newestFirst = false;     // NewestFirst
   bool feedAndSitemap = false;  // FeedAndSitemap
+  /// Where the site is published (PublishTo): "sftp://user@host/path",
+  /// "ftp://…", "ftps://…" or a folder; empty when it is not. Never holds
+  /// a password.
+  std::string publishTo;
 
   bool operator==(const ProjectSettings&) const = default;
 };
