@@ -441,3 +441,77 @@ TEST(ExampleSiteTest, EveryLinkNamesAWrittenFile) {
 
 }  // namespace
 }  // namespace bm
+
+namespace bm {
+namespace {
+
+// `--publish`: the built site made equal at the project's destination.
+TEST_F(CommandTest, PublishesTheBuiltSiteToAFolder) {
+  dir_.Write("in/two.txt", "Second Page\r\nbody");
+  dir_.Write("p.bkx", ProjectFile(dir_ / "in", dir_ / "out") +
+                          "\r\n\r\nPublishTo=" + (dir_ / "www") + "\r\n");
+  const std::vector<std::string> publish = {"--app-folder", dir_ / "app", "--publish",
+                                            dir_ / "p.bkx"};
+  const Result first = RunCommand(dir_, publish);
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_NE(first.out.find("publishing to " + (dir_ / "www")), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("4 files uploaded"), std::string::npos) << first.out;
+  EXPECT_EQ(dir_.Read("www/second-page.html"), dir_.Read("out/second-page.html"));
+  EXPECT_EQ(dir_.Read("www/keep.txt"), "keep");
+
+  // One article gone: a dry run lists what would change and changes nothing.
+  std::filesystem::remove(dir_ / "in/two.txt");
+  std::vector<std::string> dry = publish;
+  dry.insert(dry.begin() + 2, "--dry-run");
+  const Result looked = RunCommand(dir_, dry);
+  ASSERT_EQ(looked.exit_code, 0) << looked.err;
+  EXPECT_NE(looked.out.find("upload index.html\nremove second-page.html\n"), std::string::npos)
+      << looked.out;
+  EXPECT_TRUE(dir_.Exists("www/second-page.html"));
+
+  // More removals than allowed: nothing changes, and the command says how
+  // to allow them.
+  std::vector<std::string> limited = publish;
+  limited.insert(limited.begin() + 2, {"--max-deletes", "0"});
+  const Result refused = RunCommand(dir_, limited);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("--max-deletes 1"), std::string::npos) << refused.err;
+  EXPECT_TRUE(dir_.Exists("www/second-page.html"));
+
+  const Result second = RunCommand(dir_, publish);
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_NE(second.out.find("1 file uploaded"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("1 removed, 2 unchanged"), std::string::npos) << second.out;
+  EXPECT_FALSE(dir_.Exists("www/second-page.html"));
+}
+
+TEST_F(CommandTest, APublishWithoutAUsableDestinationSaysWhy) {
+  const struct {
+    std::vector<std::string> options;
+    std::string destination;
+    int status;
+    std::string says;
+  } cases[] = {
+      {{"--publish"}, "", 1, "no destination is set"},
+      {{"--publish"}, "gopher://example.org/", 1, "no way to publish"},
+      {{"--publish"}, "sftp://me@127.0.0.1/www", 1, "not available"},
+      {{"--dry-run"}, "", 2, "--dry-run needs --publish"},
+      {{"--max-deletes", "3"}, "", 2, "--max-deletes needs --publish"},
+      {{"--publish", "--max-deletes", "many"}, "", 2, "takes a number"},
+      {{"--publish", "--watch"}, "", 2, "cannot go with"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    dir_.Write("p.bkx", ProjectFile(dir_ / "in", dir_ / "out") +
+                            (c.destination.empty() ? "" : "\r\n\r\nPublishTo=" + c.destination));
+    std::vector<std::string> args = {"--app-folder", dir_ / "app"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(dir_ / "p.bkx");
+    const Result r = RunCommand(dir_, args);
+    EXPECT_EQ(r.exit_code, c.status);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace bm

@@ -26,11 +26,13 @@
 #include <tuple>
 #include <vector>
 
+#include "cli/publish.h"
 #include "cli/serve.h"
 #include "generator/generator.h"
 #include "library/project_store.h"
 #include "live_preview/preview_server.h"
 #include "project/project_session.h"
+#include "publish/publisher.h"
 #include "report/run_report.h"
 #include "workspace/app_location.h"
 #include "workspace/arguments.h"
@@ -189,6 +191,20 @@ int Main(int argc, char** argv) {
   if (app_folder && app_folder->empty()) return UsageError("the application folder is empty");
   const std::string& project = files.front();
   const bool live = args.Has("--serve") || args.Has("--watch");
+  const bool publish = args.Has("--publish");
+  PublishRequest publishing{.dryRun = args.Has("--dry-run"),
+                            .maxDeletes = kDefaultMaxDeletes,
+                            .progress = !quiet && ::isatty(STDERR_FILENO),
+                            .interrupted = &interrupted};
+  if (publish && live) return UsageError("--publish cannot go with --serve or --watch");
+  if (!publish && publishing.dryRun) return UsageError("--dry-run needs --publish");
+  if (const std::optional<std::string> most = args.Value("--max-deletes")) {
+    if (!publish) return UsageError("--max-deletes needs --publish");
+    const bool digits = !most->empty() && most->size() <= 9 &&
+                        most->find_first_not_of("0123456789") == std::string::npos;
+    if (!digits) return UsageError("--max-deletes takes a number, not '" + *most + "'");
+    publishing.maxDeletes = std::stoi(*most);
+  }
   ServeRequest serve{.serve = args.Has("--serve"),
                      .port = std::nullopt,
                      .project = project,
@@ -269,7 +285,8 @@ int Main(int argc, char** argv) {
   if (live) return ServeProject(workspace, session, serve, build, kProgram);
   int status = kBuilt;
   build(&status);
-  return status;
+  if (status != kBuilt || !publish) return status;
+  return PublishSite(workspace, session.settings(), publishing, kProgram);
 }
 
 }  // namespace

@@ -44,6 +44,20 @@ constexpr OptionHelp kBuildOptions[] = {
      "having built nothing "
      "(default: 8642, or the next free port when that one is taken)"},
     {{.name = "--watch"}, {}, "build again on changes, as --serve does, without serving"},
+    {{.name = "--publish"},
+     {},
+     "after building, make the project's destination (PublishTo= in the project file: a folder "
+     "here or mounted) equal to the output folder: only changed files are sent, each under a "
+     "temporary name renamed into place, linked files before the pages and the index page last; "
+     "then the files the site no longer has are removed, only ever those an earlier publish put "
+     "there"},
+    {{.name = "--dry-run"},
+     {},
+     "list what a publish would upload and remove, and change nothing (with --publish)"},
+    {{.name = "--max-deletes", .value = "a number"},
+     "N",
+     "stop a publish before it changes anything when more than N files would be removed "
+     "(default: 256)"},
     kHelpOption,
     kVersionOption,
 };
@@ -61,7 +75,8 @@ const ProgramHelp kBuildHelp = {
     "index page is not updated, and the exit status is 130. With --serve or --watch, Ctrl+C "
     "after the first build ends the command with status 0.\n"
     "\n"
-    "Exit status: 0 when the site was built, 1 when the run stopped with a message, 2 when the "
+    "Exit status: 0 when the site was built (and published), 1 when the run or the publish "
+    "stopped with a message, 2 when the "
     "command line or the project file is wrong (or the port given with --port is taken), 130 "
     "when Ctrl+C stopped the run.\n"
     "\n"

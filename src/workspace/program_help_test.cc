@@ -16,7 +16,8 @@ TEST(ProgramHelpTest, HelpAndManualPageListEveryOption) {
   } cases[] = {
       {&BuildCommandHelp(),
        {"--app-folder DIR", "-q, --quiet", "--full", "--keep-stale",
-        "--serve", "--port N", "--watch", "-h, --help", "--version"}},
+        "--serve", "--port N", "--watch", "--publish", "--dry-run", "--max-deletes N",
+        "-h, --help", "--version"}},
       {&WindowProgramHelp(), {"-h, --help", "--version"}},
   };
   for (const auto& c : cases) {
