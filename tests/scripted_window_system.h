@@ -29,6 +29,9 @@ class ScriptedWindowSystem : public WindowSystem {
   void AnswerFolder(std::optional<QString> folder) { folder_answers_.push_back(std::move(folder)); }
   void AnswerColor(std::optional<std::int32_t> color) { color_answers_.push_back(color); }
   void AnswerTemplateName(QString name) { name_answers_.push_back(std::move(name)); }
+  void AnswerDestination(std::optional<QString> address) {
+    destination_answers_.push_back(std::move(address));
+  }
   void FailOpenFolder(QString error) { open_folder_error_ = std::move(error); }
   void FailOpenPage(QString error) { open_page_error_ = std::move(error); }
 
@@ -39,6 +42,7 @@ class ScriptedWindowSystem : public WindowSystem {
   QStringList folderStarts;
   std::vector<std::int32_t> colorStarts;
   int templateNameQuestions = 0;
+  std::vector<DestinationRequest> destinationRequests;
   QStringList openedFolders;
   QStringList openedPages;
   QStringList openedAddresses;
@@ -46,7 +50,7 @@ class ScriptedWindowSystem : public WindowSystem {
   /// True when every queued answer was used.
   bool AllAnswered() const {
     return message_answers_.empty() && file_answers_.empty() && folder_answers_.empty() &&
-           color_answers_.empty() && name_answers_.empty();
+           color_answers_.empty() && name_answers_.empty() && destination_answers_.empty();
   }
 
   MessageButton ShowMessage(QWidget*, const MessageRequest& request) override {
@@ -100,6 +104,17 @@ class ScriptedWindowSystem : public WindowSystem {
     name_answers_.pop_front();
     return answer;
   }
+  std::optional<QString> AskPublishDestination(QWidget*,
+                                               const DestinationRequest& request) override {
+    destinationRequests.push_back(request);
+    if (destination_answers_.empty()) {
+      ADD_FAILURE() << "unexpected destination dialog";
+      return std::nullopt;
+    }
+    std::optional<QString> answer = destination_answers_.front();
+    destination_answers_.pop_front();
+    return answer;
+  }
   bool OpenFolder(const QString& folder, QString* error) override {
     openedFolders.push_back(folder);
     if (open_folder_error_.isEmpty()) return true;
@@ -135,6 +150,7 @@ class ScriptedWindowSystem : public WindowSystem {
   std::deque<std::optional<QString>> folder_answers_;
   std::deque<std::optional<std::int32_t>> color_answers_;
   std::deque<QString> name_answers_;
+  std::deque<std::optional<QString>> destination_answers_;
   QString open_folder_error_;
   QString open_page_error_;
 };

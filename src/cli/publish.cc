@@ -7,9 +7,8 @@
 #include <memory>
 #include <variant>
 
-#include "generator/build_record.h"
 #include "publish/destination.h"
-#include "publish/folder_remote.h"
+#include "publish/open_remote.h"
 #include "publish/publisher.h"
 #include "report/publish_report.h"
 #include "workspace/file_helpers.h"
@@ -21,16 +20,6 @@ namespace {
 
 void Print(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
-}
-
-// The manifest's copy on this computer, beside the build records: one a
-// destination.
-std::string ManifestCachePath(const Workspace& workspace, const std::string& destination) {
-  if (workspace.record_folder().empty()) return {};
-  char name[40];
-  std::snprintf(name, sizeof name, "published-%016llx",
-                static_cast<unsigned long long>(ContentHash(destination)));
-  return JoinPath(workspace.record_folder(), name);
 }
 
 }  // namespace
@@ -47,12 +36,10 @@ int PublishSite(const Workspace& workspace, const ProjectSettings& settings,
   }
   const Destination& destination = std::get<Destination>(parsed);
   const std::string where = DestinationText(destination);
-  std::unique_ptr<Remote> remote;
-  if (destination.kind == DestinationKind::kFolder)
-    remote = std::make_unique<FolderRemote>(workspace.fs(), destination.path);
+  std::string why;
+  const std::unique_ptr<Remote> remote = OpenRemote(workspace.fs(), destination, &why);
   if (!remote) {
-    Print(stderr, prefix + where + ": publishing over this kind of connection is not available in "
-                           "this version; publish to a folder (a mounted share) instead\n");
+    Print(stderr, prefix + where + ": " + why + "\n");
     return 1;
   }
 
@@ -63,7 +50,7 @@ int PublishSite(const Workspace& workspace, const ProjectSettings& settings,
   options.dryRun = request.dryRun;
   options.maxDeletes = request.maxDeletes;
   options.cancel = request.interrupted;
-  options.cachePath = ManifestCachePath(workspace, where);
+  options.cachePath = ManifestCachePath(workspace.record_folder(), where);
   bool drawn = false;
   std::chrono::steady_clock::time_point last{};
   if (request.progress)

@@ -184,6 +184,12 @@ bool ProjectSession::SetBackgroundColor(std::int32_t color) {
   return true;
 }
 
+void ProjectSession::SetPublishTo(std::string destination) {
+  if (settings_.publishTo == destination) return;
+  settings_.publishTo = std::move(destination);
+  Changed({ProjectPart::kPublishTo});
+}
+
 void ProjectSession::SetHomePage(std::string url) {
   if (settings_.homePageUrl == url) return;
   settings_.homePageUrl = std::move(url);

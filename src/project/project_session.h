@@ -55,6 +55,7 @@ enum class ProjectPart : std::uint8_t {
   kNewestFirst,
   kFeedAndSitemap,
   kKeepStalePages,
+  kPublishTo,
   kProjectFile,  // the path, or whether there are unsaved changes
   kRecentProjects,
 };
@@ -170,6 +171,8 @@ class ProjectSession {
   /// False, and nothing changes, for a colour outside 0 to 16777215.
   bool SetBackgroundColor(std::int32_t color);
   void SetHomePage(std::string url);
+  /// Where the site is published (PublishTo).
+  void SetPublishTo(std::string destination);
   /// Picks a row of the naming list: rows 0-2 choose that scheme; the
   /// custom row leaves no row chosen and an empty prefix to be typed. That
   /// row marks the project changed quietly, as typing does.

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "project/live_preview_control.h"
+#include "ui/background_publish.h"
 #include "ui/background_run.h"
 #include "ui/elastic_client.h"
 #include "ui/template_pane.h"
@@ -301,6 +302,11 @@ void MainWindow::CreateMenus() {
   recent_menu_ = file->addMenu("&Recent Projects");
   recent_menu_->setObjectName("mnuRecent");
   recent_menu_->menuAction()->setObjectName("mnuRecent");
+  file->addSeparator()->setObjectName("mnus2");
+  publish_action_ =
+      MakeAction("mnuPublish", "&Publish", file, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+  show_changes_action_ = MakeAction("mnuShowChanges", "Show C&hanges", file, QKeySequence());
+  publish_to_action_ = MakeAction("mnuPublishTo", "Publish &To...", file, QKeySequence());
   file->addSeparator()->setObjectName("mnus1");
   exit_action_ = MakeAction("mnuExit", "E&xit", file, QKeySequence(Qt::CTRL | Qt::Key_F4));
 

@@ -19,6 +19,7 @@
 #include "library/project_store.h"
 #include "library/template_kind.h"
 #include "project/project_session.h"
+#include "publish/publisher.h"
 #include "window_services/window_system.h"
 
 class QAction;
@@ -37,6 +38,7 @@ QString UserGuideHtml(const QString& readme);
 /// nothing with *error saying why.
 std::optional<QString> WriteUserGuide(QString* error);
 
+class BackgroundPublish;
 class BackgroundRun;
 class BusyCursor;
 class CheckBox;
@@ -161,6 +163,17 @@ class MainWindow : public QMainWindow {
   /// site, else the output folder's index page.
   void ViewSite();
 
+  // Publishing (main_window_publish.cc).
+  /// File > Publish, and Show Changes (`dry_run`): the site built, then its
+  /// destination made equal to it (asked for first when the project has
+  /// none), with at most `max_deletes` removals.
+  void StartPublish(bool dry_run, int max_deletes = kDefaultMaxDeletes);
+  /// Shows the outcome of the publish that has just ended.
+  void FinishPublish();
+  /// File > Publish To: asks where the site goes; false when cancelled or
+  /// the address names no destination (said so).
+  bool AskPublishDestination();
+
   // Help (main_window_help.cc).
   /// Help > User Guide (F1): the README's guide as a page in the browser.
   void ShowUserGuide();
@@ -249,8 +262,13 @@ class MainWindow : public QMainWindow {
   /// The browser is to be opened on the index page after the next build.
   bool live_preview_opens_browser_ = false;
 
-  // The run that goes on, if any.
+  QAction* publish_action_ = nullptr;
+  QAction* show_changes_action_ = nullptr;
+  QAction* publish_to_action_ = nullptr;
+
+  // The run (or publish) that goes on, if any.
   std::unique_ptr<BackgroundRun> run_;
+  std::unique_ptr<BackgroundPublish> publish_;
   std::unique_ptr<BusyCursor> busy_;
   QTimer* run_timer_ = nullptr;
   QProgressBar* run_progress_ = nullptr;

@@ -12,6 +12,7 @@
 
 #include "generator/generator.h"
 #include "project/live_preview_control.h"
+#include "ui/background_publish.h"
 #include "ui/background_run.h"
 #include "ui/main_window.h"
 #include "ui/run_message.h"
@@ -48,10 +49,13 @@ void MainWindow::FinishRun() {
 }
 
 void MainWindow::StopRun() {
-  if (!run_) return;
-  run_->Cancel();
-  run_->Wait();
+  if (!run_ && !publish_) return;
+  if (run_) run_->Cancel();
+  if (publish_) publish_->Cancel();
+  if (run_) run_->Wait();
+  if (publish_) publish_->Wait();
   run_.reset();
+  publish_.reset();
   SetRunning(false);
 }
 
@@ -61,7 +65,8 @@ void MainWindow::SetRunning(bool running) {
                                Folder(ProjectFolder::kOutput).browse,
                                alphabetize_box_->parentWidget(), start_button_};
   for (QWidget* widget : changers) widget->setEnabled(!running);
-  for (QAction* action : {new_action_, open_action_, recent_menu_->menuAction()})
+  for (QAction* action : {new_action_, open_action_, recent_menu_->menuAction(), publish_action_,
+                          show_changes_action_, publish_to_action_})
     action->setEnabled(!running);
   output_menu_->menuAction()->setEnabled(!running);
   run_progress_->setValue(0);

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "ui/background_publish.h"
 #include "ui/background_run.h"
 #include "ui/main_window.h"
 #include "ui/template_pane.h"
@@ -74,9 +75,15 @@ void MainWindow::ConnectControls() {
   connect(exit_button_, &QToolButton::clicked, this, [this] { close(); });
   connect(cancel_button_, &QPushButton::clicked, this, [this] {
     if (run_) run_->Cancel();
+    if (publish_) publish_->Cancel();
     cancel_button_->setEnabled(false);
   });
   connect(run_timer_, &QTimer::timeout, this, [this] {
+    if (publish_) {
+      run_progress_->setMaximum(std::max(publish_->files(), 1));
+      run_progress_->setValue(publish_->filesDone());
+      return;
+    }
     if (!run_) return;
     // A large file (a video) takes a while: the bar follows its bytes.
     if (const int share = run_->copyShare(); share >= 0) {
@@ -93,6 +100,9 @@ void MainWindow::ConnectControls() {
   connect(open_action_, &QAction::triggered, this, [this] { OpenProject(); });
   connect(save_as_action_, &QAction::triggered, this, [this] { SaveProjectAs(); });
   connect(view_site_action_, &QAction::triggered, this, [this] { ViewSite(); });
+  connect(publish_action_, &QAction::triggered, this, [this] { StartPublish(false); });
+  connect(show_changes_action_, &QAction::triggered, this, [this] { StartPublish(true); });
+  connect(publish_to_action_, &QAction::triggered, this, [this] { AskPublishDestination(); });
   connect(exit_action_, &QAction::triggered, this, [this] { close(); });
 }
 

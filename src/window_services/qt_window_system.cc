@@ -2,12 +2,18 @@
 
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <utility>
 #include <vector>
 
@@ -143,6 +149,43 @@ std::optional<std::int32_t> QtWindowSystem::PickColor(QWidget* parent, std::int3
 
 QString QtWindowSystem::AskTemplateName(QWidget* parent) {
   return name_dialog_ ? name_dialog_(parent) : QString();
+}
+
+std::optional<QString> QtWindowSystem::AskPublishDestination(QWidget* parent,
+                                                             const DestinationRequest& request) {
+  QDialog dialog(parent);
+  dialog.setObjectName("frmPublishTo");
+  dialog.setWindowTitle("Publish To");
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(
+      "Where the site goes: sftp://user@host/path, ftp://user@host/path, "
+      "ftps://user@host/path, or a folder. A password is asked for when publishing, never kept "
+      "with the project.",
+      &dialog);
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  auto* address = new QLineEdit(request.address, &dialog);
+  address->setObjectName("txtPublishTo");
+  address->setMinimumWidth(420);
+  layout->addWidget(address);
+  auto* test_row = new QHBoxLayout;
+  auto* test = new QPushButton("&Test Connection", &dialog);
+  test->setObjectName("cmdTestConnection");
+  auto* result = new QLabel(&dialog);
+  result->setObjectName("lblTestConnection");
+  result->setWordWrap(true);
+  test_row->addWidget(test);
+  test_row->addWidget(result, 1);
+  layout->addLayout(test_row);
+  QObject::connect(test, &QPushButton::clicked, &dialog, [&] {
+    if (request.test) result->setText(request.test(address->text().trimmed()));
+  });
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return address->text().trimmed();
 }
 
 bool QtWindowSystem::OpenFolder(const QString& folder, QString* error) {

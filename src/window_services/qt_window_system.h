@@ -25,6 +25,8 @@ class QtWindowSystem : public WindowSystem {
                                          const QString& start) override;
   std::optional<std::int32_t> PickColor(QWidget* parent, std::int32_t current) override;
   QString AskTemplateName(QWidget* parent) override;
+  std::optional<QString> AskPublishDestination(QWidget* parent,
+                                               const DestinationRequest& request) override;
   /// Hands a file URL of the folder to the desktop's launcher (never a
   /// command line). A folder that does not exist is refused.
   bool OpenFolder(const QString& folder, QString* error) override;

@@ -1,6 +1,6 @@
 // What the windows need from the window system beyond their own controls:
 // message boxes, the file and folder dialogs, the colour picker, the name
-// dialog for new templates, and opening a folder in the file browser or a
+// dialog for new templates, the publish destination dialog, and opening a folder in the file browser or a
 // page in the browser.
 //
 // Every window asks through this one interface, so tests answer with a
@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -52,6 +53,13 @@ struct FileDialogRequest {
   QString defaultSuffix = {};
 };
 
+/// The publish destination dialog.
+struct DestinationRequest {
+  QString address;  // the destination so far, offered for editing; may be empty
+  /// Test Connection: what trying `address` found, in words.
+  std::function<QString(const QString& address)> test;
+};
+
 class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
@@ -72,6 +80,11 @@ class WindowSystem {
   /// The "Create New Template" name dialog, application-modal and centred
   /// over `parent`: the name as typed, or "" when cancelled or closed.
   virtual QString AskTemplateName(QWidget* parent) = 0;
+  /// The "Publish To" dialog: where the site goes ("sftp://user@host/path",
+  /// "ftp://…", "ftps://…" or a folder), with Test Connection; the address
+  /// as typed, or nothing when cancelled.
+  virtual std::optional<QString> AskPublishDestination(QWidget* parent,
+                                                       const DestinationRequest& request) = 0;
   /// Opens `folder` in the system's file browser. False, with *error set,
   /// when the file browser could not be started.
   virtual bool OpenFolder(const QString& folder, QString* error) = 0;

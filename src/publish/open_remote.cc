@@ -1,0 +1,31 @@
+#include "publish/open_remote.h"
+
+#include <cstdio>
+
+#include "publish/folder_remote.h"
+#include "publish/manifest.h"
+#include "workspace/path.h"
+
+namespace bm {
+
+std::unique_ptr<Remote> OpenRemote(FileSystem& fs, const Destination& destination,
+                                   std::string* why) {
+  if (destination.kind == DestinationKind::kFolder)
+    return std::make_unique<FolderRemote>(fs, destination.path);
+  if (why)
+    *why = "publishing over this kind of connection is not available in this version; publish "
+           "to a folder (a mounted share) instead";
+  return nullptr;
+}
+
+std::string ManifestCachePath(const std::string& record_folder, const std::string& destination) {
+  if (record_folder.empty()) return {};
+  ContentHasher hasher;
+  hasher.Add(destination);
+  char name[40];
+  std::snprintf(name, sizeof name, "published-%016llx",
+                static_cast<unsigned long long>(hasher.Finish()));
+  return JoinPath(record_folder, name);
+}
+
+}  // namespace bm

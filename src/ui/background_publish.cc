@@ -1,0 +1,63 @@
+#include "ui/background_publish.h"
+
+#include <memory>
+#include <variant>
+
+#include "publish/destination.h"
+#include "publish/open_remote.h"
+#include "workspace/file_helpers.h"
+
+namespace bm {
+
+BackgroundPublish::BackgroundPublish(const Workspace& workspace, ProjectSettings settings,
+                                     std::optional<std::string> article_template,
+                                     std::optional<std::string> index_template, bool dry_run,
+                                     int max_deletes, std::function<void()> finished)
+    : dry_run_(dry_run), max_deletes_(max_deletes) {
+  thread_ = std::thread([this, &workspace, settings = std::move(settings),
+                         article = std::move(article_template), index = std::move(index_template),
+                         finished = std::move(finished)] {
+    Work(workspace, settings, article, index);
+    finished();
+  });
+}
+
+BackgroundPublish::~BackgroundPublish() {
+  Cancel();
+  Wait();
+}
+
+void BackgroundPublish::Wait() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundPublish::Work(const Workspace& workspace, const ProjectSettings& settings,
+                             const std::optional<std::string>& article_template,
+                             const std::optional<std::string>& index_template) {
+  RunControl control;
+  control.cancel = &cancel_;
+  run_ = CreateArticlesAndIndex(workspace, settings, article_template, index_template, control);
+  if (!run_.completed()) return;
+  const auto parsed = ParseDestination(settings.publishTo);
+  if (const std::string* problem = std::get_if<std::string>(&parsed)) {
+    problem_ = *problem;
+    return;
+  }
+  destination_ = DestinationText(std::get<Destination>(parsed));
+  const std::unique_ptr<Remote> remote =
+      OpenRemote(workspace.fs(), std::get<Destination>(parsed), &problem_);
+  if (!remote) return;
+  PublishOptions options;
+  options.dryRun = dry_run_;
+  options.maxDeletes = max_deletes_;
+  options.cancel = &cancel_;
+  options.cachePath = ManifestCachePath(workspace.record_folder(), destination_);
+  options.progress = [this](const PublishProgress& progress) {
+    files_ = progress.files;
+    files_done_ = progress.filesDone;
+  };
+  publish_ = Publish(workspace.fs(), ResolvePath(workspace.fs(), settings.outputFolder),
+                     IndexPageName(settings.fileExtension), *remote, options);
+}
+
+}  // namespace bm
