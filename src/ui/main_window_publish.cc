@@ -23,8 +23,12 @@ QString TryDestination(FileSystem& fs, const QString& address) {
   const auto parsed = ParseDestination(ToText(address));
   if (const std::string* problem = std::get_if<std::string>(&parsed))
     return FromText("No: " + *problem + ".");
+  const Destination& destination = std::get<Destination>(parsed);
+  if (destination.kind == DestinationKind::kFolder &&
+      fs.Stat(destination.path).kind == FileKind::kMissing)
+    return "The folder does not exist yet: publishing makes it.";
   std::string why;
-  const std::unique_ptr<Remote> remote = OpenRemote(fs, std::get<Destination>(parsed), &why);
+  const std::unique_ptr<Remote> remote = OpenRemote(fs, destination, &why);
   if (!remote) return FromText("No: " + why + ".");
   std::vector<RemoteFile> files;
   RemoteError error;

@@ -52,6 +52,8 @@ TEST_F(PublishWindowTest, PublishesWhereTheUserSaysAndShowsChangesFirstOnRequest
   EXPECT_EQ(ws_.destinationRequests[0].test(QString::fromStdString(dir_ / "www")),
             "Connected: 4 files are there.");  // the site and its manifest
   EXPECT_TRUE(ws_.destinationRequests[0].test("gopher://x/").startsWith("No: "));
+  EXPECT_EQ(ws_.destinationRequests[0].test(QString::fromStdString(dir_ / "www/not-yet")),
+            "The folder does not exist yet: publishing makes it.");
 
   // One article gone, and its page (this workspace keeps no build record,
   // which would have removed it): Show Changes lists what would change,

@@ -193,6 +193,9 @@ TEST_F(MainWindowViewTest, MenusCarryTheirCaptionsAndShortcuts) {
       {"mnuFeedAndSitemap", "&Feed and Sitemap", {}},
       {"mnuKeepStalePages", "&Keep Stale Pages", {}},
       {"mnuLivePreview", "&Live Preview", {}},
+      {"mnuPublish", "&Publish", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+      {"mnuShowChanges", "Show C&hanges", {}},
+      {"mnuPublishTo", "Publish &To...", {}},
   };
   Open();
   for (const auto& c : cases) {
@@ -204,14 +207,18 @@ TEST_F(MainWindowViewTest, MenusCarryTheirCaptionsAndShortcuts) {
   }
   EXPECT_TRUE(Action("mnus1")->isSeparator());
   const QList<QAction*> file = Find<QMenu>("mnuFile")->actions();
-  ASSERT_EQ(file.size(), 7);
+  ASSERT_EQ(file.size(), 11);
   EXPECT_EQ(file[0], Action("mnuNew"));
   EXPECT_EQ(file[1], Action("mnuSave"));
   EXPECT_EQ(file[2], Action("mnuOpen"));
   EXPECT_EQ(file[3], Action("mnuSaveAs"));
   EXPECT_EQ(file[4], Action("mnuRecent"));
-  EXPECT_EQ(file[5], Action("mnus1"));
-  EXPECT_EQ(file[6], Action("mnuExit"));
+  EXPECT_EQ(file[5], Action("mnus2"));
+  EXPECT_EQ(file[6], Action("mnuPublish"));
+  EXPECT_EQ(file[7], Action("mnuShowChanges"));
+  EXPECT_EQ(file[8], Action("mnuPublishTo"));
+  EXPECT_EQ(file[9], Action("mnus1"));
+  EXPECT_EQ(file[10], Action("mnuExit"));
   EXPECT_EQ(Find<QMenu>("mnuLS")->actions(),
             (QList<QAction*>{Action("mnuNoSpace"), Action("mnuSingleSpaced")}));
 }
