@@ -1,16 +1,19 @@
 #include "cli/publish.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "generator/build_record.h"
 #include "publish/destination.h"
 #include "publish/folder_remote.h"
 #include "publish/publisher.h"
+#include "publish/sftp_remote.h"
 #include "report/publish_report.h"
 #include "workspace/file_helpers.h"
 #include "workspace/path.h"
@@ -33,6 +36,28 @@ std::string ManifestCachePath(const Workspace& workspace, const std::string& des
   return JoinPath(workspace.record_folder(), name);
 }
 
+// The password for `destination`, typed on the terminal without being
+// shown; none when standard input is no terminal. It stays in memory.
+std::optional<std::string> AskPassword(const Destination& destination, const std::string& prefix) {
+  if (!isatty(STDIN_FILENO)) return std::nullopt;
+  termios shown;
+  if (tcgetattr(STDIN_FILENO, &shown) != 0) return std::nullopt;
+  termios hidden = shown;
+  hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  Print(stderr, prefix + "password for " + DestinationText(destination) + ": ");
+  std::fflush(stderr);
+  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden) != 0) return std::nullopt;
+  std::string password;
+  password.reserve(256);
+  char c = 0;
+  ssize_t got = 0;
+  while ((got = read(STDIN_FILENO, &c, 1)) == 1 && c != '\n') password.push_back(c);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
+  Print(stderr, "\n");
+  if (got != 1 && password.empty()) return std::nullopt;  // Ctrl+D: none
+  return password;
+}
+
 }  // namespace
 
 int PublishSite(const Workspace& workspace, const ProjectSettings& settings,
@@ -50,6 +75,12 @@ int PublishSite(const Workspace& workspace, const ProjectSettings& settings,
   std::unique_ptr<Remote> remote;
   if (destination.kind == DestinationKind::kFolder)
     remote = std::make_unique<FolderRemote>(workspace.fs(), destination.path);
+  if (destination.kind == DestinationKind::kSftp) {
+    // No new server key is trusted from here: the user adds it with ssh.
+    SftpOptions sftp;
+    sftp.password = [&prefix](const Destination& to) { return AskPassword(to, prefix); };
+    remote = std::make_unique<SftpRemote>(destination, std::move(sftp));
+  }
   if (!remote) {
     Print(stderr, prefix + where + ": publishing over this kind of connection is not available in "
                            "this version; publish to a folder (a mounted share) instead\n");

@@ -192,6 +192,9 @@ bool SftpRemote::Connect(RemoteError* err) {
     set = ssh_options_set(session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS,
                           options_.globalKnownHostsFile.c_str()) == 0;
   if (set) set = ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &timeout) == 0;
+  // Each SFTP request waits for its reply: no holding small packets back.
+  const int yes = 1;
+  if (set) set = ssh_options_set(session, SSH_OPTIONS_NODELAY, &yes) == 0;
   if (!set) return Fail(RemoteErrorKind::kCannotConnect, ErrorText(session), {}, err);
 
   if (ssh_connect(session) != SSH_OK)
