@@ -159,11 +159,20 @@ bool SftpRemote::FailSftp(const std::string& path, RemoteError* err) {
 }
 
 bool SftpRemote::Connect(RemoteError* err) {
+  if (!broken_ && !connection_) {
+    // Once: a second try would wait as long again, or ask again for a
+    // password or a key.
+    RemoteError error;
+    if (!ConnectOnce(&error)) broken_ = error;
+  }
   if (broken_) {
     if (err) *err = *broken_;
     return false;
   }
-  if (connection_) return true;
+  return true;
+}
+
+bool SftpRemote::ConnectOnce(RemoteError* err) {
   auto connection = std::make_unique<Connection>();
   ssh_session session = connection->session = ssh_new();
   if (!session) return Fail(RemoteErrorKind::kOther, "out of memory", {}, err);

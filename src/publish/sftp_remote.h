@@ -46,6 +46,7 @@ class SftpRemote final : public Remote {
   SftpRemote& operator=(const SftpRemote&) = delete;
 
   /// Connects, checks the server's key and logs in, when not done yet.
+  /// When that fails, every call after it fails the same way.
   bool Connect(RemoteError* err);
 
   bool List(std::vector<RemoteFile>* files, RemoteError* err) override;
@@ -57,6 +58,7 @@ class SftpRemote final : public Remote {
  private:
   struct Connection;
 
+  bool ConnectOnce(RemoteError* err);
   std::string Folder() const;
   std::string PathOf(const std::string& name) const;
   bool Fail(RemoteErrorKind kind, std::string reason, const std::string& path,
@@ -76,8 +78,9 @@ class SftpRemote final : public Remote {
   const Destination destination_;
   const SftpOptions options_;
   std::unique_ptr<Connection> connection_;
-  /// Set once the connection failed or was lost: every later call fails
-  /// the same way rather than reaching a server in an unknown state.
+  /// Set once connecting failed or the connection was lost: every later
+  /// call fails the same way rather than reaching a server in an unknown
+  /// state.
   std::optional<RemoteError> broken_;
 };
 

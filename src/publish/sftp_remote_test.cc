@@ -668,7 +668,7 @@ TEST_F(SftpRemoteTest, NoServerListeningCannotBeConnectedTo) {
   std::vector<RemoteFile> files;
   EXPECT_FALSE(remote.List(&files, &error));
   EXPECT_EQ(error.kind, RemoteErrorKind::kCannotConnect) << error.reason;
-  // And it stays so, without trying again behind the caller's back.
+  // Every call after it says the same.
   std::string bytes;
   EXPECT_FALSE(remote.Read("index.html", &bytes, &error));
   EXPECT_EQ(error.kind, RemoteErrorKind::kCannotConnect) << error.reason;
