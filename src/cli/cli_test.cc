@@ -494,7 +494,7 @@ TEST_F(CommandTest, APublishWithoutAUsableDestinationSaysWhy) {
   } cases[] = {
       {{"--publish"}, "", 1, "no destination is set"},
       {{"--publish"}, "gopher://example.org/", 1, "no way to publish"},
-      {{"--publish"}, "sftp://me@127.0.0.1/www", 1, "not available"},
+      {{"--publish"}, "sftp://me@127.0.0.1:1/www", 1, "cannot connect"},
       {{"--dry-run"}, "", 2, "--dry-run needs --publish"},
       {{"--max-deletes", "3"}, "", 2, "--max-deletes needs --publish"},
       {{"--publish", "--max-deletes", "many"}, "", 2, "takes a number"},

@@ -1,10 +1,12 @@
 #include "cli/publish.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "publish/destination.h"
@@ -22,6 +24,28 @@ void Print(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// The password for `destination`, typed on the terminal without being
+// shown; none when standard input is no terminal. It stays in memory.
+std::optional<std::string> AskPassword(const Destination& destination, const std::string& prefix) {
+  if (!isatty(STDIN_FILENO)) return std::nullopt;
+  termios shown;
+  if (tcgetattr(STDIN_FILENO, &shown) != 0) return std::nullopt;
+  termios hidden = shown;
+  hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  Print(stderr, prefix + "password for " + DestinationText(destination) + ": ");
+  std::fflush(stderr);
+  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden) != 0) return std::nullopt;
+  std::string password;
+  password.reserve(256);
+  char c = 0;
+  ssize_t got = 0;
+  while ((got = read(STDIN_FILENO, &c, 1)) == 1 && c != '\n') password.push_back(c);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
+  Print(stderr, "\n");
+  if (got != 1 && password.empty()) return std::nullopt;  // Ctrl+D: none
+  return password;
+}
+
 }  // namespace
 
 int PublishSite(const Workspace& workspace, const ProjectSettings& settings,
@@ -37,7 +61,10 @@ int PublishSite(const Workspace& workspace, const ProjectSettings& settings,
   const Destination& destination = std::get<Destination>(parsed);
   const std::string where = DestinationText(destination);
   std::string why;
-  const std::unique_ptr<Remote> remote = OpenRemote(workspace.fs(), destination, &why);
+  RemoteAsk ask;
+  // No new server key is trusted from here: the user adds it with ssh.
+  ask.password = [&prefix](const Destination& to) { return AskPassword(to, prefix); };
+  const std::unique_ptr<Remote> remote = OpenRemote(workspace.fs(), destination, ask, &why);
   if (!remote) {
     Print(stderr, prefix + where + ": " + why + "\n");
     return 1;

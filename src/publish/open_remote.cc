@@ -4,14 +4,21 @@
 
 #include "publish/folder_remote.h"
 #include "publish/manifest.h"
+#include "publish/sftp_remote.h"
 #include "workspace/path.h"
 
 namespace bm {
 
 std::unique_ptr<Remote> OpenRemote(FileSystem& fs, const Destination& destination,
-                                   std::string* why) {
+                                   const RemoteAsk& ask, std::string* why) {
   if (destination.kind == DestinationKind::kFolder)
     return std::make_unique<FolderRemote>(fs, destination.path);
+  if (destination.kind == DestinationKind::kSftp) {
+    SftpOptions options;
+    options.password = ask.password;
+    options.trustNewKey = ask.trustNewKey;
+    return std::make_unique<SftpRemote>(destination, std::move(options));
+  }
   if (why)
     *why = "publishing over this kind of connection is not available in this version; publish "
            "to a folder (a mounted share) instead";

@@ -3,7 +3,9 @@
 #ifndef BRINDLEMARK_PUBLISH_OPEN_REMOTE_H_
 #define BRINDLEMARK_PUBLISH_OPEN_REMOTE_H_
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "publish/destination.h"
@@ -12,10 +14,20 @@
 
 namespace bm {
 
+/// What a Remote may ask of the user on the way.
+struct RemoteAsk {
+  /// The password for the destination, when no key is accepted; nullopt
+  /// (or no function) gives up. Used once and never kept.
+  std::function<std::optional<std::string>(const Destination&)> password;
+  /// Whether to trust a server's key that no known hosts file has (it is
+  /// then added to the user's); no function trusts none.
+  std::function<bool(const std::string& host, const std::string& fingerprint)> trustNewKey;
+};
+
 /// The Remote of `destination`, or nothing with *why in words when this
 /// kind of destination cannot be reached by this version.
 std::unique_ptr<Remote> OpenRemote(FileSystem& fs, const Destination& destination,
-                                   std::string* why);
+                                   const RemoteAsk& ask, std::string* why);
 
 /// Where this computer keeps its copy of the manifest of the destination
 /// named `destination` (DestinationText), beside the build records in

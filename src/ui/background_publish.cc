@@ -45,7 +45,7 @@ void BackgroundPublish::Work(const Workspace& workspace, const ProjectSettings& 
   }
   destination_ = DestinationText(std::get<Destination>(parsed));
   const std::unique_ptr<Remote> remote =
-      OpenRemote(workspace.fs(), std::get<Destination>(parsed), &problem_);
+      OpenRemote(workspace.fs(), std::get<Destination>(parsed), {}, &problem_);
   if (!remote) return;
   PublishOptions options;
   options.dryRun = dry_run_;

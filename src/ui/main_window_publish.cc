@@ -28,7 +28,7 @@ QString TryDestination(FileSystem& fs, const QString& address) {
       fs.Stat(destination.path).kind == FileKind::kMissing)
     return "The folder does not exist yet: publishing makes it.";
   std::string why;
-  const std::unique_ptr<Remote> remote = OpenRemote(fs, destination, &why);
+  const std::unique_ptr<Remote> remote = OpenRemote(fs, destination, {}, &why);
   if (!remote) return FromText("No: " + why + ".");
   std::vector<RemoteFile> files;
   RemoteError error;
