@@ -459,6 +459,10 @@ TEST_F(SftpRemoteTest, APublishPutsTheSiteThenSendsWhatChanged) {
   EXPECT_EQ(update.toUpload, (std::vector<std::string>{"c.html", "index.html"}));
   EXPECT_EQ(update.toRemove, std::vector<std::string>{"b.html"});
   EXPECT_EQ(Published(), changed);
+  // A plain SFTP rename does not replace a file (libssh here offers no
+  // posix-rename): the old index page went just before the new one took
+  // its place, and the publish says so.
+  EXPECT_TRUE(update.renameOverRefused);
 }
 
 TEST_F(SftpRemoteTest, WhatWasDoneOnTheServerByHandIsPutRight) {
