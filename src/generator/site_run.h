@@ -186,7 +186,9 @@ class SiteRun {
     std::string name;
   };
   std::vector<LinkToCheck> links_to_check_;
-  std::vector<std::string> template_links_;  // fixed in every page: checked once
+  // The templates' links the same in every page, checked once: the
+  // template's path, the address.
+  std::vector<std::pair<std::string, std::string>> template_links_;
   std::string site_path_;  // the home page URL's path, for links from the root
   std::unordered_set<std::string> made_names_;  // filled when a link is first checked
 

@@ -33,8 +33,7 @@ void SiteRun::FindTemplateLinks(const std::string& path, std::string_view text) 
              file && !IsCopy(file->name))
       copies_.insert(std::ranges::lower_bound(copies_, file->name, {}, &AssetFile::name),
                      std::move(*file));
-    template_links_.push_back(path);
-    template_links_.push_back(std::move(address));
+    template_links_.emplace_back(path, std::move(address));
   }
 }
 
@@ -159,8 +158,7 @@ void SiteRun::CheckLink(int article, const std::string& page, std::string_view a
 void SiteRun::CheckLinks() {
   // The links that name nothing the run made may name a file someone put
   // into the output folder: that is looked at now, once all is written.
-  for (std::size_t t = 0; t + 1 < template_links_.size(); t += 2)
-    CheckLink(count_, template_links_[t], template_links_[t + 1]);
+  for (const auto& [path, address] : template_links_) CheckLink(count_, path, address);
   std::set<std::pair<std::string, std::string>> noted;
   for (LinkToCheck& link : links_to_check_) {
     if (fs_.Identify(writer_->PathOf(link.name)).kind != FileKind::kMissing) continue;
