@@ -1,5 +1,6 @@
 #include "cli/publish.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include "generator/build_record.h"
 #include "publish/destination.h"
 #include "publish/folder_remote.h"
+#include "publish/ftp_remote.h"
 #include "publish/publisher.h"
 #include "report/publish_report.h"
 #include "workspace/file_helpers.h"
@@ -33,6 +35,26 @@ std::string ManifestCachePath(const Workspace& workspace, const std::string& des
   return JoinPath(workspace.record_folder(), name);
 }
 
+// The password for `destination`, typed on the terminal without echo; none
+// when the input is no terminal (a netrc file may then give it). Kept only
+// in memory, for this run.
+std::optional<std::string> AskPassword(const Destination& destination) {
+  if (!::isatty(STDIN_FILENO)) return std::nullopt;
+  Print(stderr, "Password for " + DestinationText(destination) + ": ");
+  termios before{};
+  const bool quiet = ::tcgetattr(STDIN_FILENO, &before) == 0;
+  if (quiet) {
+    termios silent = before;
+    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+  }
+  std::string password;
+  for (char c; ::read(STDIN_FILENO, &c, 1) == 1 && c != '\n';) password += c;
+  if (quiet) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+  Print(stderr, "\n");
+  return password;
+}
+
 }  // namespace
 
 int PublishSite(const Workspace& workspace, const ProjectSettings& settings,
@@ -50,6 +72,8 @@ int PublishSite(const Workspace& workspace, const ProjectSettings& settings,
   std::unique_ptr<Remote> remote;
   if (destination.kind == DestinationKind::kFolder)
     remote = std::make_unique<FolderRemote>(workspace.fs(), destination.path);
+  if (destination.kind == DestinationKind::kFtp || destination.kind == DestinationKind::kFtps)
+    remote = std::make_unique<FtpRemote>(destination, FtpOptions{.password = AskPassword});
   if (!remote) {
     Print(stderr, prefix + where + ": publishing over this kind of connection is not available in "
                            "this version; publish to a folder (a mounted share) instead\n");

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -227,6 +228,10 @@ class CuttingProxy {
       ::close(server);
       return;
     }
+    // Each piece goes on at once, as it came.
+    const int on = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     char buffer[16384];
     while (!stop_ && !cut_) {
       pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};

@@ -123,7 +123,9 @@ def main():
         f.write(str(port))
     os.rename(partial, args.port_file)
     try:
-        server.serve_forever(handle_exit=False)
+        # Scheduled work (a data channel closed, a reply sent after it) runs
+        # between polls: a short poll keeps it from waiting for the next event.
+        server.serve_forever(timeout=0.01, handle_exit=False)
     except KeyboardInterrupt:
         pass
     finally:
