@@ -7,8 +7,9 @@
 PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libicu-dev libmicrohttpd-dev \
             libcmark-dev libxml2-dev libxxhash-dev pkg-config dpkg-dev file desktop-file-utils appstream lintian \
             shared-mime-info python3-feedparser libxml2-utils chromium python3-websocket
-# Publishing over SFTP, and the OpenSSH server its tests publish to.
-PACKAGES += libssh-dev openssh-server openssh-client
+# Publishing over SFTP, FTP and FTPS, and the servers its tests publish to.
+PACKAGES += libssh-dev openssh-server openssh-client libcurl4-openssl-dev python3-pyftpdlib \
+            python3-openssl
 RELEASE_DIR := build
 TEST_DIR := build-test
 FUZZ_DIR := build-fuzz

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "publish/folder_remote.h"
+#include "publish/ftp_remote.h"
 #include "publish/manifest.h"
 #include "publish/sftp_remote.h"
 #include "workspace/path.h"
@@ -19,9 +20,12 @@ std::unique_ptr<Remote> OpenRemote(FileSystem& fs, const Destination& destinatio
     options.trustNewKey = ask.trustNewKey;
     return std::make_unique<SftpRemote>(destination, std::move(options));
   }
-  if (why)
-    *why = "publishing over this kind of connection is not available in this version; publish "
-           "to a folder (a mounted share) instead";
+  if (destination.kind == DestinationKind::kFtp || destination.kind == DestinationKind::kFtps) {
+    FtpOptions options;
+    options.password = ask.password;  // none: ~/.netrc may give it
+    return std::make_unique<FtpRemote>(destination, std::move(options));
+  }
+  if (why) *why = "no way to publish there is known";
   return nullptr;
 }
 
