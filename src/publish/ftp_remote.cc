@@ -236,6 +236,7 @@ std::size_t Sent(char* buffer, std::size_t size, std::size_t count, void* from) 
     if (request.piece.empty()) request.sentAll = true;
   }
   const std::size_t n = std::min(size * count, request.piece.size());
+  if (n == 0) return 0;  // the end of the file (an empty piece has no bytes to copy)
   std::memcpy(buffer, request.piece.data(), n);
   request.piece.remove_prefix(n);
   return n;
