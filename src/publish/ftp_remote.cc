@@ -66,7 +66,10 @@ std::optional<std::int64_t> ParseMlsdTime(std::string_view text) {
     return std::nullopt;
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   if (month == 2 && day == 29 && !leap) return std::nullopt;
-  return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  // A leap second counts as the second before it, so every time read is
+  // one the format can write again.
+  return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 +
+         std::min(second, 59u);
 }
 
 // `name` with every byte but the unreserved ones %-escaped, for a URL's path.

@@ -77,6 +77,17 @@ std::optional<bool> ParseBoolean(std::string_view line) {
   return std::nullopt;
 }
 
+// Whether a destination's address carries a password: "scheme://user:
+// password@host/…".
+bool HoldsPassword(std::string_view address) {
+  const std::size_t scheme = address.find("://");
+  if (scheme == std::string_view::npos) return false;
+  const std::string_view rest = address.substr(scheme + 3);
+  const std::string_view authority = rest.substr(0, rest.find('/'));
+  const std::size_t at = authority.rfind('@');
+  return at != std::string_view::npos && authority.substr(0, at).find(':') != std::string_view::npos;
+}
+
 ProjectFileError Bad(int line, std::string reason) { return {line, std::move(reason)}; }
 
 std::optional<ProjectFileError> ReadTemplatePosition(int line, std::string_view text, int count,
@@ -215,7 +226,15 @@ std::variant<ProjectSettings, ProjectFileError> ReadLines(
     if (equals == std::string_view::npos) continue;
     const std::string_view name = TrimSpaces(text.substr(0, equals));
     const std::string_view value = TrimSpaces(text.substr(equals + 1));
-    if (name == kPublishTo) s.publishTo = value;
+    if (name == kPublishTo) {
+      if (value.find('\0') != std::string_view::npos)
+        return Bad(line, "PublishTo holds a NUL character");
+      // Whoever wrote it there, a password is not taken from a project file.
+      if (HoldsPassword(value))
+        return Bad(line, "PublishTo holds a password, which a project file never keeps: leave "
+                         "it out of the address");
+      s.publishTo = value;
+    }
     for (const Option& option : kOptions) {
       if (name != option.name) continue;
       const std::optional<bool> on = ParseBoolean(value);
@@ -228,16 +247,6 @@ std::variant<ProjectSettings, ProjectFileError> ReadLines(
   return s;
 }
 
-// Whether a destination's address carries a password: "scheme://user:
-// password@host/…".
-bool HoldsPassword(std::string_view address) {
-  const std::size_t scheme = address.find("://");
-  if (scheme == std::string_view::npos) return false;
-  const std::string_view rest = address.substr(scheme + 3);
-  const std::string_view authority = rest.substr(0, rest.find('/'));
-  const std::size_t at = authority.rfind('@');
-  return at != std::string_view::npos && authority.substr(0, at).find(':') != std::string_view::npos;
-}
 
 }  // namespace
 

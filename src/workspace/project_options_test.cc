@@ -77,6 +77,13 @@ TEST(ProjectOptionsTest, ThePublishDestinationIsKeptWithoutAPassword) {
     ASSERT_TRUE(why) << unstorable;
     EXPECT_EQ(why->setting, "publish destination");
   }
+  // Nor is one read from a project file.
+  for (const std::string& line : {std::string("PublishTo=ftp://me:secret@example.org/site"),
+                                 std::string("PublishTo=/srv/a\0b", 19)}) {
+    const auto read = ParseProjectFile(FormatProjectFile(ProjectSettings{}, {}) + line + "\r\n", 3, 2);
+    ASSERT_TRUE(std::holds_alternative<ProjectFileError>(read)) << line;
+    EXPECT_NE(std::get<ProjectFileError>(read).reason.find("PublishTo"), std::string::npos);
+  }
   // A user name alone, or an "@" in the path, is no password.
   for (const char* storable : {"sftp://me@h/p", "/srv/a:b@c", "ftp://h/x:y@z"}) {
     settings.publishTo = storable;
