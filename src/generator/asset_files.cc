@@ -87,20 +87,15 @@ class AssetWalk {
   AssetListing listing_;
 };
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // `path` with "%XX" decoded; a "%" not followed by two hex digits stays.
 std::string PercentDecoded(std::string_view path) {
   std::string decoded;
   decoded.reserve(path.size());
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size() && HexValue(path[i + 1]) >= 0 && HexValue(path[i + 2]) >= 0) {
-      decoded += static_cast<char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2]));
+    const int high = i + 2 < path.size() ? HexDigitValue(path[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigitValue(path[i + 2]) : -1;
+    if (path[i] == '%' && low >= 0) {
+      decoded += static_cast<char>(high * 16 + low);
       i += 2;
     } else {
       decoded += path[i];
@@ -118,30 +113,6 @@ bool HasScheme(std::string_view address) {
       return false;
   }
   return false;
-}
-
-// `path` ("a/./b/../c") without "." and "..", or nothing when it climbs
-// above its start. A trailing "/" is dropped.
-std::optional<std::string> Normalized(std::string_view path) {
-  std::vector<std::string_view> names;
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    const std::string_view name = path.substr(0, slash);
-    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    if (name.empty() || name == ".") continue;
-    if (name == "..") {
-      if (names.empty()) return std::nullopt;
-      names.pop_back();
-      continue;
-    }
-    names.push_back(name);
-  }
-  std::string joined;
-  for (const std::string_view name : names) {
-    if (!joined.empty()) joined += '/';
-    joined.append(name);
-  }
-  return joined;
 }
 
 }  // namespace
@@ -171,7 +142,11 @@ std::optional<std::string> LocalLinkName(std::string_view address, std::string_v
     if (!path.starts_with(root) && path + "/" != root) return std::nullopt;
     path.erase(0, std::min(path.size(), root.size()));
   }
-  return Normalized(path);
+  // "." and ".." taken away; one that climbs above the folder is no name in it.
+  std::string name = LexicallyNormal(path);
+  if (name == ".." || name.starts_with("../")) return std::nullopt;
+  if (name == ".") name.clear();
+  return name;
 }
 
 std::optional<AssetFile> TemplateAssetFile(FileSystem& fs, const std::string& template_path,

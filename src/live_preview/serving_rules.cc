@@ -3,15 +3,10 @@
 #include <array>
 #include <cstddef>
 
+#include "workspace/text.h"  // HexDigitValue, inline
+
 namespace bm {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -38,8 +33,8 @@ RequestPath ParseRequestPath(std::string_view raw_path) {
       continue;
     }
     if (i + 2 >= raw_path.size()) return result;
-    const int high = HexValue(raw_path[i + 1]);
-    const int low = HexValue(raw_path[i + 2]);
+    const int high = HexDigitValue(raw_path[i + 1]);
+    const int low = HexDigitValue(raw_path[i + 2]);
     if (high < 0 || low < 0) return result;
     decoded.push_back(static_cast<char>(high * 16 + low));
     i += 2;

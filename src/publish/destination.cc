@@ -2,15 +2,10 @@
 
 #include <cctype>
 
+#include "workspace/text.h"
+
 namespace bm {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // `text` with "%XX" decoded; nothing when an escape is broken or gives a
 // NUL, which no path or name can hold.
@@ -21,9 +16,9 @@ bool Decode(std::string_view text, std::string* out) {
       *out += text[i];
       continue;
     }
-    if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0)
+    if (i + 2 >= text.size() || HexDigitValue(text[i + 1]) < 0 || HexDigitValue(text[i + 2]) < 0)
       return false;
-    const char c = static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+    const char c = static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
     if (c == '\0') return false;
     *out += c;
     i += 2;
@@ -100,10 +95,12 @@ std::variant<Destination, std::string> ParseDestination(std::string_view address
   if (!port.empty()) {
     int number = 0;
     for (const char c : port) {
-      if (c < '0' || c > '9' || number > 65535) return "the port \"" + std::string(port) + "\" is no number";
+      if (c < '0' || c > '9' || number > 65535)
+        return "the port \"" + std::string(port) + "\" is no number";
       number = number * 10 + (c - '0');
     }
-    if (number < 1 || number > 65535) return "the port must be from 1 to 65535, not " + std::string(port);
+    if (number < 1 || number > 65535)
+      return "the port must be from 1 to 65535, not " + std::string(port);
     d.port = number;
   }
   if (!Decode(path, &d.path)) return std::string("the path has a broken %-escape");

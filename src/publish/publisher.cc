@@ -22,11 +22,6 @@ struct LocalFile {
   std::uint64_t hash = 0;
 };
 
-std::string FileNameOfPath(std::string_view name) {
-  const std::size_t slash = name.rfind('/');
-  return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
-}
-
 // Reads the file at `path` a part at a time into `each`; false with *err.
 bool ReadParts(FileSystem& fs, const std::string& path,
                const std::function<void(std::string_view)>& each, FileError* err) {
@@ -115,7 +110,7 @@ class Publication {
     std::vector<LocalFile> uploads;
     std::vector<std::string> strays;
     for (const auto& [name, file] : there)
-      if (IsUploadTemporaryName(FileNameOfPath(name))) strays.push_back(name);
+      if (IsUploadTemporaryName(FileNameOf(name))) strays.push_back(name);
     for (const LocalFile& file : local) {
       const PublishedFile* published = manifest_.Find(file.name);
       const auto remote = there.find(file.name);

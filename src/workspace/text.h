@@ -21,6 +21,14 @@ inline char AsciiLower(char c) {
 }
 std::string AsciiLower(std::string_view text);
 
+/// The value of the hexadecimal digit `c` (0-9, a-f or A-F), or -1.
+inline int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 /// True when the two texts are equal once A-Z are lower-cased.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
