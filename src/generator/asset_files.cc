@@ -143,6 +143,7 @@ std::optional<std::string> LocalLinkName(std::string_view address, std::string_v
     path.erase(0, std::min(path.size(), root.size()));
   }
   // "." and ".." taken away; one that climbs above the folder is no name in it.
+  path.erase(0, path.find_first_not_of('/'));  // "//x" left by the root's "/" is "x"
   std::string name = LexicallyNormal(path);
   if (name == ".." || name.starts_with("../")) return std::nullopt;
   if (name == ".") name.clear();

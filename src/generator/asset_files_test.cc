@@ -35,6 +35,7 @@ TEST(LocalLinkNameTest, LocalAddressesAndTheRest) {
       {"/img/a.png", "/", "img/a.png"},
       {"/blog/img/a.png", "/blog/", "img/a.png"},
       {"/blog", "/blog/", ""},
+      {"/blog%2F/x", "/blog/", "x"},
       {"./", "", ""},
       // Not a local file's address.
       {"/other/a.png", "/blog/", std::nullopt},
