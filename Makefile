@@ -10,6 +10,8 @@ PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libicu-dev libmicroh
 # Publishing over SFTP, FTP and FTPS, and the servers its tests publish to.
 PACKAGES += libssh-dev openssh-server openssh-client libcurl4-openssl-dev python3-pyftpdlib \
             python3-openssl
+# Passwords in the desktop's keyring, and the keyring its tests start.
+PACKAGES += libsecret-1-dev gnome-keyring dbus-daemon
 RELEASE_DIR := build
 TEST_DIR := build-test
 FUZZ_DIR := build-fuzz

@@ -14,6 +14,7 @@
 #include "publish/publisher.h"
 #include "report/publish_report.h"
 #include "workspace/file_helpers.h"
+#include "workspace/keyring.h"
 #include "workspace/path.h"
 #include "workspace/project_settings.h"
 
@@ -63,6 +64,10 @@ int PublishSite(const Workspace& workspace, const ProjectSettings& settings,
   std::string why;
   RemoteAsk ask;
   // No new server key is trusted from here: the user adds it with ssh.
+  // A password kept in the keyring comes first, then ~/.netrc's (FTP),
+  // then one typed on the terminal.
+  const std::unique_ptr<Keyring> keyring = DesktopKeyring();
+  ask.storedPassword = PasswordFromKeyring(*keyring);
   ask.password = [&prefix](const Destination& to) { return AskPassword(to, prefix); };
   const std::unique_ptr<Remote> remote = OpenRemote(workspace.fs(), destination, ask, &why);
   if (!remote) {

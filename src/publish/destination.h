@@ -5,6 +5,8 @@
 #ifndef BRINDLEMARK_PUBLISH_DESTINATION_H_
 #define BRINDLEMARK_PUBLISH_DESTINATION_H_
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,6 +30,10 @@ struct Destination {
 /// The destination `address` names, or why it names none (in words, for
 /// the user: an unknown scheme, no host, a password in it, a bad port).
 std::variant<Destination, std::string> ParseDestination(std::string_view address);
+
+/// Gives the password for a destination's user, or nothing when it has
+/// none to give. The caller wipes it (WipePassword) once used.
+using PasswordSource = std::function<std::optional<std::string>(const Destination&)>;
 
 /// The destination as the user reads it in messages: its address without
 /// anything secret ("sftp://me@example.org:2222/var/www").

@@ -9,6 +9,8 @@
 #include <deque>
 #include <mutex>
 
+#include "workspace/keyring.h"
+
 namespace bm {
 namespace {
 
@@ -203,6 +205,7 @@ struct FtpRemote::Connection {
   CURL* curl = nullptr;
   std::array<char, CURL_ERROR_SIZE> message{};
   std::vector<std::string> replies;  // the server's reply lines of the call in progress
+  bool storedPasswordTaken = false;
   bool passwordAsked = false;
   std::string caFile, caFolder;
 
@@ -313,18 +316,23 @@ bool FtpRemote::Refuse(RemoteErrorKind kind, std::string reason, const std::stri
   return false;
 }
 
+bool FtpRemote::UsePassword(const PasswordSource& source) {
+  if (!source || !connection_->curl) return false;
+  std::optional<std::string> password = source(destination_);
+  if (!password) return false;
+  curl_easy_setopt(connection_->curl, CURLOPT_PASSWORD, password->c_str());
+  WipePassword(*password);
+  return true;
+}
+
 bool FtpRemote::Perform(FtpRequest& request, RemoteError* err) {
   CURL* curl = connection_->curl;
   if (!curl) return Refuse(RemoteErrorKind::kOther, "libcurl could not start", request.name, err);
-  if (!connection_->passwordAsked) {
-    // Asked once; libcurl keeps it for the logins to come, and it is kept
+  if (!connection_->storedPasswordTaken) {
+    // Taken once; libcurl keeps it for the logins to come, and it is kept
     // nowhere else.
-    connection_->passwordAsked = true;
-    if (options_.password)
-      if (std::optional<std::string> password = options_.password(destination_)) {
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password->c_str());
-        std::fill(password->begin(), password->end(), '\0');
-      }
+    connection_->storedPasswordTaken = true;
+    UsePassword(options_.storedPassword);
   }
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.command);
@@ -347,6 +355,13 @@ bool FtpRemote::Perform(FtpRequest& request, RemoteError* err) {
   curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
   curl_slist_free_all(after);
   if (code == CURLE_OK) return true;
+  if (code == CURLE_LOGIN_DENIED && !connection_->passwordAsked) {
+    // No password, the netrc file's or the kept one was refused: the
+    // user is asked once, and the request made again (a login comes
+    // before any transfer, so nothing of it was sent yet).
+    connection_->passwordAsked = true;
+    if (UsePassword(options_.password)) return Perform(request, err);
+  }
 
   long reply_code = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply_code);

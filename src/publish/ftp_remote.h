@@ -44,11 +44,12 @@ std::optional<MlsdEntry> ParseMlsdLine(std::string_view line);
 /// read are left out.
 std::vector<MlsdEntry> ParseMlsdListing(std::string_view listing);
 
-/// The password for the destination's user, asked for when first needed; nothing when
-/// there is none to give (the login then takes it from the netrc file, if any).
-using PasswordSource = std::function<std::optional<std::string>(const Destination&)>;
-
 struct FtpOptions {
+  /// The password kept for the destination (the keyring), asked before
+  /// the first login without asking the user; none: the netrc file's.
+  PasswordSource storedPassword = {};
+  /// Asked once when the server refuses the login without it (or with
+  /// the kept one); none: the refusal stands.
   PasswordSource password = {};
   /// The netrc file that holds passwords; empty: ~/.netrc.
   std::string netrcFile = {};
@@ -78,6 +79,8 @@ class FtpRemote final : public Remote {
   struct Connection;
 
   std::string UrlOf(std::string_view name) const;
+  // Gives libcurl the password `source` gives; false when it gives none.
+  bool UsePassword(const PasswordSource& source);
   bool Perform(FtpRequest& request, RemoteError* err);
   bool Refuse(RemoteErrorKind kind, std::string reason, const std::string& name,
               RemoteError* err) const;

@@ -26,10 +26,13 @@
 #include <map>
 #include <thread>
 
+#include "publish/open_remote.h"
 #include "publish/publisher.h"
+#include "tests/session_keyring.h"
 #include "tests/temp_dir.h"
 #include "tests/tool_run.h"
 #include "tests/wait_until.h"
+#include "workspace/keyring.h"
 #include "workspace/memory_file_system.h"
 
 extern char** environ;
@@ -299,7 +302,8 @@ class ScopedVariable {
 // How a test logs in.
 struct Login {
   std::string user = "web";
-  std::optional<std::string> password = kPassword;
+  std::optional<std::string> password = kPassword;  // asked when a login is refused
+  std::optional<std::string> stored = std::nullopt;  // as the keyring gives it
   std::string netrcFile = {};
   std::string host = "127.0.0.1";
   int port = 0;  // 0: the server's
@@ -335,6 +339,8 @@ class FtpRemoteTest : public ::testing::TestWithParam<bool> {
       ++passwords_asked_;
       return password;
     };
+    if (login.stored)
+      options.storedPassword = [password = login.stored](const Destination&) { return password; };
     options.netrcFile = login.netrcFile.empty() ? dir_ / "no-netrc" : login.netrcFile;
     return std::make_unique<FtpRemote>(destination, options);
   }
@@ -488,6 +494,24 @@ TEST_P(FtpRemoteTest, EachCallDoesWhatItSaysOnTheServer) {
   EXPECT_EQ(FilesUnder(server_->home()).size(), 1u);
 }
 
+// The desktop's keyring gives the password: a publish asks nobody.
+TEST_P(FtpRemoteTest, APasswordKeptInTheKeyringLogsIn) {
+  const testing::SessionKeyring& session = testing::TestKeyring();
+  if (!session.why().empty()) GTEST_SKIP() << session.why();
+  const std::unique_ptr<Keyring> keyring = DesktopKeyring();
+  const Destination destination{tls() ? DestinationKind::kFtps : DestinationKind::kFtp, "web",
+                                "127.0.0.1", server_->port(), "/site"};
+  std::string why;
+  ASSERT_TRUE(keyring->Store(KeyringItemFor(destination), "test", kPassword, &why)) << why;
+  FtpOptions options;
+  options.storedPassword = PasswordFromKeyring(*keyring);
+  options.netrcFile = dir_ / "no-netrc";
+  FtpRemote remote(destination, options);
+  const PublishOutcome outcome = Publish(remote);
+  ASSERT_EQ(outcome.status, PublishStatus::kDone) << outcome.error.reason;
+  EXPECT_EQ(Served(), Site());
+}
+
 TEST_P(FtpRemoteTest, RefusalsAreNamedForWhatTheyAre) {
   WriteWhole(dir_ / "netrc-right", "machine 127.0.0.1 login web password " +
                                                         std::string("\"") + kPassword + "\"\n");
@@ -516,6 +540,10 @@ TEST_P(FtpRemoteTest, RefusalsAreNamedForWhatTheyAre) {
        std::nullopt},
       {"no password, a wrong one in the netrc file",
        {.password = std::nullopt, .netrcFile = dir_ / "netrc-wrong"},
+       RemoteErrorKind::kAuthenticationFailed},
+      {"a kept password, none asked", {.password = std::nullopt, .stored = kPassword}, std::nullopt},
+      {"a wrong kept password, then the one asked", {.stored = "wrong"}, std::nullopt},
+      {"a wrong kept password, none asked", {.password = std::nullopt, .stored = "wrong"},
        RemoteErrorKind::kAuthenticationFailed},
       {"a user who may only read", {.user = "reader"}, RemoteErrorKind::kPermissionDenied},
       {"nothing listening", {.port = closed_port}, RemoteErrorKind::kCannotConnect},

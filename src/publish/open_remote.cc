@@ -16,17 +16,33 @@ std::unique_ptr<Remote> OpenRemote(FileSystem& fs, const Destination& destinatio
     return std::make_unique<FolderRemote>(fs, destination.path);
   if (destination.kind == DestinationKind::kSftp) {
     SftpOptions options;
+    options.storedPassword = ask.storedPassword;
     options.password = ask.password;
     options.trustNewKey = ask.trustNewKey;
     return std::make_unique<SftpRemote>(destination, std::move(options));
   }
   if (destination.kind == DestinationKind::kFtp || destination.kind == DestinationKind::kFtps) {
     FtpOptions options;
-    options.password = ask.password;  // none: ~/.netrc may give it
+    options.storedPassword = ask.storedPassword;  // none: ~/.netrc may give it
+    options.password = ask.password;
     return std::make_unique<FtpRemote>(destination, std::move(options));
   }
   if (why) *why = "no way to publish there is known";
   return nullptr;
+}
+
+KeyringItem KeyringItemFor(const Destination& destination) {
+  const char* protocol = destination.kind == DestinationKind::kSftp  ? "sftp"
+                         : destination.kind == DestinationKind::kFtps ? "ftps"
+                         : destination.kind == DestinationKind::kFtp  ? "ftp"
+                                                                      : "file";
+  return {protocol, destination.host, destination.port, destination.user};
+}
+
+PasswordSource PasswordFromKeyring(Keyring& keyring) {
+  return [&keyring](const Destination& destination) {
+    return keyring.Find(KeyringItemFor(destination), nullptr);
+  };
 }
 
 std::string ManifestCachePath(const std::string& record_folder, const std::string& destination) {

@@ -11,14 +11,19 @@
 #include "publish/destination.h"
 #include "publish/remote.h"
 #include "workspace/file_system.h"
+#include "workspace/keyring.h"
 
 namespace bm {
 
 /// What a Remote may ask of the user on the way.
 struct RemoteAsk {
-  /// The password for the destination, when no key is accepted; nullopt
-  /// (or no function) gives up. Used once and never kept.
-  std::function<std::optional<std::string>(const Destination&)> password;
+  /// The password kept for the destination (PasswordFromKeyring), tried
+  /// before the user is asked.
+  PasswordSource storedPassword;
+  /// The password for the destination, asked of the user when no key and
+  /// no kept password is accepted; nullopt (or no function) gives up. Used
+  /// once and never kept.
+  PasswordSource password;
   /// Whether to trust a server's key that no known hosts file has (it is
   /// then added to the user's); no function trusts none.
   std::function<bool(const std::string& host, const std::string& fingerprint)> trustNewKey;
@@ -28,6 +33,13 @@ struct RemoteAsk {
 /// kind of destination cannot be reached by this version.
 std::unique_ptr<Remote> OpenRemote(FileSystem& fs, const Destination& destination,
                                    const RemoteAsk& ask, std::string* why);
+
+/// What the keyring keeps `destination`'s password under.
+KeyringItem KeyringItemFor(const Destination& destination);
+
+/// The password `keyring` (which must outlive it) keeps for a
+/// destination; none when it keeps none or cannot be reached.
+PasswordSource PasswordFromKeyring(Keyring& keyring);
 
 /// Where this computer keeps its copy of the manifest of the destination
 /// named `destination` (DestinationText), beside the build records in

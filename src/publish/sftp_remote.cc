@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "workspace/keyring.h"
 #include "workspace/path.h"
 
 namespace bm {
@@ -22,13 +23,6 @@ constexpr int kFxQuotaExceeded = 15;
 
 // What one SFTP read or write asks for: every server takes 32 KiB.
 constexpr std::size_t kPieceBytes = 32 * 1024;
-
-// Overwrites a secret before its memory is given back.
-void Wipe(std::string& secret) {
-  volatile char* bytes = secret.data();
-  for (std::size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
-  secret.clear();
-}
 
 std::string ErrorText(ssh_session session) {
   const char* text = ssh_get_error(session);
@@ -294,16 +288,17 @@ bool SftpRemote::Authenticate(RemoteError* err) {
     if (result == SSH_AUTH_ERROR)
       return Fail(RemoteErrorKind::kConnectionLost, ErrorText(session), {}, err);
   }
-  if ((methods & SSH_AUTH_METHOD_PASSWORD) && options_.password) {
-    std::optional<std::string> password = options_.password(destination_);
-    if (password) {
+  if (methods & SSH_AUTH_METHOD_PASSWORD)
+    for (const PasswordSource* source : {&options_.storedPassword, &options_.password}) {
+      if (!*source) continue;
+      std::optional<std::string> password = (*source)(destination_);
+      if (!password) continue;
       result = ssh_userauth_password(session, nullptr, password->c_str());
-      Wipe(*password);
+      WipePassword(*password);
       if (result == SSH_AUTH_SUCCESS) return true;
       if (result == SSH_AUTH_ERROR)
         return Fail(RemoteErrorKind::kConnectionLost, ErrorText(session), {}, err);
     }
-  }
   std::string offered;
   if (methods & SSH_AUTH_METHOD_PUBLICKEY) offered = "a key";
   if (methods & SSH_AUTH_METHOD_PASSWORD) offered += offered.empty() ? "a password" : " or a password";

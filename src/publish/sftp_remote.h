@@ -32,9 +32,11 @@ struct SftpOptions {
   /// it, and it is added to the user's known hosts. None: no new key is
   /// trusted.
   std::function<bool(const std::string& host, const std::string& fingerprint)> trustNewKey;
-  /// Asked for the user's password when no key is accepted; nullopt (or
-  /// no function) gives up. The password is used once and never kept.
-  std::function<std::optional<std::string>(const Destination&)> password;
+  /// When no key is accepted: the password kept for the destination (the
+  /// keyring), tried first, then the one asked for; nullopt (or no
+  /// function) gives up. Each is used once and never kept.
+  PasswordSource storedPassword;
+  PasswordSource password;
 };
 
 class SftpRemote final : public Remote {
