@@ -456,6 +456,10 @@ TEST_F(CommandTest, PublishesTheBuiltSiteToAFolder) {
   ASSERT_EQ(first.exit_code, 0) << first.err;
   EXPECT_NE(first.out.find("publishing to " + (dir_ / "www")), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("4 files uploaded"), std::string::npos) << first.out;
+  // A line for each step.
+  for (const char* step : {"reading the site's files\n", "comparing the site's 4 files (",
+                           "sending 4 files ("})
+    EXPECT_NE(first.out.find(step), std::string::npos) << step << "\n" << first.out;
   EXPECT_EQ(dir_.Read("www/second-page.html"), dir_.Read("out/second-page.html"));
   EXPECT_EQ(dir_.Read("www/keep.txt"), "keep");
 
@@ -482,6 +486,8 @@ TEST_F(CommandTest, PublishesTheBuiltSiteToAFolder) {
   ASSERT_EQ(second.exit_code, 0) << second.err;
   EXPECT_NE(second.out.find("1 file uploaded"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("1 removed, 2 unchanged"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("removing 1 file the site no longer has\n"), std::string::npos)
+      << second.out;
   EXPECT_FALSE(dir_.Exists("www/second-page.html"));
 }
 
@@ -495,6 +501,8 @@ TEST_F(CommandTest, APublishWithoutAUsableDestinationSaysWhy) {
       {{"--publish"}, "", 1, "no destination is set"},
       {{"--publish"}, "gopher://example.org/", 1, "no way to publish"},
       {{"--publish"}, "sftp://me@127.0.0.1:1/www", 1, "cannot connect"},
+      {{"--publish"}, dir_ / "out", 1, "it is the output folder itself"},
+      {{"--publish"}, dir_ / "out/../out/www", 1, "it is inside the output folder"},
       {{"--dry-run"}, "", 2, "--dry-run needs --publish"},
       {{"--max-deletes", "3"}, "", 2, "--max-deletes needs --publish"},
       {{"--publish", "--max-deletes", "many"}, "", 2, "takes a number"},

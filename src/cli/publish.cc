@@ -61,6 +61,12 @@ int PublishSite(const Workspace& workspace, const ProjectSettings& settings,
   }
   const Destination& destination = std::get<Destination>(parsed);
   const std::string where = DestinationText(destination);
+  const std::string output = ResolvePath(workspace.fs(), settings.outputFolder);
+  if (const std::string clash = DestinationClash(workspace.fs(), destination, output);
+      !clash.empty()) {
+    Print(stderr, prefix + "cannot publish to " + where + ": " + clash + "\n");
+    return 1;
+  }
   std::string why;
   RemoteAsk ask;
   // No new server key is trusted from here: the user adds it with ssh.
@@ -84,6 +90,12 @@ int PublishSite(const Workspace& workspace, const ProjectSettings& settings,
   options.cancel = request.interrupted;
   options.cachePath = ManifestCachePath(workspace.record_folder(), where);
   bool drawn = false;
+  options.phase = [&](PublishPhase phase, int files, std::uint64_t bytes) {
+    if (drawn) Print(stderr, "\r\033[K");
+    drawn = false;
+    Print(stdout, prefix + PublishPhaseText(phase, files, bytes, where) + "\n");
+    std::fflush(stdout);
+  };
   std::chrono::steady_clock::time_point last{};
   if (request.progress)
     options.progress = [&](const PublishProgress& p) {
@@ -95,7 +107,6 @@ int PublishSite(const Workspace& workspace, const ProjectSettings& settings,
                         ByteCountText(p.bytes) + "\033[K");
       drawn = true;
     };
-  const std::string output = ResolvePath(workspace.fs(), settings.outputFolder);
   const PublishOutcome outcome =
       Publish(workspace.fs(), output, IndexPageName(settings.fileExtension), *remote, options);
   if (drawn) Print(stderr, "\r\033[K");

@@ -14,11 +14,6 @@
 namespace bm {
 namespace {
 
-bool Inside(std::string_view path, std::string_view folder) {
-  return path.size() > folder.size() && path.starts_with(folder) &&
-         (folder.ends_with('/') || path[folder.size()] == '/');
-}
-
 class AssetWalk {
  public:
   AssetWalk(FileSystem& fs, const std::string& input_folder, const std::string& output_folder)
@@ -61,7 +56,7 @@ class AssetWalk {
       if (info.link) {
         source = fs_.RealPath(entry_path);
         if (source.empty()) continue;  // leads nowhere
-        if (!Inside(source, real_input_) && source != real_input_) {
+        if (!IsInsideFolder(source, real_input_) && source != real_input_) {
           listing_.linksOut.push_back(entry_path);
           continue;
         }
@@ -163,7 +158,7 @@ std::optional<AssetFile> TemplateAssetFile(FileSystem& fs, const std::string& te
   const std::string folder = fs.RealPath(FolderOf(template_path));
   if (folder.empty()) return std::nullopt;
   const std::string source = fs.RealPath(JoinPath(folder, *name));
-  if (source.empty() || !Inside(source, folder)) return std::nullopt;
+  if (source.empty() || !IsInsideFolder(source, folder)) return std::nullopt;
   const FileInfo info = fs.Identify(source);
   // Articles are never published this way, nor the folder's own templates.
   const std::string file = FileNameOf(*name);

@@ -31,6 +31,35 @@ std::unique_ptr<Remote> OpenRemote(FileSystem& fs, const Destination& destinatio
   return nullptr;
 }
 
+namespace {
+
+// The path of `path` with its links followed as far as it exists, the
+// rest of it as written.
+std::string RealPathOfNew(FileSystem& fs, const std::string& path) {
+  std::string existing = LexicallyNormal(path);
+  std::string rest;
+  while (existing != "/" && existing != ".") {
+    if (std::string real = fs.RealPath(existing); !real.empty())
+      return rest.empty() ? real : JoinPath(real, rest);
+    const std::string name = FileNameOf(existing);
+    rest = rest.empty() ? name : JoinPath(name, rest);
+    existing = FolderOf(existing);
+  }
+  return LexicallyNormal(path);
+}
+
+}  // namespace
+
+std::string DestinationClash(FileSystem& fs, const Destination& destination,
+                             const std::string& output_folder) {
+  if (destination.kind != DestinationKind::kFolder) return {};
+  const std::string to = RealPathOfNew(fs, destination.path);
+  const std::string from = RealPathOfNew(fs, output_folder);
+  if (to == from) return "it is the output folder itself";
+  if (IsInsideFolder(to, from)) return "it is inside the output folder";
+  return {};
+}
+
 KeyringItem KeyringItemFor(const Destination& destination) {
   const char* protocol = destination.kind == DestinationKind::kSftp  ? "sftp"
                          : destination.kind == DestinationKind::kFtps ? "ftps"

@@ -34,6 +34,12 @@ struct RemoteAsk {
 std::unique_ptr<Remote> OpenRemote(FileSystem& fs, const Destination& destination,
                                    const RemoteAsk& ask, std::string* why);
 
+/// Why the site in `output_folder` cannot be published to `destination`:
+/// a folder that is the output folder or inside it (a publish would make
+/// it equal to itself, or copy the site into the site); empty when it can.
+std::string DestinationClash(FileSystem& fs, const Destination& destination,
+                             const std::string& output_folder);
+
 /// What the keyring keeps `destination`'s password under.
 KeyringItem KeyringItemFor(const Destination& destination);
 

@@ -94,6 +94,7 @@ class Publication {
   PublishOutcome Run() {
     FileError local_error;
     std::vector<LocalFile> local;
+    Enter(PublishPhase::kReadingSite, 0, 0);
     if (!ScanOutput(fs_, output_folder_, "", &local, &local_error)) {
       outcome_.status = PublishStatus::kOutputUnreadable;
       outcome_.error = {RemoteErrorKind::kOther, output_folder_, local_error.reason,
@@ -101,6 +102,9 @@ class Publication {
       return outcome_;
     }
     std::ranges::sort(local, {}, &LocalFile::name);
+    std::uint64_t site_bytes = 0;
+    for (const LocalFile& file : local) site_bytes += file.size;
+    Enter(PublishPhase::kComparing, static_cast<int>(local.size()), site_bytes);
     if (!TakeManifest() || !remote_.List(&listed_, &outcome_.error)) return Failed();
     std::map<std::string, RemoteFile, std::less<>> there;
     for (RemoteFile& file : listed_) there.emplace(file.name, std::move(file));
@@ -148,7 +152,14 @@ class Publication {
       return !there.contains(file.name) &&
              !std::ranges::binary_search(local, file.name, {}, &LocalFile::name);
     });
-    if (!Send(uploads) || !RemoveAll(removals)) return outcome_;
+    if (!uploads.empty()) {
+      std::uint64_t bytes = 0;
+      for (const LocalFile& file : uploads) bytes += file.size;
+      Enter(PublishPhase::kSending, static_cast<int>(uploads.size()), bytes);
+    }
+    if (!Send(uploads)) return outcome_;
+    if (!removals.empty()) Enter(PublishPhase::kRemoving, static_cast<int>(removals.size()), 0);
+    if (!RemoveAll(removals)) return outcome_;
     // The server's times of what was sent, so a later change by hand shows.
     if (outcome_.uploaded > 0 && remote_.List(&listed_, nullptr)) {
       for (const RemoteFile& file : listed_)
@@ -167,6 +178,10 @@ class Publication {
   PublishOutcome& Failed() {
     outcome_.status = PublishStatus::kFailed;
     return outcome_;
+  }
+
+  void Enter(PublishPhase phase, int files, std::uint64_t bytes) const {
+    if (options_.phase) options_.phase(phase, files, bytes);
   }
 
   bool Cancelled() const { return options_.cancel && options_.cancel->load(); }

@@ -36,6 +36,14 @@ struct PublishProgress {
   std::uint64_t bytes = 0;
 };
 
+/// The steps of a publish, in order; a dry run stops after kComparing.
+enum class PublishPhase {
+  kReadingSite,  // the output folder's files listed and hashed
+  kComparing,    // the server's listing and manifest read: `files`, `bytes` are the site's
+  kSending,      // `files` files of `bytes` bytes to send
+  kRemoving,     // `files` files to remove
+};
+
 struct PublishOptions {
   /// Says what would change and changes nothing.
   bool dryRun = false;
@@ -48,6 +56,8 @@ struct PublishOptions {
   std::string cachePath = {};
   /// Called on the publishing thread as files go up.
   std::function<void(const PublishProgress&)> progress = {};
+  /// Called on the publishing thread as each step starts.
+  std::function<void(PublishPhase phase, int files, std::uint64_t bytes)> phase = {};
 };
 
 enum class PublishStatus {

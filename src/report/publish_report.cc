@@ -11,6 +11,22 @@ std::string FilesWereSent(int count) { return Files(count) + (count == 1 ? " was
 
 }  // namespace
 
+std::string PublishPhaseText(PublishPhase phase, int files, std::uint64_t bytes,
+                             const std::string& destination) {
+  switch (phase) {
+    case PublishPhase::kReadingSite:
+      return "reading the site's files";
+    case PublishPhase::kComparing:
+      return "comparing the site's " + Files(files) + " (" + ByteCountText(bytes) +
+             ") with what " + destination + " holds";
+    case PublishPhase::kSending:
+      return "sending " + Files(files) + " (" + ByteCountText(bytes) + ")";
+    case PublishPhase::kRemoving:
+      return "removing " + Files(files) + " the site no longer has";
+  }
+  return {};
+}
+
 std::string ByteCountText(std::uint64_t bytes) {
   if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
   const char* units[] = {"KB", "MB", "GB", "TB"};

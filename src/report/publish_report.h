@@ -18,6 +18,11 @@ std::string RemoteErrorText(const RemoteError& error);
 std::string PublishOutcomeText(const PublishOutcome& outcome, const std::string& destination,
                                bool dry_run, int max_deletes);
 
+/// The line that says a publish to `destination` has reached `phase`:
+/// "comparing the site's 120 files (1.2 MB) with example.org's".
+std::string PublishPhaseText(PublishPhase phase, int files, std::uint64_t bytes,
+                             const std::string& destination);
+
 /// A number of bytes as a person reads it: "950 bytes", "12.5 KB", "3.1 MB".
 std::string ByteCountText(std::uint64_t bytes);
 

@@ -44,6 +44,9 @@ void BackgroundPublish::Work(const Workspace& workspace, const ProjectSettings& 
     return;
   }
   destination_ = DestinationText(std::get<Destination>(parsed));
+  const std::string output = ResolvePath(workspace.fs(), settings.outputFolder);
+  problem_ = DestinationClash(workspace.fs(), std::get<Destination>(parsed), output);
+  if (!problem_.empty()) return;
   const std::unique_ptr<Remote> remote =
       OpenRemote(workspace.fs(), std::get<Destination>(parsed), {}, &problem_);
   if (!remote) return;
@@ -56,8 +59,7 @@ void BackgroundPublish::Work(const Workspace& workspace, const ProjectSettings& 
     files_ = progress.files;
     files_done_ = progress.filesDone;
   };
-  publish_ = Publish(workspace.fs(), ResolvePath(workspace.fs(), settings.outputFolder),
-                     IndexPageName(settings.fileExtension), *remote, options);
+  publish_ = Publish(workspace.fs(), output, IndexPageName(settings.fileExtension), *remote, options);
 }
 
 }  // namespace bm

@@ -32,6 +32,11 @@ std::string LexicallyNormal(std::string_view path) {
   return normal.empty() ? "." : normal;
 }
 
+bool IsInsideFolder(std::string_view path, std::string_view folder) {
+  return path.size() > folder.size() && path.starts_with(folder) &&
+         (folder.ends_with('/') || path[folder.size()] == '/');
+}
+
 std::string WithTrailingSlash(std::string_view folder) {
   std::string result(folder.empty() ? "." : folder);
   if (result.back() != kPathSeparator) result.push_back(kPathSeparator);

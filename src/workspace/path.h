@@ -16,6 +16,11 @@ inline constexpr char kPathSeparator = '/';
 /// path keeps the ".." it starts with, and one with no name left is ".".
 std::string LexicallyNormal(std::string_view path);
 
+/// True when `path` names something inside `folder` (both plain, as
+/// LexicallyNormal gives them; not `folder` itself): "/a/b" is inside "/a",
+/// "/ab" is not.
+bool IsInsideFolder(std::string_view path, std::string_view folder);
+
 /// `folder` ending in exactly the one "/" it has or is given; "" is the
 /// current folder, "./".
 std::string WithTrailingSlash(std::string_view folder);

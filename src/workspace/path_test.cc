@@ -60,5 +60,19 @@ TEST(PathTest, TheExecutablesFolder) {
   EXPECT_EQ(folder.back(), '/');
 }
 
+TEST(PathTest, InsideAFolderIsBelowItAndNotBesideIt) {
+  const struct {
+    const char* path;
+    const char* folder;
+    bool inside;
+  } cases[] = {
+      {"/a/b", "/a", true},  {"/a/b/c", "/a/", true}, {"/a", "/a", false},
+      {"/ab", "/a", false},  {"/a", "/a/b", false},   {"/x", "/", true},
+      {"a/b", "a", true},    {"", "", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsInsideFolder(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
+}
+
 }  // namespace
 }  // namespace bm
