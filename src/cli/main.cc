@@ -40,6 +40,7 @@
 #include "workspace/file_system.h"
 #include "workspace/program_help.h"
 #include "workspace/workspace.h"
+#include "workspace/clock.h"
 
 namespace bm {
 namespace {
@@ -258,6 +259,7 @@ int Main(int argc, char** argv) {
     std::optional<ProgressLine> progress;
     if (!quiet && ::isatty(STDERR_FILENO)) control.observer = &progress.emplace();
     control.full = args.Has("--full");
+    control.now = SystemNow();
     ProjectSettings settings = session.settings();
     if (args.Has("--keep-stale")) settings.keepStalePages = true;
     const RunOutcome outcome = CreateArticlesAndIndex(

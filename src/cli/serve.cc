@@ -14,6 +14,7 @@
 #include "project/live_preview_control.h"
 #include "project/site_build.h"
 #include "report/run_report.h"
+#include "workspace/clock.h"
 
 namespace bm {
 namespace {
@@ -45,7 +46,8 @@ class CommandPreview {
                   .built = [this](const SiteBuild& build) { SayBuilt(build); },
                   .notice = [this](const LivePreviewError& problem) {
                     Say(stderr, ErrorText(problem));
-                  }}) {
+                  },
+                  .clock = SystemNow}) {
     control_.Take(session_);
   }
 

@@ -210,6 +210,8 @@ std::uint64_t StyleFingerprint(const ProjectSettings& s, const ArticleStyle& sty
   add(std::to_string(style.cutLength));
   add(style.utf8ArticlePage ? "utf-8 page" : "page");
   add(style.utf8IndexPage ? "utf-8 index" : "index");
+  // Which articles have a page at all.
+  add(s.publishFuture ? "future published" : "future held");
   return ContentHash(style.articleTemplate, ContentHash(key));
 }
 

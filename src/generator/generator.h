@@ -4,6 +4,7 @@
 #define BRINDLEMARK_GENERATOR_GENERATOR_H_
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ class RunObserver {
   virtual void BytesCopied(std::uint64_t /*done*/, std::uint64_t /*bytes*/) {}
 };
 
+/// A run given no clock holds no article back for its date.
+inline constexpr std::chrono::sys_seconds kNoClock = std::chrono::sys_seconds::max();
+
 /// How a run is watched, stopped and spread over threads.
 struct RunControl {
   RunObserver* observer = nullptr;
@@ -43,6 +47,10 @@ struct RunControl {
   /// Builds everything, as if no run had come before: the build record is
   /// not trusted (a new one is still kept).
   bool full = false;
+  /// The moment the run takes as now: an article dated after it is held
+  /// back (unless the project publishes future posts). The caller reads
+  /// the clock; nothing in a run does.
+  std::chrono::sys_seconds now = kNoClock;
 };
 
 /// Runs the whole generation for `settings` in `workspace`. The template

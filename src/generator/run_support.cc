@@ -158,7 +158,7 @@ std::uint64_t SiteFingerprint(std::uint64_t page_fingerprint, std::string_view i
   const std::string key = std::to_string(page_fingerprint) + ":" +
                           std::to_string(s.alphabetize) + (s.newestFirst ? "n" : "-") +
                           (s.singleSpaced ? "s" : "-") + (s.feedAndSitemap ? "f" : "-") +
-                          (s.keepStalePages ? "k" : "-");
+                          (s.keepStalePages ? "k" : "-") + ":" + std::to_string(s.pageSize);
   return ContentHash(index_template, ContentHash(key));
 }
 

@@ -199,6 +199,7 @@ SiteBuild LivePreviewControl::Build(const Project& project) {
   if (request_.keepStale) settings.keepStalePages = true;
   RunControl control;
   control.cancel = &stopping_;
+  if (hooks_.clock) control.now = hooks_.clock();
   // Incremental, as every run is: a save costs the pages it changed.
   return BuildSite(workspace_, settings, project.article_template, project.indexTemplate,
                    control);

@@ -66,6 +66,9 @@ class LivePreviewControl {
     /// A folder is polled instead of watched: during a start or on the
     /// preview's thread.
     LivePreview::Notice notice;
+    /// Now, for each build (an article dated later is held back); none:
+    /// nothing is held for its date.
+    std::function<std::chrono::sys_seconds()> clock;
   };
 
   /// Nothing runs until Start. Builds run in `workspace`.

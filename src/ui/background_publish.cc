@@ -6,6 +6,7 @@
 #include "publish/destination.h"
 #include "publish/open_remote.h"
 #include "workspace/file_helpers.h"
+#include "workspace/clock.h"
 
 namespace bm {
 
@@ -36,6 +37,7 @@ void BackgroundPublish::Work(const Workspace& workspace, const ProjectSettings& 
                              const std::optional<std::string>& index_template) {
   RunControl control;
   control.cancel = &cancel_;
+  control.now = SystemNow();
   run_ = CreateArticlesAndIndex(workspace, settings, article_template, index_template, control);
   if (!run_.completed()) return;
   const auto parsed = ParseDestination(settings.publishTo);

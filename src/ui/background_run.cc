@@ -1,4 +1,5 @@
 #include "ui/background_run.h"
+#include "workspace/clock.h"
 
 #include <utility>
 
@@ -15,6 +16,7 @@ BackgroundRun::BackgroundRun(const Workspace& workspace, ProjectSettings setting
         control.observer = this;
         control.cancel = &cancel_;
         control.full = full;
+        control.now = SystemNow();
         outcome_ = CreateArticlesAndIndex(workspace, settings, article_template, index_template,
                                           control);
         if (finished) finished();

@@ -27,6 +27,7 @@
 #include "window_services/text_codec.h"
 #include "window_services/window_units.h"
 #include "workspace/file_helpers.h"
+#include "workspace/clock.h"
 
 namespace bm {
 
@@ -71,6 +72,7 @@ void MainWindow::CreateLivePreview() {
 
   // Each build of the preview's own is shown once it is in.
   LivePreviewControl::Hooks hooks;
+  hooks.clock = SystemNow;
   hooks.built = [this](const SiteBuild& build) {
     QMetaObject::invokeMethod(
         this, [this, error = build.error] { LivePreviewBuilt(error); }, Qt::QueuedConnection);

@@ -27,11 +27,14 @@ struct Option {
 };
 // The one option that is a text: written only when not empty.
 constexpr std::string_view kPublishTo = "PublishTo";
+// The one option that is a number: written only when not 0.
+constexpr std::string_view kPageSize = "PageSize";
 
 constexpr Option kOptions[] = {
     {"KeepStalePages", &ProjectSettings::keepStalePages},
     {"NewestFirst", &ProjectSettings::newestFirst},
     {"FeedAndSitemap", &ProjectSettings::feedAndSitemap},
+    {"PublishFuture", &ProjectSettings::publishFuture},
 };
 
 // Every line; a line ends at CR LF, a lone CR or a lone LF, and the last one
@@ -235,6 +238,13 @@ std::variant<ProjectSettings, ProjectFileError> ReadLines(
                          "it out of the address");
       s.publishTo = value;
     }
+    if (name == kPageSize) {
+      const std::optional<long long> size = ParseNumber(value);
+      if (!size || *size < 0 || *size > kLargestPageSize)
+        return Bad(line, "PageSize must be a number from 0 to " + std::to_string(kLargestPageSize) +
+                             ", not \"" + std::string(value) + "\"");
+      s.pageSize = static_cast<int>(*size);
+    }
     for (const Option& option : kOptions) {
       if (name != option.name) continue;
       const std::optional<bool> on = ParseBoolean(value);
@@ -320,6 +330,12 @@ std::string FormatProjectFile(const ProjectSettings& settings, const TemplateNam
     if (!(settings.*option.member)) continue;
     file += option.name;
     file += "=True";
+    file += kCrLf;
+  }
+  if (settings.pageSize != 0) {
+    file += kPageSize;
+    file += "=";
+    file += std::to_string(settings.pageSize);
     file += kCrLf;
   }
   if (!settings.publishTo.empty()) {

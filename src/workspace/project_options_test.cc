@@ -27,8 +27,12 @@ TEST(ProjectOptionsTest, AnOptionOffByDefaultIsNotWritten) {
 
   settings.keepStalePages = true;
   settings.feedAndSitemap = true;
+  settings.publishFuture = true;
+  settings.pageSize = 10;
   const std::string file = FormatProjectFile(settings, names);
-  EXPECT_EQ(file, std::string(kFourteenLines) + "KeepStalePages=True\r\nFeedAndSitemap=True\r\n");
+  EXPECT_EQ(file, std::string(kFourteenLines) +
+                      "KeepStalePages=True\r\nFeedAndSitemap=True\r\nPublishFuture=True\r\n"
+                      "PageSize=10\r\n");
   const auto read = Parse(file);
   ASSERT_TRUE(std::holds_alternative<ProjectSettings>(read));
   EXPECT_EQ(std::get<ProjectSettings>(read), settings);
@@ -92,13 +96,22 @@ TEST(ProjectOptionsTest, ThePublishDestinationIsKeptWithoutAPassword) {
 }
 
 TEST(ProjectOptionsTest, AKnownOptionWithAnUnreadableValueIsRefusedNamingItsLine) {
-  const auto read =
-      Parse(std::string(kFourteenLines) + "NewestFirst=True\r\nKeepStalePages=maybe\r\n");
-  const auto* error = std::get_if<ProjectFileError>(&read);
-  ASSERT_NE(error, nullptr);
-  EXPECT_EQ(error->line, 16);
-  EXPECT_NE(error->reason.find("KeepStalePages"), std::string::npos);
-  EXPECT_NE(error->reason.find("\"maybe\""), std::string::npos);
+  for (const std::string_view bad : {"KeepStalePages=maybe", "PageSize=-1", "PageSize=ten",
+                                     "PageSize=100001"}) {
+    SCOPED_TRACE(bad);
+    const auto read =
+        Parse(std::string(kFourteenLines) + "NewestFirst=True\r\n" + std::string(bad) + "\r\n");
+    const auto* error = std::get_if<ProjectFileError>(&read);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->line, 16);
+    const std::string_view name = bad.substr(0, bad.find('='));
+    const std::string_view value = bad.substr(bad.find('=') + 1);
+    EXPECT_NE(error->reason.find(name), std::string::npos);
+    EXPECT_NE(error->reason.find("\"" + std::string(value) + "\""), std::string::npos);
+  }
+  const auto read = Parse(std::string(kFourteenLines) + "PageSize= 25 \r\n");
+  ASSERT_TRUE(std::holds_alternative<ProjectSettings>(read));
+  EXPECT_EQ(std::get<ProjectSettings>(read).pageSize, 25);
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ inline constexpr int kNamingJoined = 2;
 inline constexpr int kNamingCustomRow = 3;
 inline constexpr int kNamingCustomPrefix = -1;  // no row chosen: the text is the prefix
 
+/// The most entries a page of the index may be given (PageSize).
+inline constexpr int kLargestPageSize = 100000;
+
 /// Snippet length rows, in list order; row 0 means no snippets.
 inline constexpr std::array<std::string_view, 10> kSnippetCaptions = {
     "No Snippets",    "100 Characters", "200 Characters", "300 Characters", "400 Characters",
@@ -70,6 +73,10 @@ struct ProjectSettings {
   bool keepStalePages = false;  // KeepStalePages
   bool newestFirst = false;     // NewestFirst
   bool feedAndSitemap = false;  // FeedAndSitemap
+  bool publishFuture = false;   // PublishFuture: articles dated ahead are published now
+  /// PageSize: the index page (and each tag page) in pages of this many
+  /// entries; 0 gives one page of them all.
+  int pageSize = 0;
   /// Where the site is published (PublishTo): "sftp://user@host/path",
   /// "ftp://…", "ftps://…" or a folder; empty when it is not. Never holds
   /// a password.
