@@ -322,8 +322,9 @@ FrontMatterError ErrorAt(fy_node* node, FrontMatterError fallback, std::string m
 }
 
 // A value's form: none (no value, "~" or "null"), one text, or a list or
-// mapping.
-enum class Form { kNone, kText, kCollection, kLostAlias };
+// mapping; or an alias to no anchor, or a text the library gave that is no
+// UTF-8 (it should never give one, but a damaged value must not pass).
+enum class Form { kNone, kText, kCollection, kLostAlias, kNotUtf8 };
 struct Value {
   Form form = Form::kNone;
   fy_node* node = nullptr;      // as written: an alias stays one
@@ -351,6 +352,10 @@ Value ValueOf(fy_node* node) {
   std::size_t length = 0;
   const char* text = fy_node_get_scalar(node, &length);
   value.text = text != nullptr ? std::string_view(text, length) : std::string_view();
+  if (!IsValidUtf8(value.text)) {
+    value.form = Form::kNotUtf8;
+    return value;
+  }
   const bool plain = fy_node_get_style(node) == FYNS_PLAIN;
   const bool null = value.text.empty() || value.text == "~" || value.text == "null" ||
                     value.text == "Null" || value.text == "NULL";
@@ -392,7 +397,8 @@ class MappingReader {
  private:
   std::optional<FrontMatterError> ReadPair(fy_node* key_node, fy_node* value_node) {
     const Value key = ValueOf(key_node);
-    if (key.form == Form::kCollection || key.form == Form::kLostAlias)
+    if (std::optional<FrontMatterError> error = Unreadable(key)) return error;
+    if (key.form == Form::kCollection)
       return Error(key_node, "a key is a list or mapping, not a name");
     int known = 0;
     while (known < kKeyCount && kKeyNames[known] != key.text) ++known;
@@ -405,8 +411,7 @@ class MappingReader {
     seen_[known] = true;
     place_ = Error(key_node, "");  // an empty value has no place of its own
     const Value value = ValueOf(value_node);
-    if (value.form == Form::kLostAlias)
-      return Error(value_node, "not valid YAML: an alias names no anchor");
+    if (std::optional<FrontMatterError> error = Unreadable(value)) return error;
     if (value.form == Form::kNone) return std::nullopt;
     switch (static_cast<Key>(known)) {
       case Key::kTitle:
@@ -466,8 +471,7 @@ class MappingReader {
     void* iterator = nullptr;
     while (fy_node* item = fy_node_sequence_iterate(value.content, &iterator)) {
       const Value tag = ValueOf(item);
-      if (tag.form == Form::kLostAlias)
-        return Error(item, "not valid YAML: an alias names no anchor");
+      if (std::optional<FrontMatterError> error = Unreadable(tag)) return error;
       if (tag.form == Form::kCollection) return Error(item, "a tag is a list or mapping");
       if (tag.form == Form::kText) AddTag(tag.text);
     }
@@ -478,6 +482,15 @@ class MappingReader {
     std::string tag = InArticleEncoding(TrimBlanks(utf8));
     if (tag.empty() || !tags_seen_.insert(tag).second) return;
     out_->tags.push_back(std::move(tag));
+  }
+
+  // The error of a value that cannot be read at all, if it is one.
+  std::optional<FrontMatterError> Unreadable(const Value& value) const {
+    if (value.form == Form::kLostAlias)
+      return Error(value.node, "not valid YAML: an alias names no anchor");
+    if (value.form == Form::kNotUtf8)
+      return Error(value.node, "not valid YAML: a text the YAML library could not decode");
+    return std::nullopt;
   }
 
   std::string InArticleEncoding(std::string_view utf8) const {
@@ -505,6 +518,22 @@ FrontMatterError LibraryError(const fy_diag_error& error) {
                           "not valid YAML: " + reason};
 }
 
+// Where the byte `offset` of the block `utf8` is in the article: its line,
+// and its column in characters.
+FrontMatterError PlaceInBlock(std::string_view utf8, std::size_t offset) {
+  FrontMatterError place{kBlockFirstLine, 1, ""};
+  for (std::size_t i = 0; i < offset; ++i) {
+    const char c = utf8[i];
+    if (c == '\n' || (c == '\r' && (i + 1 >= utf8.size() || utf8[i + 1] != '\n'))) {
+      ++place.line;
+      place.column = 1;
+    } else if (c != '\r' && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++place.column;
+    }
+  }
+  return place;
+}
+
 FrontMatterResult ReadBlock(std::string_view article, const BlockPlace& place) {
   const std::string_view block = article.substr(place.begin, place.end - place.begin);
   if (block.size() > kFrontMatterMaxSize) {
@@ -514,7 +543,15 @@ FrontMatterResult ReadBlock(std::string_view article, const BlockPlace& place) {
   }
   const bool utf8 = IsValidUtf8(article);
   const std::string converted = utf8 ? std::string() : Cp1252ToUtf8(block);
-  const YamlBlock yaml(utf8 ? block : std::string_view(converted));
+  const std::string_view yaml_text = utf8 ? block : std::string_view(converted);
+  // YAML allows a byte-order mark only before a document, and libfyaml
+  // garbles the texts around one inside it.
+  if (const std::size_t mark = yaml_text.find(kUtf8Bom); mark != yaml_text.npos) {
+    FrontMatterError error = PlaceInBlock(yaml_text, mark);
+    error.message = "not valid YAML: a byte-order mark inside the front matter";
+    return error;
+  }
+  const YamlBlock yaml(yaml_text);
   if (!yaml.set_up()) return FrontMatterError{1, 1, "the front matter could not be read"};
   if (const fy_diag_error* error = yaml.FirstError()) return LibraryError(*error);
   if (yaml.second_document_line() >= 0) {

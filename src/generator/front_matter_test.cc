@@ -133,6 +133,8 @@ const Case kCases[] = {
      "4:1 not valid YAML: flow sequence without a closing bracket"},
     {"a mapping on a mapping's line", "---\ntitle: a: b\n---\n",
      "2:9 not valid YAML: invalid nested block mapping on the same line"},
+    {"a byte-order mark inside the block", "---\ntitle: T\ntags: 'a''\xEF\xBB\xBF'\n---\n",
+     "3:11 not valid YAML: a byte-order mark inside the front matter"},
     {"two documents", "---\ntitle: T\n...\nslug: s\n---\n", "4:1 not valid YAML: more than one document"},
 
     // Line ends: an error's line counts every kind.
