@@ -5,7 +5,7 @@
 # each one for FUZZ_SECONDS (default 60): `make fuzz FUZZ_SECONDS=300`.
 
 PACKAGES := cmake ninja-build g++ qt6-base-dev libgtest-dev libicu-dev libmicrohttpd-dev \
-            libcmark-dev libxml2-dev libxxhash-dev pkg-config dpkg-dev file desktop-file-utils appstream lintian \
+            libcmark-dev libxml2-dev libxxhash-dev libfyaml-dev pkg-config dpkg-dev file desktop-file-utils appstream lintian \
             shared-mime-info python3-feedparser libxml2-utils chromium python3-websocket
 # Publishing over SFTP, FTP and FTPS, and the servers its tests publish to.
 PACKAGES += libssh-dev openssh-server openssh-client libcurl4-openssl-dev python3-pyftpdlib \

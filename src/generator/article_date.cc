@@ -16,13 +16,6 @@ constexpr std::chrono::year_month_day kFirstDay{std::chrono::year{0}, std::chron
 constexpr std::chrono::year_month_day kLastDay{std::chrono::year{9999}, std::chrono::December,
                                                std::chrono::day{31}};
 
-// `time` within the years a four-digit year can show.
-ArticleTime Clamped(ArticleTime time) {
-  const ArticleTime first{sys_days(kFirstDay)};
-  const ArticleTime last = ArticleTime{sys_days(kLastDay)} + days{1} - seconds{1};
-  return std::clamp(time, first, last);
-}
-
 // The number `text` spells in decimal digits, or -1.
 int Digits(std::string_view text) {
   int value = 0;
@@ -41,6 +34,12 @@ void AppendNumber(std::string* out, int value, int width) {
 }
 
 }  // namespace
+
+ArticleTime WithinArticleYears(ArticleTime time) {
+  const ArticleTime first{sys_days(kFirstDay)};
+  const ArticleTime last = ArticleTime{sys_days(kLastDay)} + days{1} - seconds{1};
+  return std::clamp(time, first, last);
+}
 
 std::optional<sys_days> DateFromFileName(std::string_view name) {
   constexpr std::size_t kLength = 10;  // YYYY-MM-DD
@@ -63,11 +62,11 @@ ArticleTime ArticleDate(std::string_view file_name, std::int64_t modified) {
   if (const std::optional<sys_days> date = DateFromFileName(file_name)) return ArticleTime(*date);
   // Far beyond the clamp's years, but no overflow in seconds.
   constexpr std::int64_t kLimit = std::int64_t{1} << 40;
-  return Clamped(ArticleTime(seconds(std::clamp(modified, -kLimit, kLimit))));
+  return WithinArticleYears(ArticleTime(seconds(std::clamp(modified, -kLimit, kLimit))));
 }
 
 std::string DateText(ArticleTime time) {
-  const std::chrono::year_month_day date{std::chrono::floor<days>(Clamped(time))};
+  const std::chrono::year_month_day date{std::chrono::floor<days>(WithinArticleYears(time))};
   std::string text;
   AppendNumber(&text, static_cast<int>(date.year()), 4);
   text += '-';
@@ -78,7 +77,7 @@ std::string DateText(ArticleTime time) {
 }
 
 std::string Rfc3339Text(ArticleTime time) {
-  time = Clamped(time);
+  time = WithinArticleYears(time);
   const std::chrono::hh_mm_ss clock(time - std::chrono::floor<days>(time));
   std::string text = DateText(time);
   text += 'T';

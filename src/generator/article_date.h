@@ -15,6 +15,10 @@ namespace bm {
 /// A moment in UTC, to the second.
 using ArticleTime = std::chrono::sys_seconds;
 
+/// `time` within the years a four-digit year can show, 0000 to 9999: the
+/// first or last second of them when it falls outside.
+ArticleTime WithinArticleYears(ArticleTime time);
+
 /// The date a file name starts with: "YYYY-MM-DD" followed by "-", "_", a
 /// space, or the "." that starts the extension ("2026-12-13-walk.txt",
 /// "2026-12-13.md"). Nothing when the name starts otherwise or the date is
