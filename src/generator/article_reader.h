@@ -7,9 +7,12 @@
 #define BRINDLEMARK_GENERATOR_ARTICLE_READER_H_
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "generator/article.h"
+#include "generator/article_date.h"
 #include "generator/feed.h"
 #include "generator/run_outcome.h"
 
@@ -17,15 +20,25 @@ namespace bm {
 
 /// What a first look at an article gives the index and the page's name.
 struct ArticleHead {
-  ArticleTitle title;
+  ArticleTitle title;  // its nameTitle is the front matter's slug, when it has one
   bool windows1252 = false;  // a Markdown article that was not UTF-8
+  // What its front matter says, when it has one.
+  std::optional<ArticleTime> date;
+  bool draft = false;
+  std::vector<std::string> tags;
+  std::vector<std::string> unknownKeys;
+  /// When the first look answers kBadFrontMatter: "line L, column C: why".
+  std::string badFrontMatter;
 };
 
 class ArticleReader {
  public:
   virtual ~ArticleReader() = default;
 
-  /// Why `bytes` are no article (kNotText, kOneLine), or nothing.
+  /// Why `bytes` are no article (kNotText, kOneLine, kBadFrontMatter), or
+  /// nothing. An article may begin with front matter (front_matter.h):
+  /// what it says stands in for the title line, and the rest is read as
+  /// an article without it.
   virtual std::optional<NoteKind> Check(std::string_view bytes) const = 0;
 
   /// The first look: why `bytes` are no article, or their head.

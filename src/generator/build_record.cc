@@ -18,7 +18,7 @@ namespace {
 
 // The first bytes of every record; the digit is the format's version, so a
 // record an older or newer version wrote reads as no record.
-constexpr std::string_view kMagic = "brindlemark build record 4\n";
+constexpr std::string_view kMagic = "brindlemark build record 5\n";
 
 // Fields are written as fixed little-endian integers and length-prefixed
 // byte strings, so titles and snippets may hold any byte.
@@ -212,8 +212,15 @@ FileStamp ReadStamp(Reader& r) {
 
 // The smallest an article's fields can take (twelve numbers and five
 // bytes), and an output's.
-constexpr std::size_t kMinArticle = 8 * 12 + 5;
+constexpr std::size_t kMinArticle = 8 * 15 + 5;
 constexpr std::size_t kMinOutput = 8 * 6 + 1;
+
+// The bytes a list of texts takes beyond its count.
+std::size_t ListSize(const std::vector<std::string>& texts) {
+  std::size_t size = 0;
+  for (const std::string& text : texts) size += 8 + text.size();
+  return size;
+}
 
 // The bytes SerializeBuildRecord writes for `record`, counted first so the
 // record is written into one block of the right size.
@@ -221,8 +228,8 @@ std::size_t SerializedSize(const BuildRecord& record) {
   std::size_t size = kMagic.size() + 8 * 7 + record.inputFolder.size() + record.outputFolder.size();
   for (const RecordedArticle& a : record.articles)
     size += kMinArticle + a.file.size() + a.page.size() + a.pageBase.size() + a.title.size() +
-            a.nameTitle.size() +
-            (a.snippet ? a.snippet->size() : 0);
+            a.nameTitle.size() + a.skipReason.size() + ListSize(a.tags) +
+            ListSize(a.unknownKeys) + (a.snippet ? a.snippet->size() : 0);
   for (const RecordedOutput& o : record.outputs) size += kMinOutput + o.name.size();
   return size;
 }
@@ -292,7 +299,15 @@ class RecordPieces {
     w_.Bytes(a.snippet ? std::string_view(*a.snippet) : std::string_view());
     w_.I64(a.dateSeconds);
     w_.U8(a.windows1252 ? 1 : 0);
-    w_.U8(0);  // reserved
+    w_.U8((a.draft ? 1 : 0) | (a.ownDate ? 2 : 0));
+    w_.Bytes(a.skipReason);
+    WriteList(a.tags);
+    WriteList(a.unknownKeys);
+  }
+
+  void WriteList(const std::vector<std::string>& texts) {
+    w_.U64(texts.size());
+    for (const std::string& text : texts) w_.Bytes(text);
   }
 
   const BuildRecord& record_;
@@ -356,7 +371,7 @@ std::optional<BuildRecord> ReadRecord(Reader& r, RecordFields fields,
     a.identity.mtimeNs = r.I64();
     a.identity.inode = r.U64();
     const std::uint8_t outcome = r.U8();
-    if (outcome > static_cast<std::uint8_t>(RecordedArticle::Outcome::kSkipped)) return std::nullopt;
+    if (outcome > static_cast<std::uint8_t>(RecordedArticle::Outcome::kHeld)) return std::nullopt;
     a.outcome = static_cast<RecordedArticle::Outcome>(outcome);
     const std::uint8_t skip = r.U8();
     if (skip > static_cast<std::uint8_t>(kLastNoteKind)) return std::nullopt;
@@ -375,7 +390,16 @@ std::optional<BuildRecord> ReadRecord(Reader& r, RecordFields fields,
     }
     a.dateSeconds = r.I64();
     a.windows1252 = r.U8() != 0;
-    r.U8();
+    const std::uint8_t flags = r.U8();
+    a.draft = (flags & 1) != 0;
+    a.ownDate = (flags & 2) != 0;
+    bytes(&a.skipReason);
+    for (std::vector<std::string>* list : {&a.tags, &a.unknownKeys}) {
+      const std::uint64_t texts = r.Count(8);
+      if (others) list->resize(texts);
+      for (std::uint64_t t = 0; t < texts && r.ok(); ++t)
+        bytes(others ? &(*list)[t] : nullptr);
+    }
     if (others)
       record.articles.push_back(std::move(a));
     else

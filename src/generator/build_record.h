@@ -47,13 +47,20 @@ struct RecordedArticle {
     kPage,     // its page was written (or left alone, unchanged)
     kLost,     // no page and no entry (a run gives every article a page now)
     kSkipped,  // not an article (one line, not text, no name a file can have...)
+    kHeld,     // no page yet: a draft, or dated after the run's now (dateSeconds)
   };
 
   std::string file;  // its name in the input folder
   FileIdentity identity;
   Outcome outcome = Outcome::kPage;
-  /// For kSkipped, the kind of note that said why.
+  /// For kSkipped, the kind of note that said why, and for front matter
+  /// that could not be read, where and why ("line 3, column 7: ...").
   NoteKind skipKind = NoteKind::kOneLine;
+  std::string skipReason;
+  /// For kHeld: a draft, rather than an article dated ahead.
+  bool draft = false;
+  /// dateSeconds is the date its front matter gives, not the file's.
+  bool ownDate = false;
   std::string page;  // the name of its page (kPage, kLost)
   /// The name its title gives, when its page has another: that name was
   /// taken when the page was named. The page keeps its name as long as the
@@ -65,6 +72,10 @@ struct RecordedArticle {
   std::optional<std::string> snippet;
   std::int64_t dateSeconds = 0;  // the article's date, seconds since 1970, UTC
   bool windows1252 = false;      // the title and body were not UTF-8
+  /// Its tags, as its front matter spells them, each once.
+  std::vector<std::string> tags;
+  /// The keys of its front matter that mean nothing to the run.
+  std::vector<std::string> unknownKeys;
 
   bool operator==(const RecordedArticle&) const = default;
 };

@@ -28,6 +28,8 @@ BuildRecord Sample() {
   page.snippet = "First words . . .";
   page.dateSeconds = 1765584000;
   page.windows1252 = true;
+  page.tags = {"Walks", std::string("a\0b", 3)};
+  page.unknownKeys = {"author"};
   RecordedArticle lost = page;
   lost.file = "canal walk 2.txt";
   lost.outcome = RecordedArticle::Outcome::kLost;
@@ -36,7 +38,16 @@ BuildRecord Sample() {
   skipped.file = "one line.txt";
   skipped.outcome = RecordedArticle::Outcome::kSkipped;
   skipped.skipKind = NoteKind::kNotText;
-  record.articles = {page, lost, skipped};
+  RecordedArticle unreadable = skipped;
+  unreadable.file = "bad front.md";
+  unreadable.skipKind = NoteKind::kBadFrontMatter;
+  unreadable.skipReason = "line 3, column 7: draft is neither true nor false";
+  RecordedArticle draft = page;
+  draft.file = "draft.md";
+  draft.outcome = RecordedArticle::Outcome::kHeld;
+  draft.draft = true;
+  draft.ownDate = true;
+  record.articles = {page, lost, skipped, unreadable, draft};
   record.outputs = {{"index.html", {777, 1}, StaleRule::kNever},
                     {"feed.xml", {0, 0}, StaleRule::kSiteFile},
                     {"kept.html", {5, 6}, StaleRule::kPage},
@@ -65,7 +76,7 @@ TEST(BuildRecordTest, AnythingButAWholeRecordIsNoRecord) {
   }
   // Another format version, and bytes that were never a record.
   std::string other = bytes;
-  other.replace(other.find(" 4\n"), 3, " 5\n");
+  other.replace(other.find(" 5\n"), 3, " 4\n");
   EXPECT_FALSE(ParseBuildRecord(other));
   EXPECT_FALSE(ParseBuildRecord("KeepStalePages=True\r\n"));
 }

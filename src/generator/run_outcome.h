@@ -64,9 +64,16 @@ enum class NoteKind {
   kCopyRemoved,        // `path` was the copy of a file the site no longer has; removed
   kBrokenLink,         // `path` (a page, or a template) links to `page`, which names nothing
                        // in the output folder
+  kBadFrontMatter,     // its front matter could not be read (reason: "line L, column C:
+                       // why"); passed over
+  kUnknownKey,         // its front matter names the key `page`, which means nothing here;
+                       // noted once per key and run
+  kDraft,              // a draft: not published
+  kHeldUntil,          // dated `page` (YYYY-MM-DD), after now: not published until then
+  kWithdrawnPageRemoved,  // `path` was the page of an article held back now; removed
 };
 /// The last kind there is, for readers of stored kinds.
-inline constexpr NoteKind kLastNoteKind = NoteKind::kBrokenLink;
+inline constexpr NoteKind kLastNoteKind = NoteKind::kWithdrawnPageRemoved;
 
 /// A file the run passed over, or something else it noticed on the way.
 struct RunNote {

@@ -54,6 +54,11 @@ ArticleTime DateOf(std::string_view file, const FileIdentity& identity) {
   return ArticleDate(file, seconds);
 }
 
+ArticleTime DateOf(const RecordedArticle& a, const FileIdentity& identity) {
+  if (a.ownDate) return ArticleTime(std::chrono::seconds(a.dateSeconds));
+  return DateOf(a.file, identity);
+}
+
 bool SameFolder(FileSystem& fs, const std::string& a, const std::string& b) {
   if (LexicallyNormal(a) == LexicallyNormal(b)) return true;
   const FileInfo x = fs.Stat(a), y = fs.Stat(b);

@@ -43,6 +43,9 @@ inline FileStamp StampOf(const FileInfo& info) { return {info.size, info.mtimeNs
 
 /// An article's date: from its file name, or its file's modification time.
 ArticleTime DateOf(std::string_view file, const FileIdentity& identity);
+/// The date of `a` as the version `identity` of its file: its front
+/// matter's, when it gives one, else DateOf's.
+ArticleTime DateOf(const RecordedArticle& a, const FileIdentity& identity);
 
 /// Whether two spellings name one folder: the same file on the disk, or the
 /// same path once "." and ".." are taken out.

@@ -266,7 +266,7 @@ void SiteRun::FindChangedArticles() {
     RecordedArticle& a = Entry(i);
     const int r = seen.empty() ? -1 : in_record_[At(i)];
     RecordedArticle* entry = r < 0 ? nullptr : in_order_ ? &a : &recorded_[At(r)];
-    if (entry && seen[At(i)] == entry->identity) {
+    if (entry && seen[At(i)] == entry->identity && !DueNow(*entry)) {
       if (entry != &a) a = std::move(*entry);
       State(i).standing = a.outcome;
       continue;
@@ -290,6 +290,14 @@ void SiteRun::FindChangedArticles() {
     snippets_ahead_ = std::async(std::launch::async, [this] {
       return LoadRecordSnippets(fs_, record_path_, record_check_);
     });
+}
+
+bool SiteRun::HeldForItsDate(const RecordedArticle& a) const {
+  return !settings_.publishFuture && ArticleTime(std::chrono::seconds(a.dateSeconds)) > control_.now;
+}
+
+bool SiteRun::DueNow(const RecordedArticle& a) const {
+  return a.outcome == Outcome::kHeld && !a.draft && !HeldForItsDate(a);
 }
 
 const RecordedArticle* SiteRun::Before(int i) const {
@@ -344,14 +352,22 @@ bool SiteRun::ReadArticleHeads() {
     if (read.skipped) {
       State(i).standing = Outcome::kSkipped;
       a.skipKind = *read.skipped;
+      a.skipReason = std::move(read.head.badFrontMatter);
       if (!read.error.reason.empty()) unreadable_[i] = std::move(read.error);
       continue;
     }
-    State(i).standing = Outcome::kPage;
     a.title = std::move(read.head.title.title);
     a.nameTitle = std::move(read.head.title.nameTitle);
     if (a.nameTitle == a.title) a.nameTitle.clear();
     a.windows1252 = read.head.windows1252;
+    a.tags = std::move(read.head.tags);
+    a.unknownKeys = std::move(read.head.unknownKeys);
+    a.ownDate = read.head.date.has_value();
+    a.dateSeconds = (a.ownDate ? *read.head.date : DateOf(a.file, a.identity))
+                        .time_since_epoch()
+                        .count();
+    a.draft = read.head.draft;
+    State(i).standing = a.draft || HeldForItsDate(a) ? Outcome::kHeld : Outcome::kPage;
   }
   if (!to_read_.empty()) site_as_recorded_.reset();
   std::vector<int>().swap(to_read_);
@@ -366,11 +382,29 @@ void SiteRun::ClaimNames() {
   PageClaims claims;
   std::vector<std::pair<int, int>> to_name;  // the article, its number in the naming
   std::string raw, name;  // rooms kept from article to article
+  std::unordered_set<std::string> unknown_keys;  // each noted once
   int named = 0;
   for (int i = 0; i < count_; ++i) {
     RecordedArticle& now = Entry(i);
     if (State(i).standing == Outcome::kSkipped) {
-      Note(i, {now.skipKind, PathOf(now), {}, {}, std::move(unreadable_[i].reason)});
+      Note(i, {now.skipKind, PathOf(now), {}, {},
+               now.skipKind == NoteKind::kBadFrontMatter ? now.skipReason
+                                                         : std::move(unreadable_[i].reason)});
+      continue;
+    }
+    for (const std::string& key : now.unknownKeys)
+      if (unknown_keys.insert(key).second) Note(i, {NoteKind::kUnknownKey, PathOf(now), key});
+    if (State(i).standing == Outcome::kHeld) {
+      // No page, no entry, no tag: a page it had is taken down.
+      const RecordedArticle* before = Before(i);
+      if (before && before->outcome == Outcome::kPage) withdrawn_.insert(before->page);
+      now.page.clear();
+      now.pageBase.clear();
+      if (now.draft)
+        Note(i, {NoteKind::kDraft, PathOf(now)});
+      else
+        Note(i, {NoteKind::kHeldUntil, PathOf(now),
+                 DateText(ArticleTime(std::chrono::seconds(now.dateSeconds)))});
       continue;
     }
     if (now.windows1252 && IsMarkdownFileName(now.file))

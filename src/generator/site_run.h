@@ -107,6 +107,11 @@ class SiteRun {
   void FindMovedPages(const PageClaims& claims,
                       const std::vector<std::pair<int, std::string>>& renamed);
   bool KeepUnreadable(int i, const FileError& error);
+  // An article dated after the run's now, which waits for its day unless
+  // the project publishes future posts.
+  bool HeldForItsDate(const RecordedArticle& a) const;
+  // An article held back for its date whose day has come: read again.
+  bool DueNow(const RecordedArticle& a) const;
   // The article's entry of the last record, whatever this run makes of it.
   const RecordedArticle* Before(int i) const;
   bool Stop(RunStatus status, std::string subject = {}, FileError error = {});
@@ -157,6 +162,9 @@ class SiteRun {
   std::vector<int> standing_;  // pages that may stand as the last run left them
   std::vector<int> listed_;    // the articles with a page, in the order written
   std::vector<std::pair<std::string, std::string>> moved_;  // old name, new page
+  // The pages of articles that had one and are held back now: removed
+  // even where stale pages are kept.
+  std::unordered_set<std::string> withdrawn_;
 
   // What the last run left.
   bool trusted_ = false;  // the record's pages were made as this run makes them

@@ -47,7 +47,7 @@ DuePage MakeAndWritePage(FileSystem& fs, const ArticleStyle& style, const Record
   page.skipped = ReadArticleAgain(fs, path, a.identity, &read, &page.error, std::move(open));
   if (page.skipped) return page;
   page.identity = read.identity;
-  const std::string date = DateText(DateOf(a.file, page.identity));
+  const std::string date = DateText(DateOf(a, page.identity));
   MadePage made;
   page.skipped = ReaderFor(a.file).Page(style, read.bytes, a.title, read.identity != a.identity,
                                         date, &made);
@@ -173,7 +173,7 @@ bool SiteRun::WritePages() {
       for (const std::string& address : page.links) CheckLink(i, writer_->PathOf(a.page), address);
     }
     if (State(i).standing == Outcome::kPage) {
-      a.dateSeconds = DateOf(a.file, a.identity).time_since_epoch().count();
+      a.dateSeconds = DateOf(a, a.identity).time_since_epoch().count();
       listed_.push_back(i);
       ++outcome_.pagesWritten;
       if (!State(i).due) ++outcome_.pagesUpToDate;
@@ -216,12 +216,16 @@ void SiteRun::SweepStale() {
     // Kept, and still the program's own: a redirect until a page takes its
     // name, a stale page until stale pages are no longer kept, and a feed
     // while the option is on (the home page URL is only wrong for now).
-    if (rule == StaleRule::kRedirect || (rule == StaleRule::kPage && settings_.keepStalePages) ||
-        (rule == StaleRule::kSiteFile && settings_.feedAndSitemap && !address_)) {
+    // A page whose article is held back now (a draft) is never kept.
+    const bool withdrawn = !withdrawn_.empty() && withdrawn_.contains(std::string(name));
+    if (!withdrawn && (rule == StaleRule::kRedirect ||
+                       (rule == StaleRule::kPage && settings_.keepStalePages) ||
+                       (rule == StaleRule::kSiteFile && settings_.feedAndSitemap && !address_))) {
       kept.push_back({std::string(name), previous_.Stamp(p), rule});
     } else if (fs_.RemoveFile(path, nullptr)) {
       Note(count_, {rule == StaleRule::kSiteFile ? NoteKind::kSiteFileRemoved
                     : rule == StaleRule::kCopy   ? NoteKind::kCopyRemoved
+                    : withdrawn                  ? NoteKind::kWithdrawnPageRemoved
                                                  : NoteKind::kStalePageRemoved,
                     path});
       writer_->CountRemoved();

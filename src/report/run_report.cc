@@ -159,6 +159,17 @@ std::string NoteText(const RunNote& note) {
       return "was the copy of a file the site no longer has; it was removed";
     case NoteKind::kBrokenLink:
       return "links to \"" + note.page + "\", which is not in the output folder";
+    case NoteKind::kBadFrontMatter:
+      return "has front matter that could not be read (" + note.reason + "), so it was passed over";
+    case NoteKind::kUnknownKey:
+      return "names \"" + note.page + "\" in its front matter, which no article key is; it was "
+             "passed over";
+    case NoteKind::kDraft:
+      return "is not published: draft";
+    case NoteKind::kHeldUntil:
+      return "is not published until " + note.page + ", its date";
+    case NoteKind::kWithdrawnPageRemoved:
+      return "was the page of an article that is not published now; it was removed";
   }
   return "was noted for an unknown reason";
 }
