@@ -87,9 +87,9 @@ std::string WithLineBreaks(std::string_view body) {
 
 std::array<Placeholder, kArticlePagePlaceholders.size()> ArticlePagePairs(
     const ArticleStyle& style, std::string_view date, std::string_view title,
-    std::string_view body, std::string_view keyword) {
-  return Paired(kArticlePagePlaceholders, {date, style.feedUrl, title, body, keyword, style.url,
-                                           style.color, style.indexName});
+    std::string_view body, std::string_view keyword, std::string_view tags) {
+  return Paired(kArticlePagePlaceholders, {date, style.feedUrl, tags, title, body, keyword,
+                                           style.url, style.color, style.indexName});
 }
 
 std::optional<NoteKind> ReadArticle(FileSystem& fs, const std::string& path, ArticleBytes* read,
@@ -167,7 +167,8 @@ ArticleTitle TitleOf(const ArticleStyle& style, std::string_view raw_title) {
   return title;
 }
 
-MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::string_view date) {
+MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::string_view date,
+                  std::string_view tags) {
   MadePage made;
   // The page in its template's encoding, the index entry in the index's.
   std::string converted_title, converted_body;
@@ -179,7 +180,7 @@ MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::st
   const std::string_view body = body_buffer;
   const std::string keyword = LowerText(title);
   AppendFilledPlaceholders(style.articleTemplate,
-                           ArticlePagePairs(style, date, title, body, keyword), &made.page,
+                           ArticlePagePairs(style, date, title, body, keyword, tags), &made.page,
                            kCrLf.size());
   made.page += kCrLf;
   if (MayHoldLinks(body)) made.links = LinkAddresses(body);

@@ -93,7 +93,9 @@ struct MadePage {
   std::vector<std::string> links;
 };
 /// `date` is the article's date as "%ARTICLEDATE%" shows it (YYYY-MM-DD).
-MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::string_view date);
+/// `tags` is "%TAGS%" (TagLinks).
+MadePage MakePage(const ArticleStyle& style, const ArticleText& article, std::string_view date,
+                  std::string_view tags = {});
 
 /// A text article's body as its page shows it: "<br>" before each CR LF.
 std::string WithLineBreaks(std::string_view body);
@@ -104,7 +106,7 @@ std::string WithLineBreaks(std::string_view body);
 /// lower case.
 std::array<Placeholder, kArticlePagePlaceholders.size()> ArticlePagePairs(
     const ArticleStyle& style, std::string_view date, std::string_view title,
-    std::string_view body, std::string_view keyword);
+    std::string_view body, std::string_view keyword, std::string_view tags);
 
 }  // namespace bm
 

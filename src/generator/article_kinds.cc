@@ -92,13 +92,13 @@ MarkdownText SplitMarkdownFile(std::string_view bytes) {
 }
 
 MadePage MakeMarkdownPage(const ArticleStyle& style, const MarkdownArticle& article,
-                          std::string_view date) {
+                          std::string_view date, std::string_view tags) {
   MadePage made;
   // Title and body are UTF-8, which every page takes as they are.
   const std::string body = RenderMarkdown(article.body);
   const std::string keyword = LowerText(article.title);
   made.page = FillPlaceholders(style.articleTemplate,
-                               ArticlePagePairs(style, date, article.title, body, keyword));
+                               ArticlePagePairs(style, date, article.title, body, keyword, tags));
   made.page += kCrLf;
   if (MayHoldLinks(body)) made.links = LinkAddresses(body);
   if (style.cutLength > 0) made.snippet = MarkdownSnippet(body, style.cutLength);

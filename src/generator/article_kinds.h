@@ -62,7 +62,7 @@ MarkdownText SplitMarkdownFile(std::string_view bytes);
 /// CommonMark goes into "%ARTICLETEXT%", the title, its lower case and the
 /// rest are filled in as for a text article. `date` is "%ARTICLEDATE%".
 MadePage MakeMarkdownPage(const ArticleStyle& style, const MarkdownArticle& article,
-                          std::string_view date);
+                          std::string_view date, std::string_view tags = {});
 
 /// `fingerprint` (StyleFingerprint) joined with the version of the
 /// Markdown renderer, so a renderer that renders otherwise makes every page

@@ -20,7 +20,7 @@ namespace {
 std::string FilledBody(const ArticleStyle& style, std::string_view date, std::string_view title,
                        std::string_view body) {
   return FillPlaceholders(kArticleTextPlaceholder,
-                          ArticlePagePairs(style, date, title, body, LowerText(title)));
+                          ArticlePagePairs(style, date, title, body, LowerText(title), {}));
 }
 
 // An article's bytes with its front matter taken off: the text that is
@@ -109,13 +109,13 @@ class TextArticleReader final : public ArticleReader {
 
   std::optional<NoteKind> Page(const ArticleStyle& style, std::string_view bytes,
                                std::string_view title, bool changed, std::string_view date,
-                               MadePage* made) const override {
+                               std::string_view tags, MadePage* made) const override {
     const Unwrapped u = Unwrap(bytes);
     if (u.error) return NoteKind::kChangedWhileRead;
     const ArticleText text = SplitArticle(u.text);
     if (text.skipped || (changed && TitleOf(style, text.title).title != title))
       return NoteKind::kChangedWhileRead;
-    *made = MakePage(style, text, date);
+    *made = MakePage(style, text, date, tags);
     if (std::optional<std::string> snippet = SummarySnippet(style, u, false))
       made->snippet = std::move(snippet);
     return std::nullopt;
@@ -162,14 +162,14 @@ class MarkdownArticleReader final : public ArticleReader {
 
   std::optional<NoteKind> Page(const ArticleStyle& style, std::string_view bytes,
                                std::string_view title, bool /*changed*/, std::string_view date,
-                               MadePage* made) const override {
+                               std::string_view tags, MadePage* made) const override {
     // Comparing the title costs nothing beside the split, so it is always
     // done. The title is UTF-8, as the index shows it in any encoding.
     const Unwrapped u = Unwrap(bytes);
     if (u.error) return NoteKind::kChangedWhileRead;
     const MarkdownText text = SplitMarkdownFile(u.text);
     if (text.skipped || text.article.title != title) return NoteKind::kChangedWhileRead;
-    *made = MakeMarkdownPage(style, text.article, date);
+    *made = MakeMarkdownPage(style, text.article, date, tags);
     if (std::optional<std::string> snippet = SummarySnippet(style, u, true))
       made->snippet = std::move(snippet);
     return std::nullopt;

@@ -49,10 +49,11 @@ class ArticleReader {
   /// title `title`. When `changed` (the bytes are another version than the
   /// first look's), kChangedWhileRead if they no longer give that title or
   /// no article at all: its page name may be another by now. `date` is
-  /// "%ARTICLEDATE%".
+  /// "%ARTICLEDATE%" and `tags` "%TAGS%".
   virtual std::optional<NoteKind> Page(const ArticleStyle& style, std::string_view bytes,
                                        std::string_view title, bool changed,
-                                       std::string_view date, MadePage* made) const = 0;
+                                       std::string_view date, std::string_view tags,
+                                       MadePage* made) const = 0;
 
   /// A feed entry's title, body and snippet (when `style` cuts snippets),
   /// and whether they are Windows-1252; false, with *entry untouched, when

@@ -411,7 +411,7 @@ std::optional<BuildRecord> ReadRecord(Reader& r, RecordFields fields,
     o.name = r.Bytes();
     o.stamp = ReadStamp(r);
     const std::uint8_t rule = r.U8();
-    if (rule > static_cast<std::uint8_t>(StaleRule::kCopy) ||
+    if (rule > static_cast<std::uint8_t>(StaleRule::kListPage) ||
         rule == static_cast<std::uint8_t>(StaleRule::kBegun))
       return std::nullopt;
     o.rule = static_cast<StaleRule>(rule);

@@ -8,6 +8,8 @@
 
 #include "generator/build_record.h"
 #include "generator/generator.h"
+#include "tests/temp_dir.h"
+#include "tests/tool_run.h"
 #include "workspace/memory_file_system.h"
 
 namespace bm {
@@ -163,6 +165,86 @@ TEST_F(FrontMatterRunTest, APublishedPageThatBecomesADraftIsTakenDownEvenWhenSta
   fs_.AddFile("/app/in/post.txt", "---\ndraft: no\n---\nPost\r\nrewritten");
   ASSERT_TRUE(Run().completed());
   EXPECT_NE(Output().at("post.html").find("rewritten"), std::string::npos);
+}
+
+TEST_F(FrontMatterRunTest, EachTagHasAPageAndAFeedListingExactlyItsArticles) {
+  fs_.AddFile("/app/IndexTemplates/index.html",
+              "<title>%INDEXTITLE%</title><ul>%INDEXCONTENTS%</ul>");
+  fs_.AddFile("/app/ArticleTemplates/page.html", "<h1>%ARTICLETITLE%</h1><p>%TAGS%</p>");
+  settings_.feedAndSitemap = true;
+  settings_.homePageUrl = "https://example.org/blog/index.html";
+  fs_.AddFile("/app/in/2026-01-01-a.txt", "---\ntags: [Walks, rivers]\n---\nA\r\nbody a");
+  fs_.AddFile("/app/in/2026-01-02-b.txt", "---\ntags: walks\n---\nB\r\nbody b");
+  fs_.AddFile("/app/in/2026-01-03-c.md", "---\ntags: [Rivers, Caf\xc3\xa9]\n---\nC\n\nbody c");
+  fs_.AddFile("/app/in/2026-01-04-d.txt", "---\ntags: [Walks, Secret]\ndraft: true\n---\nD\r\nd");
+  fs_.AddFile("/app/in/2026-01-05-e.txt", "E\r\nno tags");
+  ASSERT_TRUE(Run().completed());
+  Files out = Output();
+
+  // A tag's page lists its articles, linked from the tags folder, under
+  // its first spelling; tags that give one name are one tag.
+  const auto listed = [&](const std::string& page) {
+    std::vector<std::string> links;
+    const std::string& bytes = out.at(page);
+    for (std::size_t at = bytes.find("href=\""); at != std::string::npos;
+         at = bytes.find("href=\"", at + 1))
+      links.push_back(bytes.substr(at + 6, bytes.find('"', at + 6) - at - 6));
+    return links;
+  };
+  ASSERT_TRUE(out.contains("tags/walks.html")) << ::testing::PrintToString(out);
+  EXPECT_EQ(listed("tags/walks.html"), (std::vector<std::string>{"../a.html", "../b.html"}));
+  EXPECT_TRUE(out.at("tags/walks.html").starts_with("<title>Walks</title>"));
+  EXPECT_EQ(listed("tags/rivers.html"), (std::vector<std::string>{"../a.html", "../c.html"}));
+  EXPECT_TRUE(out.at("tags/cafe.html").starts_with("<title>Caf\xc3\xa9</title>"));
+  EXPECT_FALSE(out.contains("tags/secret.html"));
+  for (const auto& [name, bytes] : out) EXPECT_EQ(bytes.find("Secret"), std::string::npos) << name;
+  // The page of all tags, with their counts; the index page's title is the
+  // site's.
+  EXPECT_NE(out.at("tags/index.html").find(">Walks (2)</a>"), std::string::npos)
+      << out.at("tags/index.html");
+  EXPECT_TRUE(out.at("index.html").starts_with("<title>example.org</title>"));
+  // %TAGS% links an article's page to its tags' pages.
+  EXPECT_NE(out.at("a.html").find("<p><a href=\"tags/walks.html\" rel=\"tag\">Walks</a>, "
+                                   "<a href=\"tags/rivers.html\" rel=\"tag\">rivers</a></p>"),
+            std::string::npos)
+      << out.at("a.html");
+  EXPECT_NE(out.at("e.html").find("<p></p>"), std::string::npos);
+
+  // Each tag's feed reads without complaint and holds its articles.
+  const std::string python = testing::PythonWithFeedparser();
+  if (!python.empty()) {
+    testing::TempDir dir;
+    for (const std::string tag : {"walks", "rivers", "cafe"}) {
+      ASSERT_TRUE(out.contains("tags/" + tag + ".xml")) << tag;
+      dir.Write(tag + ".xml", out.at("tags/" + tag + ".xml"));
+      const testing::ToolResult read = testing::RunTool(
+          python + " -c 'import sys, feedparser; f = feedparser.parse(sys.argv[1]); "
+                   "assert not f.bozo, f.bozo_exception; "
+                   "print(\" \".join(sorted(e.link for e in f.entries)))' " +
+          testing::ShellQuoted(dir / (tag + ".xml")));
+      EXPECT_EQ(read.exitCode, 0) << read.output;
+      const std::string want = tag == "walks"    ? "https://example.org/blog/a.html "
+                                                   "https://example.org/blog/b.html\n"
+                               : tag == "rivers" ? "https://example.org/blog/a.html "
+                                                   "https://example.org/blog/c.html\n"
+                                                 : "https://example.org/blog/c.html\n";
+      EXPECT_EQ(read.output, want) << tag;
+    }
+  }
+
+  // Retagging one article rewrites its page and the pages of the tags it
+  // left and joined; a tag left with no article goes.
+  fs_.AddFile("/app/in/2026-01-03-c.md", "---\ntags: [walks]\n---\nC\n\nbody c");
+  const RunOutcome retagged = Run();
+  ASSERT_TRUE(retagged.completed());
+  const Files after = Output();
+  EXPECT_FALSE(after.contains("tags/cafe.html"));
+  EXPECT_FALSE(after.contains("tags/cafe.xml"));
+  EXPECT_EQ(NotesOf(retagged, NoteKind::kListPageRemoved).size(), 2u);
+  out = after;
+  EXPECT_EQ(listed("tags/walks.html"),
+            (std::vector<std::string>{"../a.html", "../b.html", "../c.html"}));
+  EXPECT_EQ(listed("tags/rivers.html"), (std::vector<std::string>{"../a.html"}));
 }
 
 }  // namespace

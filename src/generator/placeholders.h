@@ -22,6 +22,8 @@ inline constexpr std::string_view kIndexFileNamePlaceholder = "%INDEXFILENAME%";
 inline constexpr std::string_view kIndexContentsPlaceholder = "%INDEXCONTENTS%";
 inline constexpr std::string_view kArticleDatePlaceholder = "%ARTICLEDATE%";
 inline constexpr std::string_view kFeedUrlPlaceholder = "%FEEDURL%";
+inline constexpr std::string_view kTagsPlaceholder = "%TAGS%";
+inline constexpr std::string_view kIndexTitlePlaceholder = "%INDEXTITLE%";
 
 /// The placeholders each kind of page fills, in the order of their steps.
 /// The run fills these and no others; the template editor marks a template's
@@ -29,13 +31,16 @@ inline constexpr std::string_view kFeedUrlPlaceholder = "%FEEDURL%";
 /// come first, before any value is in the page: no title or body can bring
 /// them in, and a template without them gives the page it gave before they
 /// existed.
-inline constexpr std::array<std::string_view, 8> kArticlePagePlaceholders = {
-    kArticleDatePlaceholder,  kFeedUrlPlaceholder,        kArticleTitlePlaceholder,
-    kArticleTextPlaceholder,  kArticleKeywordPlaceholder, kUrlPlaceholder,
-    kBgColorPlaceholder,      kIndexFileNamePlaceholder,
+inline constexpr std::array<std::string_view, 9> kArticlePagePlaceholders = {
+    kArticleDatePlaceholder,    kFeedUrlPlaceholder, kTagsPlaceholder,
+    kArticleTitlePlaceholder,   kArticleTextPlaceholder, kArticleKeywordPlaceholder,
+    kUrlPlaceholder,            kBgColorPlaceholder, kIndexFileNamePlaceholder,
 };
-inline constexpr std::array<std::string_view, 4> kIndexPagePlaceholders = {
-    kFeedUrlPlaceholder, kIndexContentsPlaceholder, kUrlPlaceholder, kBgColorPlaceholder,
+/// "%INDEXTITLE%" goes in first of all: the tag's name on a tag page, the
+/// site's title on the index page.
+inline constexpr std::array<std::string_view, 5> kIndexPagePlaceholders = {
+    kIndexTitlePlaceholder, kFeedUrlPlaceholder, kIndexContentsPlaceholder, kUrlPlaceholder,
+    kBgColorPlaceholder,
 };
 
 /// The placeholders a page made from a template of `kind` has filled.

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "generator/feed.h"
 #include "generator/index_list.h"
+#include "generator/page_encoding.h"
+#include "generator/placeholders.h"
 #include "generator/run_support.h"
 #include "generator/site_address.h"
 #include "generator/site_files.h"
 #include "generator/site_output.h"
+#include "generator/tags.h"
 #include "generator/xml_text.h"
+#include "workspace/app_location.h"
 #include "workspace/path.h"
 
 namespace bm {
@@ -61,6 +66,36 @@ std::string RedirectPage(std::string_view page_name) {
 
 namespace {
 
+// The index template with "%INDEXTITLE%" filled: first, before any other
+// value is in it.
+std::string WithIndexTitle(std::string_view index_template, std::string_view title) {
+  const Placeholder pairs[] = {{kIndexTitlePlaceholder, title}};
+  return FillPlaceholders(index_template, pairs);
+}
+
+// The site's title: the index template's own <title>, when it is plain
+// text, else the home page URL's host.
+std::string SiteTitle(const SiteContents& site) {
+  const std::optional<std::string> title = HtmlTitle(site.indexTemplate);
+  if (title && title->find('%') == std::string::npos) return *title;
+  return UrlHost(site.settings.homePageUrl);
+}
+
+// The articles listed, in the order the index lists them: as they were
+// written, or newest first (on the same date, by file name).
+std::vector<int> InIndexOrder(const SiteContents& site) {
+  std::vector<int> order = site.listed;
+  if (site.settings.newestFirst) {
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+      const RecordedArticle& a = site.articles[At(x)];
+      const RecordedArticle& b = site.articles[At(y)];
+      return NewerFirst(ArticleTime(std::chrono::seconds(a.dateSeconds)), a.file,
+                        ArticleTime(std::chrono::seconds(b.dateSeconds)), b.file);
+    });
+  }
+  return order;
+}
+
 // The index page: every article page listed through the index template.
 // Its name is the site's own, so an article that gives it has no page.
 class IndexPageOutput final : public SiteOutput {
@@ -75,7 +110,8 @@ class IndexPageOutput final : public SiteOutput {
     const ProjectSettings& settings = site.settings;
     IndexList index(settings.singleSpaced);
     AddEntries(site, &index);
-    const IndexPage page(site.indexTemplate, index, settings.alphabetize != 0,
+    const std::string index_template = WithIndexTitle(site.indexTemplate, SiteTitle(site));
+    const IndexPage page(index_template, index, settings.alphabetize != 0,
                          settings.homePageUrl, site.style.color, site.feedUrl);
     // An index page of another extension is left where it is, and forgotten.
     FileWrite done;
@@ -90,16 +126,7 @@ class IndexPageOutput final : public SiteOutput {
   // The pages in the order they were written, or newest first (on the same
   // date, by file name).
   static void AddEntries(const SiteContents& site, IndexList* index) {
-    std::vector<int> order = site.listed;
-    if (site.settings.newestFirst) {
-      std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-        const RecordedArticle& a = site.articles[At(x)];
-        const RecordedArticle& b = site.articles[At(y)];
-        return NewerFirst(ArticleTime(std::chrono::seconds(a.dateSeconds)), a.file,
-                          ArticleTime(std::chrono::seconds(b.dateSeconds)), b.file);
-      });
-    }
-    for (const int i : order) {
+    for (const int i : InIndexOrder(site)) {
       const RecordedArticle& a = site.articles[At(i)];
       index->AddViews(a.page, a.title, a.snippet);
     }
@@ -166,6 +193,84 @@ class SitemapOutput final : public SiteOutput {
   }
 };
 
+// The tags' own pages: one per tag listing its articles as the index does
+// (made with the index template, the tag's name its "%INDEXTITLE%"), a
+// page of every tag with its count, and with a feed, a feed per tag; all in
+// the tags folder, where no article's page goes.
+class TagPagesOutput final : public SiteOutput {
+ public:
+  explicit TagPagesOutput(std::string_view index_name) : index_name_(index_name) {}
+
+  bool Claims(std::string_view name) const override { return name.starts_with(kTagFolder); }
+  bool OutranksPages() const override { return true; }
+
+  bool Write(SiteContents& site, OutputWriter& writer) override {
+    const std::vector<int> order = InIndexOrder(site);
+    const std::vector<SiteTag> tags = SiteTags(site.articles, order);
+    if (tags.empty()) return true;
+    const std::string folder = writer.PathOf(kTagFolder.substr(0, kTagFolder.size() - 1));
+    if (site.fs.Stat(folder).kind != FileKind::kDirectory &&
+        !MakeFolders(site.fs, folder, &writer.error()))
+      return false;
+    const std::string extension = std::string(Extension(index_name_));
+    // Links from the tags folder to the pages beside the index.
+    std::vector<std::string> up(site.articles.size());
+    for (const int i : order) up[At(i)] = "../" + site.articles[At(i)].page;
+    IndexList all(site.settings.singleSpaced);
+    std::vector<std::string> counted;
+    counted.reserve(tags.size());
+    for (const SiteTag& tag : tags) {
+      IndexList list(site.settings.singleSpaced);
+      for (const int i : tag.articles) {
+        const RecordedArticle& a = site.articles[At(i)];
+        list.AddViews(up[At(i)], a.title, a.snippet);
+      }
+      std::string converted;
+      const std::string shown(ForPage(site.style.utf8IndexPage, tag.shown, &converted));
+      const std::string name = std::string(kTagFolder) + tag.base + "." + extension;
+      if (!WriteList(site, writer, name, shown, list, site.settings.alphabetize != 0)) return false;
+      if (site.address && !WriteFeed(site, writer, tag, name)) return false;
+      counted.push_back(shown + " (" + std::to_string(tag.articles.size()) + ")");
+      all.Add({tag.base + "." + extension, counted.back(), std::nullopt});
+    }
+    return WriteList(site, writer, std::string(kTagFolder) + std::string(index_name_), "Tags", all, false);
+  }
+
+ private:
+  static std::string_view Extension(std::string_view name) {
+    return name.substr(name.rfind('.') + 1);
+  }
+
+  static bool WriteList(SiteContents& site, OutputWriter& writer, const std::string& name,
+                        std::string_view title, const IndexList& list, bool alphabetize) {
+    const std::string page_template = WithIndexTitle(site.indexTemplate, title);
+    const IndexPage page(page_template, list, alphabetize, site.settings.homePageUrl,
+                         site.style.color, site.feedUrl);
+    return writer.Write(name, page.pieces(), StaleRule::kListPage);
+  }
+
+  static bool WriteFeed(SiteContents& site, OutputWriter& writer, const SiteTag& tag,
+                        const std::string& page_name) {
+    SiteAddress address = *site.address;
+    address.home = address.folder + page_name;
+    address.feed = address.folder + std::string(kTagFolder) + tag.base + ".xml";
+    std::vector<SitePage> pages;
+    pages.reserve(tag.articles.size());
+    for (const int i : tag.articles) {
+      const RecordedArticle& a = site.articles[At(i)];
+      pages.push_back({std::string(site.inputPrefix) + a.file, a.file, a.page, a.title,
+                       ArticleTime(std::chrono::seconds(a.dateSeconds))});
+    }
+    const std::string title_page = "<title>" + tag.shown + "</title>";
+    SiteFile feed = SiteFeed(site.fs, site.style, address, title_page, pages);
+    const std::string_view piece = feed.bytes;
+    return writer.Write(std::string(kTagFolder) + tag.base + ".xml", std::span(&piece, 1),
+                        StaleRule::kListPage);
+  }
+
+  const std::string_view index_name_;
+};
+
 }  // namespace
 
 std::vector<std::unique_ptr<SiteOutput>> SiteOutputs(const ProjectSettings& settings,
@@ -174,6 +279,7 @@ std::vector<std::unique_ptr<SiteOutput>> SiteOutputs(const ProjectSettings& sett
   std::vector<std::unique_ptr<SiteOutput>> outputs;
   outputs.push_back(std::make_unique<IndexPageOutput>(index_name));
   outputs.push_back(std::make_unique<RedirectOutput>());
+  outputs.push_back(std::make_unique<TagPagesOutput>(index_name));
   if (settings.feedAndSitemap && !feed_url.empty()) {
     outputs.push_back(std::make_unique<FeedOutput>());
     outputs.push_back(std::make_unique<SitemapOutput>());

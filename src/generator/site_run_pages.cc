@@ -5,7 +5,9 @@
 
 #include "generator/article_reader.h"
 #include "generator/ordered_work.h"
+#include "generator/page_encoding.h"
 #include "generator/site_run.h"
+#include "generator/tags.h"
 #include "workspace/app_location.h"
 #include "workspace/path.h"
 
@@ -31,6 +33,7 @@ struct PageOutput {
   const OutputWriter& writer;
   const NamesFound& existing;  // the folder's names when the run began
   const std::function<bool()>& stopping;
+  std::string_view extension;  // of the pages, for the links to the tag pages
 };
 
 // The second pass's work on one article whose page is due: the article read
@@ -48,9 +51,12 @@ DuePage MakeAndWritePage(FileSystem& fs, const ArticleStyle& style, const Record
   if (page.skipped) return page;
   page.identity = read.identity;
   const std::string date = DateText(DateOf(a, page.identity));
+  std::string tags = TagLinks(a.tags, out.extension);
+  std::string converted;
+  const std::string_view tags_shown = ForPage(style.utf8ArticlePage, tags, &converted);
   MadePage made;
   page.skipped = ReaderFor(a.file).Page(style, read.bytes, a.title, read.identity != a.identity,
-                                        date, &made);
+                                        date, tags_shown, &made);
   if (page.skipped) return page;
   page.stopped = out.stopping();
   if (page.stopped) return page;
@@ -121,7 +127,7 @@ bool SiteRun::WritePages() {
   const std::function<bool()> stopping = [&] {
     return halted.load() || (control_.cancel && control_.cancel->load());
   };
-  const PageOutput out{*writer_, existing_, stopping};
+  const PageOutput out{*writer_, existing_, stopping, settings_.fileExtension};
   OrderedWork<DuePage> pages(
       static_cast<int>(due.size()), threads > 1 ? threads : 0, 16, 64 * threads, [&](int d) {
         const int i = due[At(d)];
@@ -223,7 +229,8 @@ void SiteRun::SweepStale() {
                        (rule == StaleRule::kSiteFile && settings_.feedAndSitemap && !address_))) {
       kept.push_back({std::string(name), previous_.Stamp(p), rule});
     } else if (fs_.RemoveFile(path, nullptr)) {
-      Note(count_, {rule == StaleRule::kSiteFile ? NoteKind::kSiteFileRemoved
+      Note(count_, {rule == StaleRule::kSiteFile   ? NoteKind::kSiteFileRemoved
+                    : rule == StaleRule::kListPage ? NoteKind::kListPageRemoved
                     : rule == StaleRule::kCopy   ? NoteKind::kCopyRemoved
                     : withdrawn                  ? NoteKind::kWithdrawnPageRemoved
                                                  : NoteKind::kStalePageRemoved,
