@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_support.h"
 #include "generator/article_kinds.h"
 #include "generator/article_reader.h"
+#include "generator/front_matter.h"
 #include "generator/markdown.h"
 #include "workspace/file_helpers.h"
 #include "workspace/text.h"
@@ -62,8 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MadePage made;
   const MarkdownText text = SplitMarkdownFile(file);
   FUZZ_CHECK(text.skipped.has_value() || text.article.title == article->title);
-  if (text.skipped) return 0;
-  FUZZ_CHECK(!ReaderFor("a.md").Page(style, file, article->title, true, "2026-01-18", &made));
+  // A file that starts with a front matter block is read past it.
+  if (text.skipped || ReadFrontMatter(file)) return 0;
+  FUZZ_CHECK(
+      !ReaderFor("a.md").Page(style, file, article->title, true, "2026-01-18", {}, &made));
   FUZZ_CHECK(IsValidUtf8(made.page));
   // Placeholders in the body are filled in as the page is.
   if (html.find('%') == std::string::npos) FUZZ_CHECK(made.page.find(html) != std::string::npos);
