@@ -79,6 +79,18 @@ void KeptPassword::Forget() {
   destination_.reset();
 }
 
+namespace {
+
+// "1.2/3.4 MB" for two counts of bytes in one unit, "950 bytes/3.4 MB" otherwise.
+QString ByteCountsShort(std::uint64_t done, std::uint64_t all) {
+  const QString first = FromAscii(ByteCountText(done)), second = FromAscii(ByteCountText(all));
+  const qsizetype space = first.indexOf(u' ');
+  if (first.mid(space) == second.mid(second.indexOf(u' '))) return first.left(space) + "/" + second;
+  return first + "/" + second;
+}
+
+}  // namespace
+
 QStringList PublishProgressTexts(const PublishProgress& progress) {
   const QString files = QString("%1 of %2 %3")
                             .arg(progress.filesDone)
@@ -86,7 +98,13 @@ QStringList PublishProgressTexts(const PublishProgress& progress) {
                             .arg(progress.files == 1 ? "file" : "files");
   const QString bytes = QString("%1 of %2").arg(FromAscii(ByteCountText(progress.bytesDone)),
                                                 FromAscii(ByteCountText(progress.bytes)));
-  return {"Publishing: " + files + ", " + bytes, files + ", " + bytes, bytes};
+  const QString both = files + ", " + bytes;
+  const QString both_short = QString("%1/%2 %3, %4")
+                                 .arg(progress.filesDone)
+                                 .arg(progress.files)
+                                 .arg(progress.files == 1 ? "file" : "files")
+                                 .arg(ByteCountsShort(progress.bytesDone, progress.bytes));
+  return {"Publishing: " + both, both, both_short, bytes};
 }
 
 }  // namespace bm

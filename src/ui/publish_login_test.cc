@@ -77,9 +77,13 @@ TEST(PublishLoginPartsTest, ATypedPasswordIsTakenAsUtf8AndWiped) {
 TEST(PublishLoginPartsTest, ProgressSaysFilesAndBytesThenLessForLessRoom) {
   EXPECT_EQ(PublishProgressTexts({12, 40, 1'200'000, 3'400'000}),
             QStringList({"Publishing: 12 of 40 files, 1.2 MB of 3.4 MB",
-                         "12 of 40 files, 1.2 MB of 3.4 MB", "1.2 MB of 3.4 MB"}));
-  EXPECT_EQ(PublishProgressTexts({0, 1, 0, 950}).front(),
-            "Publishing: 0 of 1 file, 0 bytes of 950 bytes");
+                         "12 of 40 files, 1.2 MB of 3.4 MB", "12/40 files, 1.2/3.4 MB",
+                         "1.2 MB of 3.4 MB"}));
+  EXPECT_EQ(PublishProgressTexts({0, 1, 0, 950}),
+            QStringList({"Publishing: 0 of 1 file, 0 bytes of 950 bytes",
+                         "0 of 1 file, 0 bytes of 950 bytes", "0/1 file, 0/950 bytes",
+                         "0 bytes of 950 bytes"}));
+  EXPECT_EQ(PublishProgressTexts({1, 2, 950, 12'500}).at(2), "1/2 files, 950 bytes/12.5 KB");
 }
 
 }  // namespace

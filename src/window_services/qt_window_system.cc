@@ -162,9 +162,9 @@ std::optional<DestinationAnswer> QtWindowSystem::AskPublishDestination(
   dialog.setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(&dialog);
   auto* label = new QLabel(
-      "Where the site goes: sftp://host/path, ftp://host/path, ftps://host/path, or a folder. "
-      "A password is never kept with the project: type it here, or when asked while "
-      "publishing.",
+      "Where the site goes: sftp://host/path, ftp://host/path, ftps://host/path, or a "
+      "folder; for a server, the user and the password. The password is never kept with the "
+      "project: without it here, or in the keyring, it is asked for when publishing.",
       &dialog);
   label->setWordWrap(true);
   layout->addWidget(label);
