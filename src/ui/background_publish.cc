@@ -55,9 +55,8 @@ RemoteAsk BackgroundPublish::Ask() {
   };
   if (login_.askPassword) {
     ask.password = [this](const Destination& destination) -> std::optional<std::string> {
-      std::optional<std::optional<std::string>> answer =
-          questions_.Ask<std::optional<std::string>>(
-              [ask = login_.askPassword, text = DestinationText(destination)] { return ask(text); });
+      std::optional<std::optional<std::string>> answer = questions_.Ask<std::optional<std::string>>(
+          [ask = login_.askPassword, text = DestinationText(destination)] { return ask(text); });
       if (answer && *answer) {
         std::optional<std::string> password = *answer;
         WipeAnswer(*answer);

@@ -123,12 +123,8 @@ std::optional<std::string> MainWindow::AskPublishPassword(const std::string& des
 }
 
 bool MainWindow::AskTrustKey(const std::string& host, const std::string& fingerprint) {
-  const MessageRequest question(
-      FromText("The server " + host + " is not known to this computer: no known hosts file "
-               "has its key.\n\nIts key's fingerprint is " + fingerprint +
-               ".\n\nTrust this key, and add it to ~/.ssh/known_hosts?"),
-      "Publish", MessageIcon::kQuestion, MessageButtons::kYesNo, MessageButton::kNo);
-  return window_system_.ShowMessage(this, question) == MessageButton::kYes;
+  return window_system_.ShowMessage(this, TrustKeyQuestion(host, fingerprint)) ==
+         MessageButton::kYes;
 }
 
 void MainWindow::StartPublish(bool dry_run, int max_deletes) {
@@ -158,9 +154,8 @@ void MainWindow::ShowPublishProgress() {
   const std::optional<PublishProgress> progress = publish_->progress();
   if (!progress) return;
   // The bar follows the bytes, so a large file moves it too.
-  const int share = progress->bytes == 0
-                        ? 1000
-                        : static_cast<int>(progress->bytesDone * 1000 / progress->bytes);
+  const int share =
+      progress->bytes == 0 ? 1000 : static_cast<int>(progress->bytesDone * 1000 / progress->bytes);
   run_progress_->setMaximum(1000);
   run_progress_->setValue(share);
   // As much of the words as the bar has room for; all of them in its tip.

@@ -116,8 +116,8 @@ TEST_F(PublishLoginTest, ACancelledPasswordQuestionStopsThePublish) {
   Session().SetPublishTo(Address());
   ws_.AnswerPassword(std::nullopt);
   ASSERT_TRUE(Trigger("mnuPublish"));
-  EXPECT_EQ(Told().text,
-            QString::fromStdString("Publish cancelled: no password was given for " + Address() + "."));
+  EXPECT_EQ(Told().text, QString::fromStdString("Publish cancelled: no password was given for " +
+                                                Address() + "."));
   EXPECT_FALSE(std::filesystem::exists(server_->home() + "/site"));
   EXPECT_TRUE(Action("mnuPublish")->isEnabled());
   EXPECT_FALSE(Find<QPushButton>("cmdCancel")->isVisible());
@@ -330,9 +330,9 @@ TEST_F(PublishProgressTest, TheBarShowsFilesAndBytesAndCancelStopsThePublish) {
   Action("mnuPublish")->trigger();
   auto* bar = Find<QProgressBar>("prgRun");
   // One file is up, the next one waits.
-  ASSERT_TRUE(WaitHandlingEvents(
-      [&] { return gate_.Waiting() && bar->toolTip().startsWith("Publishing: 1 of 3 files, "); }))
-      << bar->toolTip().toStdString();
+  ASSERT_TRUE(WaitHandlingEvents([&] {
+    return gate_.Waiting() && bar->toolTip().startsWith("Publishing: 1 of 3 files, ");
+  })) << bar->toolTip().toStdString();
   EXPECT_TRUE(bar->isVisible());
   EXPECT_GT(bar->value(), 0);
   EXPECT_LT(bar->value(), bar->maximum());

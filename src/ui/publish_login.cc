@@ -44,8 +44,7 @@ QString JoinUser(const QString& address, const QString& user) {
   const qsizetype start = bare.indexOf(u"://") + 3;
   // The characters a user may hold as they are: all but ":" (a password
   // would follow it), "@", "/", "%" and the like.
-  const QString escaped =
-      QString::fromLatin1(QUrl::toPercentEncoding(user, "!$&'()*+,;="));
+  const QString escaped = QString::fromLatin1(QUrl::toPercentEncoding(user, "!$&'()*+,;="));
   return bare.left(start) + escaped + u'@' + bare.mid(start);
 }
 
@@ -79,6 +78,14 @@ void KeptPassword::Forget() {
   destination_.reset();
 }
 
+MessageRequest TrustKeyQuestion(const std::string& host, const std::string& fingerprint) {
+  return MessageRequest(
+      FromText("The server " + host + " is not known to this computer: no known hosts file has "
+               "its key.\n\nIts key's fingerprint is " + fingerprint +
+               ".\n\nTrust this key, and add it to ~/.ssh/known_hosts?"),
+      "Publish", MessageIcon::kQuestion, MessageButtons::kYesNo, MessageButton::kNo);
+}
+
 namespace {
 
 // "1.2/3.4 MB" for two counts of bytes in one unit, "950 bytes/3.4 MB" otherwise.
@@ -96,8 +103,9 @@ QStringList PublishProgressTexts(const PublishProgress& progress) {
                             .arg(progress.filesDone)
                             .arg(progress.files)
                             .arg(progress.files == 1 ? "file" : "files");
-  const QString bytes = QString("%1 of %2").arg(FromAscii(ByteCountText(progress.bytesDone)),
-                                                FromAscii(ByteCountText(progress.bytes)));
+  const QString bytes = QString("%1 of %2")
+                            .arg(FromAscii(ByteCountText(progress.bytesDone)),
+                                 FromAscii(ByteCountText(progress.bytes)));
   const QString both = files + ", " + bytes;
   const QString both_short = QString("%1/%2 %3, %4")
                                  .arg(progress.filesDone)

@@ -1,6 +1,7 @@
 // What the window knows of logging in to where a site is published: the
-// address's user, shown in a field of its own, and a password kept in
-// memory for this window's publishes; and how far a publish is, in words.
+// address's user, shown in a field of its own, a password kept in memory
+// for this window's publishes, and the question about a server's new key;
+// and how far a publish is, in words.
 #ifndef BRINDLEMARK_UI_PUBLISH_LOGIN_H_
 #define BRINDLEMARK_UI_PUBLISH_LOGIN_H_
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "publish/publisher.h"
+#include "window_services/window_system.h"
 
 namespace bm {
 
@@ -53,6 +55,11 @@ class KeptPassword {
   std::optional<std::string> destination_;
   std::string password_;
 };
+
+/// The question whether to trust the server `host`, whose key (its
+/// `fingerprint`, "SHA256:…") no known hosts file has: Yes or No, No the
+/// default.
+MessageRequest TrustKeyQuestion(const std::string& host, const std::string& fingerprint);
 
 /// How far a publish is, in words: "Publishing: 12 of 40 files, 1.2 MB of
 /// 3.4 MB", then shorter ways of saying it for less room, the shortest last.

@@ -18,7 +18,7 @@ TEST(PublishLoginPartsTest, TheUserComesOutOfTheAddressAndGoesBackIn) {
       {"ftps://me@[::1]:2121/a@b", "ftps://[::1]:2121/a@b", "me"},  // an "@" in the path stays
       {"ftp://me%40home@host/", "ftp://host/", "me@home"},
       {"sftp://example.org/www", "sftp://example.org/www", ""},
-      {"/srv/www@2", "/srv/www@2", ""},                    // a folder has no user
+      {"/srv/www@2", "/srv/www@2", ""},                          // a folder has no user
       {"sftp://me:secret@host/", "sftp://me:secret@host/", ""},  // refused later, as typed
   };
   for (const Case& c : split) {
@@ -36,7 +36,8 @@ TEST(PublishLoginPartsTest, TheUserComesOutOfTheAddressAndGoesBackIn) {
   const Join joins[] = {
       {"sftp://example.org/www", "me", "sftp://me@example.org/www"},
       {"sftp://old@example.org:22/www", "new", "sftp://new@example.org:22/www"},  // the field wins
-      {"sftp://old@example.org/www", "", "sftp://old@example.org/www"},  // one typed in the address stays
+      {"sftp://old@example.org/www", "",
+       "sftp://old@example.org/www"},  // one typed in the address stays
       {"ftp://host/", "me@home:x/é", "ftp://me%40home%3Ax%2F%C3%A9@host/"},
       {"ftps://[::1]/a@b", "me", "ftps://me@[::1]/a@b"},
       {"/srv/www", "me", "/srv/www"},
@@ -72,6 +73,18 @@ TEST(PublishLoginPartsTest, ATypedPasswordIsTakenAsUtf8AndWiped) {
   QString typed = QString::fromUtf8("pässword");
   EXPECT_EQ(TakePassword(typed), "p\xC3\xA4ssword");
   EXPECT_TRUE(typed.isEmpty());
+}
+
+TEST(PublishLoginPartsTest, ANewServerKeyIsAskedAboutWithItsFingerprintAndNoTheDefault) {
+  const MessageRequest question =
+      TrustKeyQuestion("example.org", "SHA256:47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU");
+  EXPECT_TRUE(question.text.startsWith("The server example.org is not known to this computer"))
+      << question.text.toStdString();
+  EXPECT_TRUE(question.text.contains("SHA256:47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU"));
+  EXPECT_TRUE(question.text.contains("~/.ssh/known_hosts"));
+  EXPECT_EQ(question.buttons, MessageButtons::kYesNo);
+  EXPECT_EQ(question.defaultButton, MessageButton::kNo);
+  EXPECT_EQ(question.icon, MessageIcon::kQuestion);
 }
 
 TEST(PublishLoginPartsTest, ProgressSaysFilesAndBytesThenLessForLessRoom) {

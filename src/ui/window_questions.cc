@@ -10,7 +10,8 @@ QString RunAside(QuestionLine& line, const std::function<QString()>& work) {
   QString result;
   std::thread thread([&] {
     result = work();
-    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
   });
   loop.exec();
   line.Close();
