@@ -1,6 +1,7 @@
 // A main window test: a temporary application folder with its working
 // folders (or, after UseMemory(), one in memory), a scripted window system,
-// and the window once Open() builds it over a new session.
+// a keyring in memory, and the window once Open() builds it over a new
+// session.
 // Every queued answer must have been asked for by the end of a test.
 #ifndef BRINDLEMARK_TESTS_MAIN_WINDOW_FIXTURE_H_
 #define BRINDLEMARK_TESTS_MAIN_WINDOW_FIXTURE_H_
@@ -22,6 +23,7 @@
 #include "project/project_session.h"
 #include "template_windows/template_editor.h"
 #include "template_windows/template_kind_widgets.h"
+#include "tests/memory_keyring.h"
 #include "tests/scripted_window_system.h"
 #include "tests/temp_dir.h"
 #include "tests/wait_until.h"
@@ -104,7 +106,7 @@ class MainWindowTest : public ::testing::Test {
   }
   // Builds and shows a window over the last session made.
   MainWindow& ShowWindow() {
-    window_ = std::make_unique<MainWindow>(Session(), ws_);
+    window_ = std::make_unique<MainWindow>(Session(), ws_, *keyring_);
     window_->show();
     return *window_;
   }
@@ -198,6 +200,10 @@ class MainWindowTest : public ::testing::Test {
   MemoryFileSystem memory_;
   Workspace workspace_{RealFileSystem(), dir_.path()};
   ScriptedWindowSystem ws_;
+  MemoryKeyring memory_keyring_;
+  /// The keyring the window is handed; a test may point it elsewhere
+  /// before Open().
+  Keyring* keyring_ = &memory_keyring_;
   RecentProjectsSettings recent_;
   std::vector<std::unique_ptr<ProjectSession>> sessions_;
   std::unique_ptr<MainWindow> window_;

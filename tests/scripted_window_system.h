@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "window_services/window_system.h"
@@ -29,8 +30,16 @@ class ScriptedWindowSystem : public WindowSystem {
   void AnswerFolder(std::optional<QString> folder) { folder_answers_.push_back(std::move(folder)); }
   void AnswerColor(std::optional<std::int32_t> color) { color_answers_.push_back(color); }
   void AnswerTemplateName(QString name) { name_answers_.push_back(std::move(name)); }
-  void AnswerDestination(std::optional<QString> address) {
-    destination_answers_.push_back(std::move(address));
+  void AnswerDestination(std::optional<DestinationAnswer> answer) {
+    destination_answers_.push_back(std::move(answer));
+  }
+  /// A password question's answer, or `while_asked` run as the question
+  /// stands (it may close the window) and its result the answer.
+  void AnswerPassword(std::optional<QString> password) {
+    password_answers_.push_back([password] { return password; });
+  }
+  void AnswerPassword(std::function<std::optional<QString>()> while_asked) {
+    password_answers_.push_back(std::move(while_asked));
   }
   void FailOpenFolder(QString error) { open_folder_error_ = std::move(error); }
   void FailOpenPage(QString error) { open_page_error_ = std::move(error); }
@@ -43,6 +52,11 @@ class ScriptedWindowSystem : public WindowSystem {
   std::vector<std::int32_t> colorStarts;
   int templateNameQuestions = 0;
   std::vector<DestinationRequest> destinationRequests;
+  struct PasswordQuestion {
+    QString title;
+    QString text;
+  };
+  std::vector<PasswordQuestion> passwordQuestions;
   QStringList openedFolders;
   QStringList openedPages;
   QStringList openedAddresses;
@@ -50,7 +64,8 @@ class ScriptedWindowSystem : public WindowSystem {
   /// True when every queued answer was used.
   bool AllAnswered() const {
     return message_answers_.empty() && file_answers_.empty() && folder_answers_.empty() &&
-           color_answers_.empty() && name_answers_.empty() && destination_answers_.empty();
+           color_answers_.empty() && name_answers_.empty() && destination_answers_.empty() &&
+           password_answers_.empty();
   }
 
   MessageButton ShowMessage(QWidget*, const MessageRequest& request) override {
@@ -104,16 +119,26 @@ class ScriptedWindowSystem : public WindowSystem {
     name_answers_.pop_front();
     return answer;
   }
-  std::optional<QString> AskPublishDestination(QWidget*,
-                                               const DestinationRequest& request) override {
+  std::optional<DestinationAnswer> AskPublishDestination(
+      QWidget*, const DestinationRequest& request) override {
     destinationRequests.push_back(request);
     if (destination_answers_.empty()) {
       ADD_FAILURE() << "unexpected destination dialog";
       return std::nullopt;
     }
-    std::optional<QString> answer = destination_answers_.front();
+    std::optional<DestinationAnswer> answer = destination_answers_.front();
     destination_answers_.pop_front();
     return answer;
+  }
+  std::optional<QString> AskPassword(QWidget*, const QString& title, const QString& text) override {
+    passwordQuestions.push_back({title, text});
+    if (password_answers_.empty()) {
+      ADD_FAILURE() << "unexpected password question: " << text.toStdString();
+      return std::nullopt;
+    }
+    const std::function<std::optional<QString>()> answer = std::move(password_answers_.front());
+    password_answers_.pop_front();
+    return answer();
   }
   bool OpenFolder(const QString& folder, QString* error) override {
     openedFolders.push_back(folder);
@@ -150,7 +175,8 @@ class ScriptedWindowSystem : public WindowSystem {
   std::deque<std::optional<QString>> folder_answers_;
   std::deque<std::optional<std::int32_t>> color_answers_;
   std::deque<QString> name_answers_;
-  std::deque<std::optional<QString>> destination_answers_;
+  std::deque<std::optional<DestinationAnswer>> destination_answers_;
+  std::deque<std::function<std::optional<QString>()>> password_answers_;
   QString open_folder_error_;
   QString open_page_error_;
 };

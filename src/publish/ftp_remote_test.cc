@@ -28,14 +28,13 @@
 
 #include "publish/open_remote.h"
 #include "publish/publisher.h"
+#include "tests/ftp_server.h"
 #include "tests/session_keyring.h"
 #include "tests/temp_dir.h"
 #include "tests/tool_run.h"
 #include "tests/wait_until.h"
 #include "workspace/keyring.h"
 #include "workspace/memory_file_system.h"
-
-extern char** environ;
 
 namespace bm {
 namespace {
@@ -44,9 +43,11 @@ using namespace std::chrono_literals;
 using Files = std::map<std::string, std::string>;
 namespace stdfs = std::filesystem;
 
-constexpr char kPassword[] = "correct horse";
-constexpr char kPython[] = "/usr/bin/python3";
-const std::string kServerScript = std::string(BRINDLEMARK_SOURCE_DIR) + "/tests/ftp/ftp_server.py";
+using testing::FtpServer;
+using testing::HasPyftpdlib;
+constexpr const char* kPassword = testing::kFtpPassword;
+constexpr const char* kPython = testing::kFtpPython;
+const std::string& kServerScript = testing::kFtpServerScript;
 
 // ---------------------------------------------------------------------------
 // MLSD lines
@@ -108,74 +109,12 @@ TEST(MlsdLineTest, ReadsTheLinesServersWriteAndRefusesTheRest) {
 // ---------------------------------------------------------------------------
 // The server, and a way to cut its connection
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadWhole(const std::string& path) { return testing::ReadWholeFile(path); }
 
 void WriteWhole(const std::string& path, std::string_view bytes) {
   stdfs::create_directories(stdfs::path(path).parent_path());
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
-
-bool HasPyftpdlib() {
-  return testing::RunTool(std::string(kPython) + " -c 'import pyftpdlib, OpenSSL'").exitCode == 0;
-}
-
-// A pyftpdlib server on 127.0.0.1, stopped with the object. `home` is the
-// folder the users see as "/"; "web" may do anything there, "reader" only
-// look. With TLS, its certificate (for `certificate_name`) is written to
-// `folder`/cert/cert.pem.
-class FtpServer {
- public:
-  FtpServer(const testing::TempDir& folder, bool tls, const std::string& certificate_name = "127.0.0.1")
-      : home_(folder / "home"), log_(folder / "server.log") {
-    stdfs::create_directories(home_);
-    const std::string port_file = folder / "port";
-    std::vector<std::string> args = {kPython, kServerScript, "--home", home_, "--password",
-                                     kPassword, "--port-file", port_file, "--quota", "1000000"};
-    if (tls)
-      for (const std::string& arg :
-           {std::string("--tls"), std::string("--cert-dir"), folder / "cert",
-            std::string("--cert-name"), certificate_name})
-        args.push_back(arg);
-    pid_ = Spawn(args, log_);
-    if (pid_ <= 0) return;
-    if (!testing::WaitUntil([&] { return stdfs::exists(port_file); }, 20s, 10ms)) return;
-    port_ = std::stoi(ReadWhole(port_file));
-  }
-  ~FtpServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  /// The port it listens on; 0 when it did not start (its log says why).
-  int port() const { return port_; }
-  const std::string& home() const { return home_; }
-  std::string Log() const { return ReadWhole(log_); }
-
-  static pid_t Spawn(std::vector<std::string> args, const std::string& log) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-  }
-
- private:
-  std::string home_, log_;
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
 
 // Passes a loopback connection's bytes on to the server's port, one
 // connection after another, and cuts the line once `budget` bytes (both

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "project/project_session.h"
@@ -15,6 +16,7 @@
 #include "workspace/app_location.h"
 #include "workspace/arguments.h"
 #include "workspace/file_system.h"
+#include "workspace/keyring.h"
 #include "workspace/program_help.h"
 #include "workspace/startup.h"
 #include "workspace/workspace.h"
@@ -57,7 +59,8 @@ int Main(int argc, char** argv) {
   CreateWorkingFolders(workspace);
   RecentProjectsSettings recent_projects;
   ProjectSession session(workspace, &recent_projects);
-  MainWindow window(session, window_system);
+  const std::unique_ptr<Keyring> keyring = DesktopKeyring();
+  MainWindow window(session, window_system, *keyring);
   window.show();
   // A project named on the command line opens as File > Open opens one.
   if (const std::optional<std::string> project = ProjectFileArgument(argc, argv))

@@ -43,8 +43,9 @@ const QString kPlacementKey = QStringLiteral("mainWindow");
 
 }  // namespace
 
-MainWindow::MainWindow(ProjectSession& session, WindowSystem& window_system, QWidget* parent)
-    : QMainWindow(parent), session_(session), window_system_(window_system) {
+MainWindow::MainWindow(ProjectSession& session, WindowSystem& window_system, Keyring& keyring,
+                       QWidget* parent)
+    : QMainWindow(parent), session_(session), window_system_(window_system), keyring_(keyring) {
   setObjectName("frmMain");
   CreateControls();
   CreateMenus();
@@ -52,7 +53,10 @@ MainWindow::MainWindow(ProjectSession& session, WindowSystem& window_system, QWi
   FillOptionLists();
   ConnectControls();
   ShowSession(ProjectParts::All());
-  listener_ = session_.Listen([this](ProjectParts parts) { ShowSession(parts); });
+  listener_ = session_.Listen([this](ProjectParts parts) {
+    ShowSession(parts);
+    kept_password_.ForgetUnlessFor(session_.settings().publishTo);
+  });
 }
 
 MainWindow::~MainWindow() {
@@ -359,6 +363,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  kept_password_.Forget();
   StopLivePreview();
   RememberPlacement(this, kPlacementKey);
   event->accept();

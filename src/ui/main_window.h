@@ -19,8 +19,11 @@
 #include "library/project_store.h"
 #include "library/template_kind.h"
 #include "project/project_session.h"
+#include "publish/destination.h"
 #include "publish/publisher.h"
+#include "ui/publish_login.h"
 #include "window_services/window_system.h"
+#include "workspace/keyring.h"
 
 class QAction;
 class QLabel;
@@ -56,7 +59,10 @@ class MainWindow : public QMainWindow {
   /// Builds the window over `session`, which it shows from then on and
   /// edits through. Every dialog is asked through `window_system`. The
   /// session and the window system must outlive the window and its editors.
-  MainWindow(ProjectSession& session, WindowSystem& window_system, QWidget* parent = nullptr);
+  /// The passwords for publishing are kept in `keyring`, which must outlive
+  /// the window too.
+  MainWindow(ProjectSession& session, WindowSystem& window_system, Keyring& keyring,
+             QWidget* parent = nullptr);
   ~MainWindow() override;
 
   /// File > New: asks about unsaved changes, then a new project.
@@ -170,9 +176,25 @@ class MainWindow : public QMainWindow {
   void StartPublish(bool dry_run, int max_deletes = kDefaultMaxDeletes);
   /// Shows the outcome of the publish that has just ended.
   void FinishPublish();
-  /// File > Publish To: asks where the site goes; false when cancelled or
-  /// the address names no destination (said so).
+  /// File > Publish To: asks where the site goes, and the password for it;
+  /// false when cancelled or the address names no destination (said so).
   bool AskPublishDestination();
+  /// Test Connection: what trying the dialog's fields found, in words.
+  QString TestDestination(DestinationAnswer fields);
+  /// What connecting to `address` with `password` (none: the keyring's)
+  /// found: how many files are there, or why it cannot be reached.
+  QString TryDestination(const std::string& address, const std::optional<std::string>& password);
+  /// Keeps a password typed for `destination` (the project's `address`):
+  /// in the keyring when `remember`, else (or when the keyring fails, said
+  /// so) in memory for this window's publishes there.
+  void KeepPublishPassword(const Destination& destination, const std::string& address,
+                           const std::string& password, bool remember);
+  /// What a publish asks on the window's thread: the password for
+  /// `destination`, nothing when cancelled; whether to trust a new key.
+  std::optional<std::string> AskPublishPassword(const std::string& destination);
+  bool AskTrustKey(const std::string& host, const std::string& fingerprint);
+  /// How far the publish that goes on is, in the run's progress bar.
+  void ShowPublishProgress();
 
   // Help (main_window_help.cc).
   /// Help > User Guide (F1): the README's guide as a page in the browser.
@@ -218,6 +240,10 @@ class MainWindow : public QMainWindow {
   ProjectSession& session_;
   ProjectSession::ListenerId listener_ = 0;
   WindowSystem& window_system_;
+  Keyring& keyring_;
+  /// The password typed for the destination without remembering it, for
+  /// this window's publishes there; forgotten when the destination changes.
+  KeptPassword kept_password_;
   /// The project file last chosen in the Save or Open dialog, proposed again by both.
   QString last_project_file_;
   bool placed_ = false;

@@ -38,7 +38,7 @@ class PublishWindowTest : public testing::MainWindowTest {
 TEST_F(PublishWindowTest, PublishesWhereTheUserSaysAndShowsChangesFirstOnRequest) {
   Open();
   // No destination yet: it is asked for, and kept with the project.
-  ws_.AnswerDestination(QString::fromStdString(dir_ / "www"));
+  ws_.AnswerDestination(DestinationAnswer{.address = QString::fromStdString(dir_ / "www")});
   ASSERT_TRUE(Trigger("mnuPublish"));
   ASSERT_EQ(ws_.destinationRequests.size(), 1u);
   EXPECT_EQ(Session().settings().publishTo, dir_ / "www");
@@ -49,11 +49,12 @@ TEST_F(PublishWindowTest, PublishesWhereTheUserSaysAndShowsChangesFirstOnRequest
       << Told().text.toStdString();
   EXPECT_EQ(dir_.Read("www/first-post.html"), dir_.Read("Output/first-post.html"));
   // Test Connection looks at the destination.
-  EXPECT_EQ(ws_.destinationRequests[0].test(QString::fromStdString(dir_ / "www")),
-            "Connected: 4 files are there.");  // the site and its manifest
-  EXPECT_TRUE(ws_.destinationRequests[0].test("gopher://x/").startsWith("No: "));
-  EXPECT_EQ(ws_.destinationRequests[0].test(QString::fromStdString(dir_ / "www/not-yet")),
-            "The folder does not exist yet: publishing makes it.");
+  const auto test = [&](const std::string& address) {
+    return ws_.destinationRequests[0].test({.address = QString::fromStdString(address)});
+  };
+  EXPECT_EQ(test(dir_ / "www"), "Connected: 4 files are there.");  // the site and its manifest
+  EXPECT_TRUE(test("gopher://x/").startsWith("No: "));
+  EXPECT_EQ(test(dir_ / "www/not-yet"), "The folder does not exist yet: publishing makes it.");
 
   // One article gone, and its page (this workspace keeps no build record,
   // which would have removed it): Show Changes lists what would change,

@@ -71,6 +71,8 @@ void MainWindow::SetRunning(bool running) {
   output_menu_->menuAction()->setEnabled(!running);
   run_progress_->setValue(0);
   run_progress_->setMaximum(1);
+  run_progress_->setFormat("%v / %m");
+  run_progress_->setToolTip(QString());
   run_progress_->setVisible(running);
   cancel_button_->setEnabled(running);
   cancel_button_->setVisible(running);

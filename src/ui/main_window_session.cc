@@ -80,8 +80,7 @@ void MainWindow::ConnectControls() {
   });
   connect(run_timer_, &QTimer::timeout, this, [this] {
     if (publish_) {
-      run_progress_->setMaximum(std::max(publish_->files(), 1));
-      run_progress_->setValue(publish_->filesDone());
+      ShowPublishProgress();
       return;
     }
     if (!run_) return;

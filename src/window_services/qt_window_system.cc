@@ -1,5 +1,6 @@
 #include "window_services/qt_window_system.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
@@ -7,7 +8,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -151,41 +154,96 @@ QString QtWindowSystem::AskTemplateName(QWidget* parent) {
   return name_dialog_ ? name_dialog_(parent) : QString();
 }
 
-std::optional<QString> QtWindowSystem::AskPublishDestination(QWidget* parent,
-                                                             const DestinationRequest& request) {
+std::optional<DestinationAnswer> QtWindowSystem::AskPublishDestination(
+    QWidget* parent, const DestinationRequest& request) {
   QDialog dialog(parent);
   dialog.setObjectName("frmPublishTo");
   dialog.setWindowTitle("Publish To");
+  dialog.setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(&dialog);
   auto* label = new QLabel(
-      "Where the site goes: sftp://user@host/path, ftp://user@host/path, "
-      "ftps://user@host/path, or a folder. A password is asked for when publishing, never kept "
-      "with the project.",
+      "Where the site goes: sftp://host/path, ftp://host/path, ftps://host/path, or a "
+      "folder; for a server, the user and the password. The password is never kept with the "
+      "project: without it here, or in the keyring, it is asked for when publishing.",
       &dialog);
   label->setWordWrap(true);
   layout->addWidget(label);
+
+  auto* form = new QFormLayout;
   auto* address = new QLineEdit(request.address, &dialog);
   address->setObjectName("txtPublishTo");
   address->setMinimumWidth(420);
-  layout->addWidget(address);
+  form->addRow("&Address:", address);
+  auto* user = new QLineEdit(request.user, &dialog);
+  user->setObjectName("txtPublishUser");
+  form->addRow("&User:", user);
+  auto* password = new QLineEdit(&dialog);
+  password->setObjectName("txtPublishPassword");
+  password->setEchoMode(QLineEdit::Password);
+  form->addRow("&Password:", password);
+  auto* remember = new QCheckBox("&Remember the password in the keyring", &dialog);
+  remember->setObjectName("chkRememberPassword");
+  form->addRow(QString(), remember);
+  layout->addLayout(form);
+
+  // A user and a password are for a server; a folder has neither.
+  const auto show_server_fields = [&] {
+    const QString text = address->text().trimmed();
+    const qsizetype scheme = text.indexOf("://");
+    const bool server = scheme > 0 && text.left(scheme).compare("file", Qt::CaseInsensitive) != 0;
+    for (QWidget* field : {static_cast<QWidget*>(user), static_cast<QWidget*>(password),
+                           static_cast<QWidget*>(remember)})
+      field->setEnabled(server);
+  };
+  show_server_fields();
+  QObject::connect(address, &QLineEdit::textChanged, &dialog, show_server_fields);
+
+  const auto fields = [&] {
+    return DestinationAnswer{address->text().trimmed(), user->text().trimmed(), password->text(),
+                             remember->isChecked()};
+  };
   auto* test_row = new QHBoxLayout;
   auto* test = new QPushButton("&Test Connection", &dialog);
   test->setObjectName("cmdTestConnection");
   auto* result = new QLabel(&dialog);
   result->setObjectName("lblTestConnection");
   result->setWordWrap(true);
+  result->setTextFormat(Qt::PlainText);
   test_row->addWidget(test);
   test_row->addWidget(result, 1);
   layout->addLayout(test_row);
   QObject::connect(test, &QPushButton::clicked, &dialog, [&] {
-    if (request.test) result->setText(request.test(address->text().trimmed()));
+    if (!request.test) return;
+    // A server may take a while to answer: once at a time.
+    test->setEnabled(false);
+    result->setText("Connecting...");
+    result->setText(request.test(fields()));
+    test->setEnabled(true);
   });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  std::optional<DestinationAnswer> answer;
+  if (accepted) answer = fields();
+  password->clear();
+  return answer;
+}
+
+std::optional<QString> QtWindowSystem::AskPassword(QWidget* parent, const QString& title,
+                                                   const QString& text) {
+  QInputDialog dialog(parent);
+  dialog.setObjectName("frmPassword");
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(text);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextEchoMode(QLineEdit::Password);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return address->text().trimmed();
+  QString password = dialog.textValue();
+  dialog.setTextValue(QString());
+  return password;
 }
 
 bool QtWindowSystem::OpenFolder(const QString& folder, QString* error) {

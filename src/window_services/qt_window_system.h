@@ -1,6 +1,6 @@
 // The window system as Qt offers it: QMessageBox, QFileDialog, QColorDialog,
-// the template name dialog it is given, and the desktop's launcher for
-// folders.
+// QInputDialog for passwords, the template name dialog it is given, the
+// publish destination dialog, and the desktop's launcher for folders.
 #ifndef BRINDLEMARK_WINDOW_SERVICES_QT_WINDOW_SYSTEM_H_
 #define BRINDLEMARK_WINDOW_SERVICES_QT_WINDOW_SYSTEM_H_
 
@@ -25,8 +25,10 @@ class QtWindowSystem : public WindowSystem {
                                          const QString& start) override;
   std::optional<std::int32_t> PickColor(QWidget* parent, std::int32_t current) override;
   QString AskTemplateName(QWidget* parent) override;
-  std::optional<QString> AskPublishDestination(QWidget* parent,
-                                               const DestinationRequest& request) override;
+  std::optional<DestinationAnswer> AskPublishDestination(
+      QWidget* parent, const DestinationRequest& request) override;
+  std::optional<QString> AskPassword(QWidget* parent, const QString& title,
+                                     const QString& text) override;
   /// Hands a file URL of the folder to the desktop's launcher (never a
   /// command line). A folder that does not exist is refused.
   bool OpenFolder(const QString& folder, QString* error) override;

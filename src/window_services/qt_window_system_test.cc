@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <vector>
 
 #include "tests/temp_dir.h"
 
@@ -181,6 +185,84 @@ TEST(QtWindowSystemTest, ColourPickerSpeaksRedInTheLowByte) {
 
   WhenShown<QColorDialog>([](QColorDialog* dialog) { dialog->reject(); });
   EXPECT_EQ(window_system.PickColor(nullptr, 0xFFFFFF), std::nullopt);
+}
+
+// ---------------------------------------------------------------- publishing
+
+TEST(QtWindowSystemTest, TheDestinationDialogGivesItsFieldsAndTestsThem) {
+  QtWindowSystem window_system;
+  DestinationRequest request;
+  request.address = "ftp://example.org/www";
+  request.user = "me";
+  std::vector<DestinationAnswer> tested;
+  request.test = [&](const DestinationAnswer& fields) {
+    tested.push_back(fields);
+    return QString("Connected: 3 files are there.");
+  };
+  for (bool accept : {true, false}) {
+    SCOPED_TRACE(accept);
+    WhenShown<QDialog>([&](QDialog* dialog) {
+      EXPECT_EQ(dialog->objectName(), "frmPublishTo");
+      auto* address = dialog->findChild<QLineEdit*>("txtPublishTo");
+      auto* user = dialog->findChild<QLineEdit*>("txtPublishUser");
+      auto* password = dialog->findChild<QLineEdit*>("txtPublishPassword");
+      auto* remember = dialog->findChild<QCheckBox*>("chkRememberPassword");
+      if (!address || !user || !password || !remember) {
+        ADD_FAILURE() << "a field is missing";
+        dialog->reject();
+        return;
+      }
+      EXPECT_EQ(address->text(), "ftp://example.org/www");
+      EXPECT_EQ(user->text(), "me");
+      EXPECT_TRUE(password->text().isEmpty());
+      EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+      EXPECT_FALSE(remember->isChecked());
+      // A folder has no user and no password.
+      address->setText("/srv/www");
+      EXPECT_FALSE(user->isEnabled());
+      EXPECT_FALSE(password->isEnabled());
+      EXPECT_FALSE(remember->isEnabled());
+      address->setText(" sftp://example.org/www ");
+      EXPECT_TRUE(user->isEnabled() && password->isEnabled() && remember->isEnabled());
+      user->setText("you");
+      password->setText(" pass word ");
+      remember->setChecked(true);
+      dialog->findChild<QPushButton*>("cmdTestConnection")->click();
+      EXPECT_EQ(dialog->findChild<QLabel*>("lblTestConnection")->text(),
+                "Connected: 3 files are there.");
+      accept ? dialog->accept() : dialog->reject();
+    });
+    const std::optional<DestinationAnswer> answer =
+        window_system.AskPublishDestination(nullptr, request);
+    ASSERT_EQ(tested.size(), accept ? 1u : 2u);
+    // A password's spaces are its own; the address and user are trimmed.
+    EXPECT_EQ(tested.back().address, "sftp://example.org/www");
+    EXPECT_EQ(tested.back().user, "you");
+    EXPECT_EQ(tested.back().password, " pass word ");
+    EXPECT_TRUE(tested.back().rememberPassword);
+    ASSERT_EQ(answer.has_value(), accept);
+    if (!accept) continue;
+    EXPECT_EQ(answer->address, "sftp://example.org/www");
+    EXPECT_EQ(answer->user, "you");
+    EXPECT_EQ(answer->password, " pass word ");
+    EXPECT_TRUE(answer->rememberPassword);
+  }
+}
+
+TEST(QtWindowSystemTest, APasswordIsAskedWithoutBeingShown) {
+  QtWindowSystem window_system;
+  for (bool accept : {true, false}) {
+    WhenShown<QInputDialog>([&](QInputDialog* dialog) {
+      EXPECT_EQ(dialog->windowTitle(), "Publish");
+      EXPECT_EQ(dialog->labelText(), "Password for ftp://me@example.org/www:");
+      EXPECT_EQ(dialog->textEchoMode(), QLineEdit::Password);
+      dialog->setTextValue("secret");
+      accept ? dialog->accept() : dialog->reject();
+    });
+    const std::optional<QString> password =
+        window_system.AskPassword(nullptr, "Publish", "Password for ftp://me@example.org/www:");
+    EXPECT_EQ(password, accept ? std::optional<QString>("secret") : std::nullopt);
+  }
 }
 
 // ---------------------------------------------------------------- folders

@@ -1,7 +1,8 @@
 // What the windows need from the window system beyond their own controls:
 // message boxes, the file and folder dialogs, the colour picker, the name
-// dialog for new templates, the publish destination dialog, and opening a folder in the file browser or a
-// page in the browser.
+// dialog for new templates, the publish destination dialog and the password
+// question, and opening a folder in the file browser or a page in the
+// browser.
 //
 // Every window asks through this one interface, so tests answer with a
 // scripted fake and check what was asked. Requests are plain values.
@@ -53,11 +54,21 @@ struct FileDialogRequest {
   QString defaultSuffix = {};
 };
 
+/// What the publish destination dialog was left with.
+struct DestinationAnswer {
+  QString address = {};   // as typed, trimmed
+  QString user = {};      // as typed, trimmed; empty: the address's own, if any
+  QString password = {};  // as typed; empty when none was typed
+  bool rememberPassword = false;  // "Remember the password in the keyring"
+};
+
 /// The publish destination dialog.
 struct DestinationRequest {
   QString address;  // the destination so far, offered for editing; may be empty
-  /// Test Connection: what trying `address` found, in words.
-  std::function<QString(const QString& address)> test;
+  QString user;     // its user, offered in a field of its own; may be empty
+  /// Test Connection: what trying the dialog's fields as they stand
+  /// found, in words.
+  std::function<QString(const DestinationAnswer& fields)> test;
 };
 
 class WindowSystem {
@@ -81,10 +92,15 @@ class WindowSystem {
   /// over `parent`: the name as typed, or "" when cancelled or closed.
   virtual QString AskTemplateName(QWidget* parent) = 0;
   /// The "Publish To" dialog: where the site goes ("sftp://user@host/path",
-  /// "ftp://…", "ftps://…" or a folder), with Test Connection; the address
-  /// as typed, or nothing when cancelled.
-  virtual std::optional<QString> AskPublishDestination(QWidget* parent,
-                                                       const DestinationRequest& request) = 0;
+  /// "ftp://…", "ftps://…" or a folder), the user and password for a
+  /// server, with Test Connection; its fields as left, or nothing when
+  /// cancelled.
+  virtual std::optional<DestinationAnswer> AskPublishDestination(
+      QWidget* parent, const DestinationRequest& request) = 0;
+  /// A modal question for a password, typed without being shown: the
+  /// password, or nothing when cancelled.
+  virtual std::optional<QString> AskPassword(QWidget* parent, const QString& title,
+                                             const QString& text) = 0;
   /// Opens `folder` in the system's file browser. False, with *error set,
   /// when the file browser could not be started.
   virtual bool OpenFolder(const QString& folder, QString* error) = 0;
