@@ -160,6 +160,20 @@ void ProjectSession::ToggleKeepStalePages() {
   Changed({ProjectPart::kKeepStalePages});
 }
 
+void ProjectSession::TogglePublishFuture() {
+  settings_.publishFuture = !settings_.publishFuture;
+  Changed({ProjectPart::kPublishFuture});
+}
+
+bool ProjectSession::SetPageSize(int size) {
+  if (size < 0 || size > kLargestPageSize) return false;
+  if (settings_.pageSize != size) {
+    settings_.pageSize = size;
+    Changed({ProjectPart::kPageSize});
+  }
+  return true;
+}
+
 void ProjectSession::ChooseSingleSpaced() {
   ::bm::ChooseSingleSpaced(settings_);
   Changed({ProjectPart::kLineSpacing});

@@ -55,6 +55,8 @@ enum class ProjectPart : std::uint8_t {
   kNewestFirst,
   kFeedAndSitemap,
   kKeepStalePages,
+  kPublishFuture,
+  kPageSize,
   kPublishTo,
   kProjectFile,  // the path, or whether there are unsaved changes
   kRecentProjects,
@@ -164,6 +166,11 @@ class ProjectSession {
   void ToggleFeedAndSitemap();
   /// Output > Keep Stale Pages.
   void ToggleKeepStalePages();
+  /// Output > Publish Future Posts.
+  void TogglePublishFuture();
+  /// Output > Page Size: entries per page of the index, 0 for one page;
+  /// false, and nothing changes, outside 0 to kLargestPageSize.
+  bool SetPageSize(int size);
   /// The two line spacings exclude each other; choosing one never toggles it.
   void ChooseSingleSpaced();
   void ChooseNoSpaces();

@@ -1,5 +1,6 @@
 #include "report/run_report.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "workspace/text.h"
@@ -88,6 +89,15 @@ std::string OutcomeText(const RunOutcome& outcome) {
 std::string CountsText(const RunOutcome& outcome) {
   std::string text = ArticlePages(outcome.pagesUpdated) + " written, " +
                      std::to_string(outcome.pagesUpToDate) + " already up to date.";
+  const auto count = [&](NoteKind kind) {
+    return std::ranges::count_if(outcome.notes, [kind](const RunNote& n) { return n.kind == kind; });
+  };
+  const auto drafts = count(NoteKind::kDraft);
+  const auto held = count(NoteKind::kHeldUntil);
+  if (drafts > 0 || held > 0) {
+    text += " Not published: " + std::to_string(drafts) + (drafts == 1 ? " draft" : " drafts") +
+            ", " + std::to_string(held) + (held == 1 ? " post" : " posts") + " dated ahead.";
+  }
   if (outcome.filesCopied > 0) {
     const int copied = outcome.filesCopied - outcome.filesCopiedUpToDate;
     text += " " + std::to_string(copied) + (copied == 1 ? " file" : " files") + " copied, " +

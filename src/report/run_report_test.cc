@@ -30,6 +30,14 @@ TEST(RunReportTest, TheCountsSayWhatWasWrittenAndWhatStood) {
   EXPECT_EQ(CountsText(outcome),
             "0 article pages written, 48 already up to date. 1 file copied, 120 already up to "
             "date.");
+  // Articles held back are counted.
+  outcome.filesCopied = 0;
+  outcome.notes = {{NoteKind::kDraft, "/in/a.md"},
+                   {NoteKind::kHeldUntil, "/in/b.md", "2027-01-01"},
+                   {NoteKind::kDraft, "/in/c.md"}};
+  EXPECT_EQ(CountsText(outcome),
+            "0 article pages written, 48 already up to date. Not published: 2 drafts, 1 post "
+            "dated ahead.");
 }
 
 TEST(RunReportTest, EveryOutcomeInWords) {

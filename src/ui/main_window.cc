@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -334,8 +335,25 @@ void MainWindow::CreateMenus() {
   output->addSeparator();
   feed_action_ = MakeAction("mnuFeedAndSitemap", "&Feed and Sitemap", output);
   keep_stale_action_ = MakeAction("mnuKeepStalePages", "&Keep Stale Pages", output);
-  for (QAction* option : {newest_first_action_, feed_action_, keep_stale_action_})
+  publish_future_action_ = MakeAction("mnuPublishFuture", "Publish F&uture Posts", output);
+  for (QAction* option :
+       {newest_first_action_, feed_action_, keep_stale_action_, publish_future_action_})
     option->setCheckable(true);
+  // Entries per page of the index and of each tag's page.
+  QMenu* page_size = output->addMenu("&Page Size");
+  page_size->setObjectName("mnuPageSize");
+  page_size->menuAction()->setObjectName("mnuPageSize");
+  auto* sizes = new QActionGroup(page_size);
+  for (const int size : kPageSizeChoices) {
+    const QByteArray name = QString("mnuPageSize%1").arg(size).toUtf8();
+    QAction* choice = MakeAction(name.constData(),
+                                 size == 0 ? QString("&One Page") : QString("%1 per Page").arg(size),
+                                 page_size);
+    choice->setCheckable(true);
+    choice->setData(size);
+    sizes->addAction(choice);
+    page_size_actions_.push_back(choice);
+  }
   output->addSeparator();
   view_site_action_ = MakeAction("mnuViewSite", "&View Site", output, QKeySequence(Qt::CTRL | Qt::Key_B));
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "generator/generator.h"
 #include "library/project_store.h"
@@ -42,6 +43,9 @@ QString UserGuideHtml(const QString& readme);
 std::optional<QString> WriteUserGuide(QString* error);
 
 class BackgroundPublish;
+
+/// The page sizes Output > Page Size offers; 0 is one page.
+inline constexpr int kPageSizeChoices[] = {0, 10, 20, 50, 100};
 class BackgroundRun;
 class BusyCursor;
 class CheckBox;
@@ -275,6 +279,8 @@ class MainWindow : public QMainWindow {
   QAction* newest_first_action_ = nullptr;
   QAction* feed_action_ = nullptr;
   QAction* keep_stale_action_ = nullptr;
+  QAction* publish_future_action_ = nullptr;
+  std::vector<QAction*> page_size_actions_;  // Output > Page Size, one per kPageSizeChoices
   QAction* view_site_action_ = nullptr;
   QAction* live_preview_action_ = nullptr;
   QLabel* live_preview_label_ = nullptr;

@@ -52,6 +52,11 @@ void MainWindow::ConnectControls() {
   connect(feed_action_, &QAction::triggered, this, [this] { session_.ToggleFeedAndSitemap(); });
   connect(keep_stale_action_, &QAction::triggered, this,
           [this] { session_.ToggleKeepStalePages(); });
+  connect(publish_future_action_, &QAction::triggered, this,
+          [this] { session_.TogglePublishFuture(); });
+  for (QAction* size : page_size_actions_)
+    connect(size, &QAction::triggered, this,
+            [this, size] { session_.SetPageSize(size->data().toInt()); });
   // A typed extension and a picked one alike.
   for (auto signal : {&ComboBox::change, &ComboBox::click}) {
     connect(extension_box_, signal, this, [this] {
@@ -142,6 +147,10 @@ void MainWindow::ShowSession(ProjectParts parts) {
   if (parts.has(ProjectPart::kNewestFirst)) newest_first_action_->setChecked(s.newestFirst);
   if (parts.has(ProjectPart::kFeedAndSitemap)) feed_action_->setChecked(s.feedAndSitemap);
   if (parts.has(ProjectPart::kKeepStalePages)) keep_stale_action_->setChecked(s.keepStalePages);
+  if (parts.has(ProjectPart::kPublishFuture))
+    publish_future_action_->setChecked(s.publishFuture);
+  if (parts.has(ProjectPart::kPageSize))
+    for (QAction* size : page_size_actions_) size->setChecked(size->data().toInt() == s.pageSize);
   if (parts.has(ProjectPart::kOutputNaming)) ShowOutputNaming();
   if (parts.has(ProjectPart::kSnippetLength) && snippet_box_->selectedRow() != s.snippetLength)
     snippet_box_->setSelectedRow(s.snippetLength);

@@ -201,6 +201,32 @@ TEST_F(SettingsControlsTest, AlphabetizeAndNewestFirstExcludeEachOther) {
   }
 }
 
+// Publish Future Posts turns its option over; Page Size picks one size of
+// its list, the others' marks cleared; a saved project opens with both.
+TEST_F(SettingsControlsTest, FuturePostsAndPageSizeItemsSetTheirOptions) {
+  MainWindow& window = Open();
+  QAction* future = Action("mnuPublishFuture");
+  EXPECT_FALSE(future->isChecked());
+  EXPECT_TRUE(Action("mnuPageSize0")->isChecked());
+  SaveUnchanged();
+  future->trigger();
+  EXPECT_TRUE(Shown().publishFuture);
+  EXPECT_EQ(window.windowTitle(), kSavedCaption + "*");
+  Action("mnuPageSize20")->trigger();
+  EXPECT_EQ(Shown().pageSize, 20);
+  for (const char* other : {"mnuPageSize0", "mnuPageSize10", "mnuPageSize50", "mnuPageSize100"})
+    EXPECT_FALSE(Action(other)->isChecked()) << other;
+
+  ASSERT_EQ(Session().Save(), std::nullopt);
+  Session().New();
+  EXPECT_FALSE(future->isChecked());
+  EXPECT_TRUE(Action("mnuPageSize0")->isChecked());
+  ASSERT_TRUE(window.OpenProjectFile(workspace_.Folder("Projects/t.bkx")));
+  EXPECT_TRUE(future->isChecked());
+  EXPECT_TRUE(Action("mnuPageSize20")->isChecked());
+  EXPECT_FALSE(Action("mnuPageSize0")->isChecked());
+}
+
 // Feed and Sitemap and Keep Stale Pages are plain options: each item turns
 // its own option over and marks the project. A new project has a feed.
 TEST_F(SettingsControlsTest, FeedAndStalePagesItemsTurnTheirOptions) {
