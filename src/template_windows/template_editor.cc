@@ -146,6 +146,20 @@ class TemplateTextBox : public QPlainTextEdit {
   }
 };
 
+// What an article may begin with, as a comment the page never shows: the
+// keys its front matter takes.
+constexpr std::string_view kFrontMatterExample =
+    "<!-- An article may begin with front matter:\n"
+    "---\n"
+    "title: A walk by the river\n"
+    "date: 2026-12-14\n"
+    "tags: [walks, rivers]\n"
+    "draft: false\n"
+    "slug: river-walk\n"
+    "summary: Where the river bends.\n"
+    "---\n"
+    "-->";
+
 struct InsertItem {
   const char* submenu;
   const char* name;
@@ -164,6 +178,10 @@ constexpr InsertItem kInsertItems[] = {
     {"mnuAV", "mnuInsertKeyword", "Article &Keyword", Qt::Key_F8, kArticleKeywordPlaceholder},
     {"mnuAV", "mnuIndexName", "&Index File Name", Qt::Key_F9, kIndexFileNamePlaceholder},
     {"mnuAV", "mnuArticleDate", "Article &Date", Qt::Key_F11, kArticleDatePlaceholder},
+    {"mnuIV", "mnuIndexTitle", "Index &Title", Qt::Key_unknown, kIndexTitlePlaceholder},
+    {"mnuAV", "mnuArticleTags", "Article Ta&gs", Qt::Key_unknown, kTagsPlaceholder},
+    {"mnuGeneral", "mnuFrontMatter", "Front &Matter of an Article", Qt::Key_unknown,
+     kFrontMatterExample},
 };
 
 }  // namespace
@@ -235,7 +253,7 @@ void TemplateEditor::CreateMenus() {
     QMenu* submenu = insert_menu_->findChild<QMenu*>(item.submenu);
     QAction* action = submenu->addAction(item.caption);
     action->setObjectName(item.name);
-    action->setShortcut(QKeySequence(item.key));
+    if (item.key != Qt::Key_unknown) action->setShortcut(QKeySequence(item.key));
     const QString placeholder = QString::fromLatin1(item.placeholder);
     connect(action, &QAction::triggered, this, [this, placeholder] { InsertPlaceholder(placeholder); });
   }

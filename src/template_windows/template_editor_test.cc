@@ -75,10 +75,12 @@ TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
        {"&Undo", "Re&do", "-", "Cu&t", "&Copy", "&Paste", "-", "Select &All", "-", "&Find...",
         "Find &Next", "&Replace..."}},
       {"mnuInsert", {"&General Variable", "&Index Variable", "&Article Variable"}},
-      {"mnuGeneral", {"Home Page &URL", "Background &Color", "&Feed URL"}},
-      {"mnuIV", {"&Index Contents"}},
+      {"mnuGeneral",
+       {"Home Page &URL", "Background &Color", "&Feed URL", "Front &Matter of an Article"}},
+      {"mnuIV", {"&Index Contents", "Index &Title"}},
       {"mnuAV",
-       {"Article &Title", "&Article Text", "Article &Keyword", "&Index File Name", "Article &Date"}},
+       {"Article &Title", "&Article Text", "Article &Keyword", "&Index File Name", "Article &Date",
+        "Article Ta&gs"}},
   };
   for (const auto& m : menus) {
     QMenu* menu = editor->findChild<QMenu*>(m.menu);
@@ -121,6 +123,9 @@ TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
       {"mnuInsertKeyword", "mnuAV", QKeySequence("F8")},
       {"mnuIndexName", "mnuAV", QKeySequence("F9")},
       {"mnuArticleDate", "mnuAV", QKeySequence("F11")},
+      {"mnuIndexTitle", "mnuIV", QKeySequence()},
+      {"mnuArticleTags", "mnuAV", QKeySequence()},
+      {"mnuFrontMatter", "mnuGeneral", QKeySequence()},
   };
   for (const auto& i : items) {
     QAction* action = editor->findChild<QAction*>(i.item);
@@ -217,6 +222,12 @@ TEST_F(TemplateEditorTest, InsertFromTheMenu) {
   editor->findChild<QAction*>("mnuBGColor")->trigger();
   editor->findChild<QAction*>("mnuIndexContents")->trigger();
   EXPECT_EQ(editor->text(), "%BGCOLOR%%INDEXCONTENTS%");
+  // The example of an article's front matter goes in as a comment.
+  editor->findChild<QAction*>("mnuFrontMatter")->trigger();
+  EXPECT_TRUE(editor->text().endsWith(
+      "---\r\ntitle: A walk by the river\r\ndate: 2026-12-14\r\ntags: [walks, rivers]\r\n"
+      "draft: false\r\nslug: river-walk\r\nsummary: Where the river bends.\r\n---\r\n-->"))
+      << editor->text().toStdString();
 }
 
 TEST_F(TemplateEditorTest, AccessKeysLeadThroughTheMenus) {
@@ -231,6 +242,8 @@ TEST_F(TemplateEditorTest, AccessKeysLeadThroughTheMenus) {
       {TemplateKind::kIndex, "III", "%INDEXCONTENTS%"},
       {TemplateKind::kArticle, "IAD", "%ARTICLEDATE%"},
       {TemplateKind::kIndex, "IGF", "%FEEDURL%"},
+      {TemplateKind::kIndex, "IIT", "%INDEXTITLE%"},
+      {TemplateKind::kArticle, "IAG", "%TAGS%"},
       // The hidden submenu has no access key.
       {TemplateKind::kIndex, "IAT", ""},
       {TemplateKind::kArticle, "IIA", ""},

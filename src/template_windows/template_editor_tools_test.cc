@@ -121,6 +121,7 @@ TEST_F(EditorToolsTest, InsertMenuOffersWhatTheKindFills) {
     for (QMenu* submenu : Child<QMenu>(editor, "mnuInsert")->findChildren<QMenu*>()) {
       if (!submenu->menuAction()->isVisible()) continue;
       for (QAction* item : submenu->actions()) {
+        if (item->objectName() == "mnuFrontMatter") continue;  // an example, no placeholder
         Box(editor)->clear();
         item->trigger();
         offered << editor->text();
