@@ -22,6 +22,11 @@ constexpr int kFxQuotaExceeded = 15;
 
 // What one SFTP read or write asks for: every server takes 32 KiB.
 constexpr std::size_t kPieceBytes = 32 * 1024;
+// OpenSSH's server takes SFTP messages of up to 256 KiB, and from 8.6 on
+// tells its limits (limits@openssh.com): 255 KiB a read or write. libssh
+// 0.10 cannot ask for them, so an OpenSSH server that offers to tell them
+// is taken to have these.
+constexpr std::size_t kOpenSshPieceBytes = 255 * 1024;
 
 // Overwrites a secret before its memory is given back.
 void Wipe(std::string& secret) {
@@ -76,6 +81,8 @@ struct SftpRemote::Connection {
 
   ssh_session session = nullptr;
   sftp_session sftp = nullptr;
+  /// The most one read or write asks for of this server.
+  std::size_t pieceBytes = kPieceBytes;
 };
 
 SftpRemote::SftpRemote(Destination destination, SftpOptions options)
@@ -232,6 +239,11 @@ bool SftpRemote::ConnectOnce(RemoteError* err) {
     connection_.reset();
     return Fail(RemoteErrorKind::kCannotConnect, reason, {}, err);
   }
+  // A file of 766 KB goes up in 4 writes instead of 24, each waiting for
+  // its answer.
+  if (ssh_get_openssh_version(session) != 0 &&
+      sftp_extension_supported(connection_->sftp, "limits@openssh.com", "1"))
+    connection_->pieceBytes = kOpenSshPieceBytes;
   return true;
 }
 
@@ -369,16 +381,18 @@ bool SftpRemote::Read(const std::string& name, std::string* bytes, RemoteError* 
   StartCall();
   SftpFile file(sftp_open(connection_->sftp, path.c_str(), O_RDONLY, 0));
   if (!file) return FailSftp(path, err);
-  char buffer[kPieceBytes];
+  const std::size_t piece = connection_->pieceBytes;
   for (;;) {
+    const std::size_t had = bytes->size();
+    bytes->resize(had + piece);
     StartCall();
-    const ssize_t read = sftp_read(file.get(), buffer, sizeof buffer);
+    const ssize_t read = sftp_read(file.get(), bytes->data() + had, piece);
     if (read < 0) {
       bytes->clear();
       return FailSftp(path, err);
     }
+    bytes->resize(had + static_cast<std::size_t>(read));
     if (read == 0) break;
-    bytes->append(buffer, static_cast<std::size_t>(read));
   }
   return true;
 }
@@ -422,15 +436,33 @@ bool SftpRemote::Write(const std::string& name, const PieceSource& next, RemoteE
     file.reset(sftp_open(connection_->sftp, path.c_str(), flags, 0644));
     if (!file) return FailSftp(path, err);
   }
-  for (std::string_view piece = next(); !piece.empty(); piece = next()) {
-    while (!piece.empty()) {
-      const std::size_t size = std::min(piece.size(), kPieceBytes);
+  // Every write but the last asks for a whole piece: what the caller gives
+  // in smaller parts waits in `pending` until one is full.
+  const std::size_t limit = connection_->pieceBytes;
+  const auto write = [&](std::string_view bytes) {
+    while (!bytes.empty()) {
       StartCall();
-      const ssize_t written = sftp_write(file.get(), piece.data(), size);
-      if (written <= 0) return FailSftp(path, err);
-      piece.remove_prefix(static_cast<std::size_t>(written));
+      const ssize_t written = sftp_write(file.get(), bytes.data(), std::min(bytes.size(), limit));
+      if (written <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return true;
+  };
+  std::string pending;
+  for (std::string_view piece = next(); !piece.empty(); piece = next()) {
+    if (!pending.empty() || piece.size() < limit) {
+      const std::size_t taken = std::min(piece.size(), limit - pending.size());
+      pending.append(piece.substr(0, taken));
+      piece.remove_prefix(taken);
+      if (pending.size() < limit) continue;
+      if (!write(pending)) return FailSftp(path, err);
+      pending.clear();
+    }
+    const std::size_t whole = piece.size() - piece.size() % limit;
+    if (!write(piece.substr(0, whole))) return FailSftp(path, err);
+    pending.assign(piece.substr(whole));
   }
+  if (!write(pending)) return FailSftp(path, err);
   // The server's answer to closing is the last word on the writes.
   StartCall();
   if (sftp_close(file.release()) != SSH_NO_ERROR) return FailSftp(path, err);
