@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 
 #include "workspace/app_location.h"
 #include "workspace/path.h"
@@ -104,6 +105,7 @@ class Publication {
     if (!TakeManifest() || !remote_.List(&listed_, &outcome_.error)) return Failed();
     std::map<std::string, RemoteFile, std::less<>> there;
     for (RemoteFile& file : listed_) there.emplace(file.name, std::move(file));
+    for (const auto& [name, file] : there) present_.insert(name);
 
     // What to send: each file the server lacks, or holds otherwise than
     // the manifest says it was left (changed or removed by hand).
@@ -206,16 +208,31 @@ class Publication {
       return false;
     }
     RemoteError error;
-    if (remote_.Rename(temporary, name, &error)) return true;
-    if (error.kind == RemoteErrorKind::kExists) {
+    if (outcome_.renameOverRefused && present_.contains(name)) {
+      // The server said once that it renames onto no file: the old one
+      // goes first, without asking again.
+      if (ReplaceByRemoving(temporary, name, &error)) return true;
+    } else if (remote_.Rename(temporary, name, &error)) {
+      present_.insert(name);
+      return true;
+    } else if (error.kind == RemoteErrorKind::kExists) {
       // A server that renames onto no file: the old one goes first, for
       // the moment between the two steps.
       outcome_.renameOverRefused = true;
-      if (remote_.Remove(name, &error) && remote_.Rename(temporary, name, &error)) return true;
+      if (ReplaceByRemoving(temporary, name, &error)) return true;
     }
     outcome_.error = std::move(error);
     remote_.Remove(temporary, nullptr);
     return false;
+  }
+
+  // Removes `name`, if it is still there, and renames `temporary` to it.
+  bool ReplaceByRemoving(const std::string& temporary, const std::string& name,
+                         RemoteError* error) {
+    if (!remote_.Remove(name, error) && error->kind != RemoteErrorKind::kNotFound) return false;
+    if (!remote_.Rename(temporary, name, error)) return false;
+    present_.insert(name);
+    return true;
   }
 
   bool KeepManifest() {
@@ -333,6 +350,8 @@ class Publication {
   std::mt19937_64 random_;
   Manifest manifest_;
   std::vector<RemoteFile> listed_;
+  // The names the destination holds: listed, or put there since.
+  std::set<std::string, std::less<>> present_;
   PublishOutcome outcome_;
 };
 
