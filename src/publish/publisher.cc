@@ -152,7 +152,10 @@ class Publication {
     });
     if (!Send(uploads) || !RemoveAll(removals)) return outcome_;
     // The server's times of what was sent, so a later change by hand shows.
-    if (outcome_.uploaded > 0 && remote_.List(&listed_, nullptr)) {
+    std::vector<std::string> timeless;
+    for (const PublishedFile& file : manifest_.files)
+      if (file.remoteTime == 0) timeless.push_back(file.name);
+    if (outcome_.uploaded > 0 && remote_.Look(timeless, &listed_, nullptr)) {
       for (const RemoteFile& file : listed_)
         if (const PublishedFile* published = manifest_.Find(file.name);
             published && published->remoteTime == 0 && published->size == file.size) {

@@ -28,6 +28,10 @@ constexpr std::size_t kPieceBytes = 32 * 1024;
 // is taken to have these.
 constexpr std::size_t kOpenSshPieceBytes = 255 * 1024;
 
+// A listing takes a request for about this many names (OpenSSH's server
+// answers with up to 100 at a time), and one more for each folder.
+constexpr std::size_t kNamesPerListingRequest = 100;
+
 // Overwrites a secret before its memory is given back.
 void Wipe(std::string& secret) {
   volatile char* bytes = secret.data();
@@ -67,6 +71,11 @@ struct SftpDirCloser {
   void operator()(sftp_dir dir) const { sftp_closedir(dir); }
 };
 using SftpDir = std::unique_ptr<sftp_dir_struct, SftpDirCloser>;
+
+// A file's modification time as the server gives it, as finely as it does.
+std::int64_t TimeOf(const sftp_attributes_struct& attributes) {
+  return static_cast<std::int64_t>(attributes.mtime64 ? attributes.mtime64 : attributes.mtime);
+}
 
 }  // namespace
 
@@ -345,8 +354,7 @@ bool SftpRemote::ListFolder(const std::string& path, const std::string& prefix,
     if (entry->type == SSH_FILEXFER_TYPE_DIRECTORY)
       folders.push_back(name);
     else if (entry->type == SSH_FILEXFER_TYPE_REGULAR)
-      files->push_back({prefix + name, entry->size,
-                        static_cast<std::int64_t>(entry->mtime64 ? entry->mtime64 : entry->mtime)});
+      files->push_back({prefix + name, entry->size, TimeOf(*entry)});
   }
   dir.reset();
   for (const std::string& folder : folders)
@@ -369,9 +377,35 @@ bool SftpRemote::List(std::vector<RemoteFile>* files, RemoteError* err) {
   }
   if (attributes->type != SSH_FILEXFER_TYPE_DIRECTORY)
     return Fail(RemoteErrorKind::kOther, "Not a directory", folder, err);
-  if (ListFolder(folder, "", files, err)) return true;
+  if (ListFolder(folder, "", files, err)) {
+    listed_ = files->size();
+    return true;
+  }
   files->clear();
   return false;
+}
+
+bool SftpRemote::Look(const std::vector<std::string>& names, std::vector<RemoteFile>* files,
+                      RemoteError* err) {
+  if (names.size() > listed_ / kNamesPerListingRequest) return Remote::Look(names, files, err);
+  files->clear();
+  if (!Connect(err)) return false;
+  for (const std::string& name : names) {
+    const std::string path = PathOf(name);
+    StartCall();
+    SftpAttributes attributes(sftp_lstat(connection_->sftp, path.c_str()));
+    if (!attributes) {
+      RemoteError error;
+      FailSftp(path, &error);
+      if (error.kind == RemoteErrorKind::kNotFound) continue;
+      if (err) *err = error;
+      files->clear();
+      return false;
+    }
+    if (attributes->type == SSH_FILEXFER_TYPE_REGULAR)
+      files->push_back({name, attributes->size, TimeOf(*attributes)});
+  }
+  return true;
 }
 
 bool SftpRemote::Read(const std::string& name, std::string* bytes, RemoteError* err) {
