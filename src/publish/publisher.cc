@@ -23,12 +23,15 @@ struct LocalFile {
   std::uint64_t hash = 0;
 };
 
-// Reads the file at `path` a part at a time into `each`; false with *err.
-bool ReadParts(FileSystem& fs, const std::string& path,
+// What one read of a file of the site asks for.
+constexpr std::size_t kReadBytes = 256 * 1024;
+
+// Reads the file at `path` a part at a time, through `buffer`, into
+// `each`; false with *err.
+bool ReadParts(FileSystem& fs, const std::string& path, std::vector<char>& buffer,
                const std::function<void(std::string_view)>& each, FileError* err) {
   const std::unique_ptr<ReadableFile> file = fs.OpenFile(path, true, err);
   if (!file) return false;
-  std::vector<char> buffer(256 * 1024);
   for (;;) {
     std::size_t count = 0;
     if (!file->Read(buffer.data(), buffer.size(), &count, err)) return false;
@@ -40,7 +43,7 @@ bool ReadParts(FileSystem& fs, const std::string& path,
 // The files of the output folder with their hashes, links followed; the
 // program's own temporary files are none of the site's.
 bool ScanOutput(FileSystem& fs, const std::string& folder, const std::string& prefix,
-                std::vector<LocalFile>* files, FileError* err) {
+                std::vector<char>& buffer, std::vector<LocalFile>* files, FileError* err) {
   std::vector<DirEntry> entries;
   if (!fs.ListDir(folder, &entries, err)) return false;
   for (const DirEntry& entry : entries) {
@@ -49,11 +52,11 @@ bool ScanOutput(FileSystem& fs, const std::string& folder, const std::string& pr
       continue;
     const std::string path = JoinPath(folder, entry.name);
     if (entry.kind == FileKind::kDirectory) {
-      if (!ScanOutput(fs, path, prefix + entry.name + "/", files, err)) return false;
+      if (!ScanOutput(fs, path, prefix + entry.name + "/", buffer, files, err)) return false;
     } else if (entry.kind == FileKind::kFile) {
       LocalFile file{prefix + entry.name};
       ContentHasher hasher;
-      if (!ReadParts(fs, path, [&](std::string_view part) {
+      if (!ReadParts(fs, path, buffer, [&](std::string_view part) {
             hasher.Add(part);
             file.size += part.size();
           }, err))
@@ -95,7 +98,7 @@ class Publication {
   PublishOutcome Run() {
     FileError local_error;
     std::vector<LocalFile> local;
-    if (!ScanOutput(fs_, output_folder_, "", &local, &local_error)) {
+    if (!ScanOutput(fs_, output_folder_, "", buffer_, &local, &local_error)) {
       outcome_.status = PublishStatus::kOutputUnreadable;
       outcome_.error = {RemoteErrorKind::kOther, output_folder_, local_error.reason,
                         local_error.path};
@@ -276,15 +279,14 @@ class Publication {
       ContentHasher hasher;
       std::uint64_t sent = 0;
       bool read_failed = false;
-      std::vector<char> buffer(256 * 1024);
       const bool put = source && Put(file.name, [&]() -> std::string_view {
                          std::size_t count = 0;
                          FileError error;
-                         if (!source->Read(buffer.data(), buffer.size(), &count, &error)) {
+                         if (!source->Read(buffer_.data(), buffer_.size(), &count, &error)) {
                            read_failed = true;
                            return {};
                          }
-                         const std::string_view part(buffer.data(), count);
+                         const std::string_view part(buffer_.data(), count);
                          hasher.Add(part);
                          sent += count;
                          progress.bytesDone += count;
@@ -351,6 +353,8 @@ class Publication {
   Remote& remote_;
   const PublishOptions& options_;
   std::mt19937_64 random_;
+  // Every read of a file of the site goes through it.
+  std::vector<char> buffer_ = std::vector<char>(kReadBytes);
   Manifest manifest_;
   std::vector<RemoteFile> listed_;
   // The names the destination holds: listed, or put there since.
