@@ -12,6 +12,9 @@ PACKAGES += libssh-dev openssh-server openssh-client libcurl4-openssl-dev python
             python3-openssl
 # Passwords in the desktop's keyring, and the keyring its tests start.
 PACKAGES += libsecret-1-dev gnome-keyring dbus-daemon
+# What the benchmarks (bench/, run by hand) need beyond PACKAGES: rsync,
+# which bench/publish measures a publish against. `make bench-deps`.
+BENCH_PACKAGES := rsync
 RELEASE_DIR := build
 TEST_DIR := build-test
 FUZZ_DIR := build-fuzz
@@ -21,10 +24,13 @@ FUZZ_SECONDS ?= 60
 # or a build that no longer works, short enough for every test run.
 FUZZ_SMOKE_SECONDS ?= 5
 
-.PHONY: run test package fuzz fuzz-smoke fuzz-build deps release clean
+.PHONY: run test package fuzz fuzz-smoke fuzz-build deps bench-deps release clean
 
 deps:
 	@scripts/install-deps $(PACKAGES)
+
+bench-deps: deps
+	@scripts/install-deps $(BENCH_PACKAGES)
 
 release: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINDLEMARK_TESTS=OFF

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 
 #include "workspace/app_location.h"
 #include "workspace/path.h"
@@ -22,12 +23,15 @@ struct LocalFile {
   std::uint64_t hash = 0;
 };
 
-// Reads the file at `path` a part at a time into `each`; false with *err.
-bool ReadParts(FileSystem& fs, const std::string& path,
+// What one read of a file of the site asks for.
+constexpr std::size_t kReadBytes = 256 * 1024;
+
+// Reads the file at `path` a part at a time, through `buffer`, into
+// `each`; false with *err.
+bool ReadParts(FileSystem& fs, const std::string& path, std::vector<char>& buffer,
                const std::function<void(std::string_view)>& each, FileError* err) {
   const std::unique_ptr<ReadableFile> file = fs.OpenFile(path, true, err);
   if (!file) return false;
-  std::vector<char> buffer(256 * 1024);
   for (;;) {
     std::size_t count = 0;
     if (!file->Read(buffer.data(), buffer.size(), &count, err)) return false;
@@ -39,7 +43,7 @@ bool ReadParts(FileSystem& fs, const std::string& path,
 // The files of the output folder with their hashes, links followed; the
 // program's own temporary files are none of the site's.
 bool ScanOutput(FileSystem& fs, const std::string& folder, const std::string& prefix,
-                std::vector<LocalFile>* files, FileError* err) {
+                std::vector<char>& buffer, std::vector<LocalFile>* files, FileError* err) {
   std::vector<DirEntry> entries;
   if (!fs.ListDir(folder, &entries, err)) return false;
   for (const DirEntry& entry : entries) {
@@ -48,11 +52,11 @@ bool ScanOutput(FileSystem& fs, const std::string& folder, const std::string& pr
       continue;
     const std::string path = JoinPath(folder, entry.name);
     if (entry.kind == FileKind::kDirectory) {
-      if (!ScanOutput(fs, path, prefix + entry.name + "/", files, err)) return false;
+      if (!ScanOutput(fs, path, prefix + entry.name + "/", buffer, files, err)) return false;
     } else if (entry.kind == FileKind::kFile) {
       LocalFile file{prefix + entry.name};
       ContentHasher hasher;
-      if (!ReadParts(fs, path, [&](std::string_view part) {
+      if (!ReadParts(fs, path, buffer, [&](std::string_view part) {
             hasher.Add(part);
             file.size += part.size();
           }, err))
@@ -95,7 +99,7 @@ class Publication {
     FileError local_error;
     std::vector<LocalFile> local;
     Enter(PublishPhase::kReadingSite, 0, 0);
-    if (!ScanOutput(fs_, output_folder_, "", &local, &local_error)) {
+    if (!ScanOutput(fs_, output_folder_, "", buffer_, &local, &local_error)) {
       outcome_.status = PublishStatus::kOutputUnreadable;
       outcome_.error = {RemoteErrorKind::kOther, output_folder_, local_error.reason,
                         local_error.path};
@@ -108,6 +112,7 @@ class Publication {
     if (!TakeManifest() || !remote_.List(&listed_, &outcome_.error)) return Failed();
     std::map<std::string, RemoteFile, std::less<>> there;
     for (RemoteFile& file : listed_) there.emplace(file.name, std::move(file));
+    for (const auto& [name, file] : there) present_.insert(name);
 
     // What to send: each file the server lacks, or holds otherwise than
     // the manifest says it was left (changed or removed by hand).
@@ -161,7 +166,10 @@ class Publication {
     if (!removals.empty()) Enter(PublishPhase::kRemoving, static_cast<int>(removals.size()), 0);
     if (!RemoveAll(removals)) return outcome_;
     // The server's times of what was sent, so a later change by hand shows.
-    if (outcome_.uploaded > 0 && remote_.List(&listed_, nullptr)) {
+    std::vector<std::string> timeless;
+    for (const PublishedFile& file : manifest_.files)
+      if (file.remoteTime == 0) timeless.push_back(file.name);
+    if (outcome_.uploaded > 0 && remote_.Look(timeless, &listed_, nullptr)) {
       for (const RemoteFile& file : listed_)
         if (const PublishedFile* published = manifest_.Find(file.name);
             published && published->remoteTime == 0 && published->size == file.size) {
@@ -221,16 +229,31 @@ class Publication {
       return false;
     }
     RemoteError error;
-    if (remote_.Rename(temporary, name, &error)) return true;
-    if (error.kind == RemoteErrorKind::kExists) {
+    if (outcome_.renameOverRefused && present_.contains(name)) {
+      // The server said once that it renames onto no file: the old one
+      // goes first, without asking again.
+      if (ReplaceByRemoving(temporary, name, &error)) return true;
+    } else if (remote_.Rename(temporary, name, &error)) {
+      present_.insert(name);
+      return true;
+    } else if (error.kind == RemoteErrorKind::kExists) {
       // A server that renames onto no file: the old one goes first, for
       // the moment between the two steps.
       outcome_.renameOverRefused = true;
-      if (remote_.Remove(name, &error) && remote_.Rename(temporary, name, &error)) return true;
+      if (ReplaceByRemoving(temporary, name, &error)) return true;
     }
     outcome_.error = std::move(error);
     remote_.Remove(temporary, nullptr);
     return false;
+  }
+
+  // Removes `name`, if it is still there, and renames `temporary` to it.
+  bool ReplaceByRemoving(const std::string& temporary, const std::string& name,
+                         RemoteError* error) {
+    if (!remote_.Remove(name, error) && error->kind != RemoteErrorKind::kNotFound) return false;
+    if (!remote_.Rename(temporary, name, error)) return false;
+    present_.insert(name);
+    return true;
   }
 
   bool KeepManifest() {
@@ -271,15 +294,14 @@ class Publication {
       ContentHasher hasher;
       std::uint64_t sent = 0;
       bool read_failed = false;
-      std::vector<char> buffer(256 * 1024);
       const bool put = source && Put(file.name, [&]() -> std::string_view {
                          std::size_t count = 0;
                          FileError error;
-                         if (!source->Read(buffer.data(), buffer.size(), &count, &error)) {
+                         if (!source->Read(buffer_.data(), buffer_.size(), &count, &error)) {
                            read_failed = true;
                            return {};
                          }
-                         const std::string_view part(buffer.data(), count);
+                         const std::string_view part(buffer_.data(), count);
                          hasher.Add(part);
                          sent += count;
                          progress.bytesDone += count;
@@ -346,8 +368,12 @@ class Publication {
   Remote& remote_;
   const PublishOptions& options_;
   std::mt19937_64 random_;
+  // Every read of a file of the site goes through it.
+  std::vector<char> buffer_ = std::vector<char>(kReadBytes);
   Manifest manifest_;
   std::vector<RemoteFile> listed_;
+  // The names the destination holds: listed, or put there since.
+  std::set<std::string, std::less<>> present_;
   PublishOutcome outcome_;
 };
 

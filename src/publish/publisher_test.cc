@@ -45,6 +45,7 @@ class WatchedRemote final : public Remote {
   bool Rename(const std::string& from, const std::string& to, RemoteError* err) override {
     if (Lost(err) || Cut()) return Lost(err);
     if (refuse_rename_over_ && inner_.Read(to, &scratch_, nullptr)) {
+      ++refused_;
       *err = {RemoteErrorKind::kExists, "test", "File exists"};
       return false;
     }
@@ -60,6 +61,7 @@ class WatchedRemote final : public Remote {
   void CutAfter(int changes) { cut_after_ = changes; }
   void RefuseRenameOver() { refuse_rename_over_ = true; }
   std::vector<std::string> renamed_, removed_;
+  int refused_ = 0;  // renames refused for finding their target there
 
  private:
   bool Cut() {
@@ -190,13 +192,20 @@ TEST_F(PublisherTest, ADryRunAndTooManyDeletionsChangeNothing) {
 
 TEST_F(PublisherTest, AServerThatWillNotRenameOverAFileIsHandled) {
   ASSERT_EQ(Publish().status, PublishStatus::kDone);
+  fs_.AddFile("/site/a.html", "page a, changed");
   fs_.AddFile("/site/b.html", "page b, changed");
+  fs_.AddFile("/site/c.html", "page c, new");
   WatchedRemote remote(folder_);
   remote.RefuseRenameOver();
   PublishOutcome outcome = Publish(remote);
   ASSERT_EQ(outcome.status, PublishStatus::kDone) << outcome.error.reason;
   EXPECT_TRUE(outcome.renameOverRefused);
   EXPECT_EQ(Remote(), Site());
+  // Refused once: then the old copies of b.html and the manifest went
+  // first, without asking again; the new page was renamed in as it was.
+  EXPECT_EQ(remote.refused_, 1);
+  EXPECT_EQ(remote.removed_, (std::vector<std::string>{"a.html", "b.html",
+                                                       ".brindlemark-published"}));
 }
 
 TEST_F(PublisherTest, APublishCutAnywhereEndsEqualWhenRunAgain) {

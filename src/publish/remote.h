@@ -7,7 +7,9 @@
 #define BRINDLEMARK_PUBLISH_REMOTE_H_
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workspace/file_system.h"
@@ -65,6 +67,16 @@ class Remote {
   virtual bool Rename(const std::string& from, const std::string& to, RemoteError* err) = 0;
   /// Removes the file `name`; kNotFound when it is not there.
   virtual bool Remove(const std::string& name, RemoteError* err) = 0;
+  /// The files of the given names, as List gives them; those not there are
+  /// left out. By default picked from a whole listing; a destination that
+  /// can look at a few files for less asks only about them.
+  virtual bool Look(const std::vector<std::string>& names, std::vector<RemoteFile>* files,
+                    RemoteError* err) {
+    if (!List(files, err)) return false;
+    const std::set<std::string_view> wanted(names.begin(), names.end());
+    std::erase_if(*files, [&](const RemoteFile& file) { return !wanted.contains(file.name); });
+    return true;
+  }
 };
 
 }  // namespace bm

@@ -23,6 +23,15 @@ constexpr int kFxQuotaExceeded = 15;
 
 // What one SFTP read or write asks for: every server takes 32 KiB.
 constexpr std::size_t kPieceBytes = 32 * 1024;
+// OpenSSH's server takes SFTP messages of up to 256 KiB, and from 8.6 on
+// tells its limits (limits@openssh.com): 255 KiB a read or write. libssh
+// 0.10 cannot ask for them, so an OpenSSH server that offers to tell them
+// is taken to have these.
+constexpr std::size_t kOpenSshPieceBytes = 255 * 1024;
+
+// A listing takes a request for about this many names (OpenSSH's server
+// answers with up to 100 at a time), and one more for each folder.
+constexpr std::size_t kNamesPerListingRequest = 100;
 
 std::string ErrorText(ssh_session session) {
   const char* text = ssh_get_error(session);
@@ -57,6 +66,11 @@ struct SftpDirCloser {
 };
 using SftpDir = std::unique_ptr<sftp_dir_struct, SftpDirCloser>;
 
+// A file's modification time as the server gives it, as finely as it does.
+std::int64_t TimeOf(const sftp_attributes_struct& attributes) {
+  return static_cast<std::int64_t>(attributes.mtime64 ? attributes.mtime64 : attributes.mtime);
+}
+
 }  // namespace
 
 struct SftpRemote::Connection {
@@ -70,6 +84,8 @@ struct SftpRemote::Connection {
 
   ssh_session session = nullptr;
   sftp_session sftp = nullptr;
+  /// The most one read or write asks for of this server.
+  std::size_t pieceBytes = kPieceBytes;
 };
 
 SftpRemote::SftpRemote(Destination destination, SftpOptions options)
@@ -226,6 +242,11 @@ bool SftpRemote::ConnectOnce(RemoteError* err) {
     connection_.reset();
     return Fail(RemoteErrorKind::kCannotConnect, reason, {}, err);
   }
+  // A file of 766 KB goes up in 4 writes instead of 24, each waiting for
+  // its answer.
+  if (ssh_get_openssh_version(session) != 0 &&
+      sftp_extension_supported(connection_->sftp, "limits@openssh.com", "1"))
+    connection_->pieceBytes = kOpenSshPieceBytes;
   return true;
 }
 
@@ -328,8 +349,7 @@ bool SftpRemote::ListFolder(const std::string& path, const std::string& prefix,
     if (entry->type == SSH_FILEXFER_TYPE_DIRECTORY)
       folders.push_back(name);
     else if (entry->type == SSH_FILEXFER_TYPE_REGULAR)
-      files->push_back({prefix + name, entry->size,
-                        static_cast<std::int64_t>(entry->mtime64 ? entry->mtime64 : entry->mtime)});
+      files->push_back({prefix + name, entry->size, TimeOf(*entry)});
   }
   dir.reset();
   for (const std::string& folder : folders)
@@ -352,9 +372,35 @@ bool SftpRemote::List(std::vector<RemoteFile>* files, RemoteError* err) {
   }
   if (attributes->type != SSH_FILEXFER_TYPE_DIRECTORY)
     return Fail(RemoteErrorKind::kOther, "Not a directory", folder, err);
-  if (ListFolder(folder, "", files, err)) return true;
+  if (ListFolder(folder, "", files, err)) {
+    listed_ = files->size();
+    return true;
+  }
   files->clear();
   return false;
+}
+
+bool SftpRemote::Look(const std::vector<std::string>& names, std::vector<RemoteFile>* files,
+                      RemoteError* err) {
+  if (names.size() > listed_ / kNamesPerListingRequest) return Remote::Look(names, files, err);
+  files->clear();
+  if (!Connect(err)) return false;
+  for (const std::string& name : names) {
+    const std::string path = PathOf(name);
+    StartCall();
+    SftpAttributes attributes(sftp_lstat(connection_->sftp, path.c_str()));
+    if (!attributes) {
+      RemoteError error;
+      FailSftp(path, &error);
+      if (error.kind == RemoteErrorKind::kNotFound) continue;
+      if (err) *err = error;
+      files->clear();
+      return false;
+    }
+    if (attributes->type == SSH_FILEXFER_TYPE_REGULAR)
+      files->push_back({name, attributes->size, TimeOf(*attributes)});
+  }
+  return true;
 }
 
 bool SftpRemote::Read(const std::string& name, std::string* bytes, RemoteError* err) {
@@ -364,16 +410,18 @@ bool SftpRemote::Read(const std::string& name, std::string* bytes, RemoteError* 
   StartCall();
   SftpFile file(sftp_open(connection_->sftp, path.c_str(), O_RDONLY, 0));
   if (!file) return FailSftp(path, err);
-  char buffer[kPieceBytes];
+  const std::size_t piece = connection_->pieceBytes;
   for (;;) {
+    const std::size_t had = bytes->size();
+    bytes->resize(had + piece);
     StartCall();
-    const ssize_t read = sftp_read(file.get(), buffer, sizeof buffer);
+    const ssize_t read = sftp_read(file.get(), bytes->data() + had, piece);
     if (read < 0) {
       bytes->clear();
       return FailSftp(path, err);
     }
+    bytes->resize(had + static_cast<std::size_t>(read));
     if (read == 0) break;
-    bytes->append(buffer, static_cast<std::size_t>(read));
   }
   return true;
 }
@@ -417,15 +465,33 @@ bool SftpRemote::Write(const std::string& name, const PieceSource& next, RemoteE
     file.reset(sftp_open(connection_->sftp, path.c_str(), flags, 0644));
     if (!file) return FailSftp(path, err);
   }
-  for (std::string_view piece = next(); !piece.empty(); piece = next()) {
-    while (!piece.empty()) {
-      const std::size_t size = std::min(piece.size(), kPieceBytes);
+  // Every write but the last asks for a whole piece: what the caller gives
+  // in smaller parts waits in `pending` until one is full.
+  const std::size_t limit = connection_->pieceBytes;
+  const auto write = [&](std::string_view bytes) {
+    while (!bytes.empty()) {
       StartCall();
-      const ssize_t written = sftp_write(file.get(), piece.data(), size);
-      if (written <= 0) return FailSftp(path, err);
-      piece.remove_prefix(static_cast<std::size_t>(written));
+      const ssize_t written = sftp_write(file.get(), bytes.data(), std::min(bytes.size(), limit));
+      if (written <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return true;
+  };
+  std::string pending;
+  for (std::string_view piece = next(); !piece.empty(); piece = next()) {
+    if (!pending.empty() || piece.size() < limit) {
+      const std::size_t taken = std::min(piece.size(), limit - pending.size());
+      pending.append(piece.substr(0, taken));
+      piece.remove_prefix(taken);
+      if (pending.size() < limit) continue;
+      if (!write(pending)) return FailSftp(path, err);
+      pending.clear();
+    }
+    const std::size_t whole = piece.size() - piece.size() % limit;
+    if (!write(piece.substr(0, whole))) return FailSftp(path, err);
+    pending.assign(piece.substr(whole));
   }
+  if (!write(pending)) return FailSftp(path, err);
   // The server's answer to closing is the last word on the writes.
   StartCall();
   if (sftp_close(file.release()) != SSH_NO_ERROR) return FailSftp(path, err);

@@ -56,6 +56,10 @@ class SftpRemote final : public Remote {
   bool Write(const std::string& name, const PieceSource& next, RemoteError* err) override;
   bool Rename(const std::string& from, const std::string& to, RemoteError* err) override;
   bool Remove(const std::string& name, RemoteError* err) override;
+  /// Looks at each file by itself when that takes fewer requests than a
+  /// listing of the folder as large as the last one did.
+  bool Look(const std::vector<std::string>& names, std::vector<RemoteFile>* files,
+            RemoteError* err) override;
 
  private:
   struct Connection;
@@ -84,6 +88,8 @@ class SftpRemote final : public Remote {
   /// call fails the same way rather than reaching a server in an unknown
   /// state.
   std::optional<RemoteError> broken_;
+  /// How many files the last listing held.
+  std::size_t listed_ = 0;
 };
 
 }  // namespace bm

@@ -552,6 +552,46 @@ TEST_F(SftpRemoteTest, TheOperationsDoWhatRemoteSays) {
   }
 }
 
+// Looking at files by name gives what a listing says of them, whichever
+// way it goes: one look a file after listing a large folder, or a listing.
+TEST_F(SftpRemoteTest, LookingAtFilesByNameAgreesWithTheListing) {
+  auto remote = NewRemote();
+  RemoteError error;
+  // Enough files that a listing takes more requests than three looks.
+  for (int i = 0; i < 300; ++i) {
+    const std::string bytes(static_cast<std::size_t>(i), 'x');
+    bool given = false;
+    const auto once = [&]() -> std::string_view {
+      if (given) return {};
+      given = true;
+      return bytes;
+    };
+    const std::string name = "pages/p" + std::to_string(i) + ".html";
+    ASSERT_TRUE(remote->Write(name, once, &error)) << error.reason;
+  }
+  std::vector<RemoteFile> listed;
+  ASSERT_TRUE(remote->List(&listed, &error)) << error.reason;
+  ASSERT_EQ(listed.size(), 300u);
+  const auto listed_as = [&](std::vector<std::string> names) {
+    std::vector<RemoteFile> files;
+    for (const RemoteFile& file : listed)
+      if (std::ranges::find(names, file.name) != names.end()) files.push_back(file);
+    std::ranges::sort(files, {}, &RemoteFile::name);
+    return files;
+  };
+  const std::vector<std::vector<std::string>> lookups = {
+      {"pages/p7.html", "pages", "missing.html"},
+      {"pages/p1.html", "pages/p299.html", "pages/p0.html", "pages/missing.html"},
+  };
+  for (const std::vector<std::string>& names : lookups) {
+    SCOPED_TRACE(names.front() + " and " + std::to_string(names.size() - 1) + " more");
+    std::vector<RemoteFile> looked = {{"left over"}};
+    ASSERT_TRUE(remote->Look(names, &looked, &error)) << error.reason;
+    std::ranges::sort(looked, {}, &RemoteFile::name);
+    EXPECT_EQ(looked, listed_as(names));
+  }
+}
+
 TEST_F(SftpRemoteTest, AServerWhoseKeyIsNotKnownIsRefused) {
   const std::string other = server_->KnownHostsLine(server_->dir() / "other_host_key.pub");
   const std::string mine = server_->KnownHostsLine(server_->dir() / "host_key.pub");
