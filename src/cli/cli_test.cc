@@ -418,19 +418,25 @@ TEST(ExampleSiteTest, EveryLinkNamesAWrittenFile) {
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_TRUE(r.out.starts_with("7 article pages and 1 index page created!\n")) << r.out;
 
-        // Every relative link of every page names a file of the site.
+        // Every relative link of every page, the tag pages' too (their
+        // <base> leads back to the output folder), names a file of the site.
         int links = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir / "Output")) {
-          const std::string name = entry.path().filename().string();
+        const std::filesystem::path output = dir / "Output";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(output)) {
+          if (!entry.is_regular_file() || entry.path().extension() != ".html") continue;
+          const std::string name = entry.path().lexically_relative(output).string();
           const std::string html = dir.Read("Output/" + name);
           EXPECT_EQ(html.find('%'), std::string::npos) << name << ": a placeholder was left";
+          std::filesystem::path from = entry.path().parent_path();
+          if (html.find("<base href=\"../\">") != std::string::npos) from = from.parent_path();
           static const std::regex href("href=\"([^\"]*)\"");
           for (auto it = std::sregex_iterator(html.begin(), html.end(), href);
                it != std::sregex_iterator(); ++it) {
             const std::string target = (*it)[1];
-            if (target.find("://") != std::string::npos) continue;
+            if (target.find("://") != std::string::npos || target == "../") continue;
             ++links;
-            EXPECT_TRUE(dir.Exists("Output/" + target)) << name << " links to " << target;
+            EXPECT_TRUE(std::filesystem::exists((from / target).lexically_normal()))
+                << name << " links to " << target;
           }
         }
         EXPECT_GE(links, 6 + 6) << "the index links every page and every page the index";

@@ -170,6 +170,7 @@ TEST_F(FrontMatterRunTest, APublishedPageThatBecomesADraftIsTakenDownEvenWhenSta
 TEST_F(FrontMatterRunTest, EachTagHasAPageAndAFeedListingExactlyItsArticles) {
   fs_.AddFile("/app/IndexTemplates/index.html",
               "<title>%INDEXTITLE%</title><ul>%INDEXCONTENTS%</ul>");
+  const std::string base = "<base href=\"../\">";
   fs_.AddFile("/app/ArticleTemplates/page.html", "<h1>%ARTICLETITLE%</h1><p>%TAGS%</p>");
   settings_.feedAndSitemap = true;
   settings_.homePageUrl = "https://example.org/blog/index.html";
@@ -192,15 +193,19 @@ TEST_F(FrontMatterRunTest, EachTagHasAPageAndAFeedListingExactlyItsArticles) {
     return links;
   };
   ASSERT_TRUE(out.contains("tags/walks.html")) << ::testing::PrintToString(out);
-  EXPECT_EQ(listed("tags/walks.html"), (std::vector<std::string>{"../a.html", "../b.html"}));
-  EXPECT_TRUE(out.at("tags/walks.html").starts_with("<title>Walks</title>"));
-  EXPECT_EQ(listed("tags/rivers.html"), (std::vector<std::string>{"../a.html", "../c.html"}));
-  EXPECT_TRUE(out.at("tags/cafe.html").starts_with("<title>Caf\xc3\xa9</title>"));
+  // Its links go where the index page's go (a template without <head>
+  // gets the <base> first).
+  EXPECT_EQ(listed("tags/walks.html"),
+            (std::vector<std::string>{"../", "a.html", "b.html"}));
+  EXPECT_TRUE(out.at("tags/walks.html").starts_with(base + "<title>Walks</title>"));
+  EXPECT_EQ(listed("tags/rivers.html"), (std::vector<std::string>{"../", "a.html", "c.html"}));
+  EXPECT_TRUE(out.at("tags/cafe.html").starts_with(base + "<title>Caf\xc3\xa9</title>"));
   EXPECT_FALSE(out.contains("tags/secret.html"));
   for (const auto& [name, bytes] : out) EXPECT_EQ(bytes.find("Secret"), std::string::npos) << name;
   // The page of all tags, with their counts; the index page's title is the
   // site's.
-  EXPECT_NE(out.at("tags/index.html").find(">Walks (2)</a>"), std::string::npos)
+  EXPECT_NE(out.at("tags/index.html").find("<a href=\"tags/walks.html\">Walks (2)</a>"),
+            std::string::npos)
       << out.at("tags/index.html");
   EXPECT_TRUE(out.at("index.html").starts_with("<title>example.org</title>"));
   // %TAGS% links an article's page to its tags' pages.
@@ -243,8 +248,8 @@ TEST_F(FrontMatterRunTest, EachTagHasAPageAndAFeedListingExactlyItsArticles) {
   EXPECT_EQ(NotesOf(retagged, NoteKind::kListPageRemoved).size(), 2u);
   out = after;
   EXPECT_EQ(listed("tags/walks.html"),
-            (std::vector<std::string>{"../a.html", "../b.html", "../c.html"}));
-  EXPECT_EQ(listed("tags/rivers.html"), (std::vector<std::string>{"../a.html"}));
+            (std::vector<std::string>{"../", "a.html", "b.html", "c.html"}));
+  EXPECT_EQ(listed("tags/rivers.html"), (std::vector<std::string>{"../", "a.html"}));
 }
 
 }  // namespace

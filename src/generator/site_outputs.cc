@@ -15,6 +15,7 @@
 #include "generator/xml_text.h"
 #include "workspace/app_location.h"
 #include "workspace/path.h"
+#include "workspace/text.h"
 
 namespace bm {
 
@@ -193,10 +194,29 @@ class SitemapOutput final : public SiteOutput {
   }
 };
 
+// A page of the tags folder made from the index template: a <base> sends
+// its relative links (the template's stylesheets and images, the list's
+// pages) where the index page's go, beside it.
+std::string FromOutputFolder(std::string page_template) {
+  constexpr std::string_view kBase = "<base href=\"../\">";
+  std::size_t head = std::string::npos;
+  for (std::size_t at = page_template.find('<'); at != std::string::npos;
+       at = page_template.find('<', at + 1)) {
+    if (at + 5 < page_template.size() && EqualsIgnoreCase(page_template.substr(at, 5), "<head") &&
+        (page_template[at + 5] == '>' || page_template[at + 5] == ' ')) {
+      head = page_template.find('>', at);
+      break;
+    }
+  }
+  page_template.insert(head == std::string::npos ? 0 : head + 1, kBase);
+  return page_template;
+}
+
 // The tags' own pages: one per tag listing its articles as the index does
 // (made with the index template, the tag's name its "%INDEXTITLE%"), a
 // page of every tag with its count, and with a feed, a feed per tag; all in
-// the tags folder, where no article's page goes.
+// the tags folder, where no article's page goes; their links are written
+// as from the output folder itself.
 class TagPagesOutput final : public SiteOutput {
  public:
   explicit TagPagesOutput(std::string_view index_name) : index_name_(index_name) {}
@@ -213,9 +233,6 @@ class TagPagesOutput final : public SiteOutput {
         !MakeFolders(site.fs, folder, &writer.error()))
       return false;
     const std::string extension = std::string(Extension(index_name_));
-    // Links from the tags folder to the pages beside the index.
-    std::vector<std::string> up(site.articles.size());
-    for (const int i : order) up[At(i)] = "../" + site.articles[At(i)].page;
     IndexList all(site.settings.singleSpaced);
     std::vector<std::string> counted;
     counted.reserve(tags.size());
@@ -223,7 +240,7 @@ class TagPagesOutput final : public SiteOutput {
       IndexList list(site.settings.singleSpaced);
       for (const int i : tag.articles) {
         const RecordedArticle& a = site.articles[At(i)];
-        list.AddViews(up[At(i)], a.title, a.snippet);
+        list.AddViews(a.page, a.title, a.snippet);
       }
       std::string converted;
       const std::string shown(ForPage(site.style.utf8IndexPage, tag.shown, &converted));
@@ -231,7 +248,7 @@ class TagPagesOutput final : public SiteOutput {
       if (!WriteList(site, writer, name, shown, list, site.settings.alphabetize != 0)) return false;
       if (site.address && !WriteFeed(site, writer, tag, name)) return false;
       counted.push_back(shown + " (" + std::to_string(tag.articles.size()) + ")");
-      all.Add({tag.base + "." + extension, counted.back(), std::nullopt});
+      all.Add({name, counted.back(), std::nullopt});
     }
     return WriteList(site, writer, std::string(kTagFolder) + std::string(index_name_), "Tags", all, false);
   }
@@ -243,7 +260,8 @@ class TagPagesOutput final : public SiteOutput {
 
   static bool WriteList(SiteContents& site, OutputWriter& writer, const std::string& name,
                         std::string_view title, const IndexList& list, bool alphabetize) {
-    const std::string page_template = WithIndexTitle(site.indexTemplate, title);
+    const std::string page_template =
+        FromOutputFolder(WithIndexTitle(site.indexTemplate, title));
     const IndexPage page(page_template, list, alphabetize, site.settings.homePageUrl,
                          site.style.color, site.feedUrl);
     return writer.Write(name, page.pieces(), StaleRule::kListPage);
