@@ -454,6 +454,8 @@ namespace {
 // `--publish`: the built site made equal at the project's destination.
 TEST_F(CommandTest, PublishesTheBuiltSiteToAFolder) {
   dir_.Write("in/two.txt", "Second Page\r\nbody");
+  // A draft reaches neither the output folder nor the destination.
+  dir_.Write("in/draft.txt", "---\r\ndraft: true\r\n---\r\nUnfinished\r\nsecret words");
   dir_.Write("p.bkx", ProjectFile(dir_ / "in", dir_ / "out") +
                           "\r\n\r\nPublishTo=" + (dir_ / "www") + "\r\n");
   const std::vector<std::string> publish = {"--app-folder", dir_ / "app", "--publish",
@@ -468,6 +470,13 @@ TEST_F(CommandTest, PublishesTheBuiltSiteToAFolder) {
     EXPECT_NE(first.out.find(step), std::string::npos) << step << "\n" << first.out;
   EXPECT_EQ(dir_.Read("www/second-page.html"), dir_.Read("out/second-page.html"));
   EXPECT_EQ(dir_.Read("www/keep.txt"), "keep");
+  for (const char* folder : {"out", "www"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_ / folder)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string bytes = dir_.Read(entry.path().lexically_relative(dir_.path()).string());
+      EXPECT_EQ(bytes.find("secret"), std::string::npos) << entry.path();
+    }
+  }
 
   // One article gone: a dry run lists what would change and changes nothing.
   std::filesystem::remove(dir_ / "in/two.txt");
