@@ -22,20 +22,23 @@ inline constexpr std::string_view kIndexFileNamePlaceholder = "%INDEXFILENAME%";
 inline constexpr std::string_view kIndexContentsPlaceholder = "%INDEXCONTENTS%";
 inline constexpr std::string_view kArticleDatePlaceholder = "%ARTICLEDATE%";
 inline constexpr std::string_view kFeedUrlPlaceholder = "%FEEDURL%";
+inline constexpr std::string_view kPaginationPlaceholder = "%PAGINATION%";
 
 /// The placeholders each kind of page fills, in the order of their steps.
 /// The run fills these and no others; the template editor marks a template's
 /// placeholders by the same lists. The article's date and the feed's address
 /// come first, before any value is in the page: no title or body can bring
 /// them in, and a template without them gives the page it gave before they
-/// existed.
+/// existed. The index's navigation between its pages goes in with the
+/// feed's address, for the same reasons.
 inline constexpr std::array<std::string_view, 8> kArticlePagePlaceholders = {
     kArticleDatePlaceholder,  kFeedUrlPlaceholder,        kArticleTitlePlaceholder,
     kArticleTextPlaceholder,  kArticleKeywordPlaceholder, kUrlPlaceholder,
     kBgColorPlaceholder,      kIndexFileNamePlaceholder,
 };
-inline constexpr std::array<std::string_view, 4> kIndexPagePlaceholders = {
-    kFeedUrlPlaceholder, kIndexContentsPlaceholder, kUrlPlaceholder, kBgColorPlaceholder,
+inline constexpr std::array<std::string_view, 5> kIndexPagePlaceholders = {
+    kFeedUrlPlaceholder, kPaginationPlaceholder, kIndexContentsPlaceholder,
+    kUrlPlaceholder,     kBgColorPlaceholder,
 };
 
 /// The placeholders a page made from a template of `kind` has filled.

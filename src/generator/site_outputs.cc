@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "generator/index_list.h"
+#include "generator/index_pages.h"
 #include "generator/run_support.h"
 #include "generator/site_address.h"
 #include "generator/site_files.h"
@@ -61,13 +62,27 @@ std::string RedirectPage(std::string_view page_name) {
 
 namespace {
 
-// The index page: every article page listed through the index template.
-// Its name is the site's own, so an article that gives it has no page.
+// The index page: every article page listed through the index template,
+// in pages of PageSize entries when the project has one ("index.html",
+// "index-1.html", ...). Its names are the site's own, so an article that
+// gives one has no page of that name. Of the archive pages' names it
+// claims those of as many pages as the run's articles could fill, no
+// more: an article whose title gives the index page's own name is named
+// by numbers in that same style, and has to find one free.
 class IndexPageOutput final : public SiteOutput {
  public:
-  explicit IndexPageOutput(std::string_view name) : name_(name) {}
+  IndexPageOutput(const ProjectSettings& settings, std::string_view name, int most_articles)
+      : name_(name),
+        names_(BaseOf(name, settings.fileExtension), settings.fileExtension),
+        page_size_(settings.pageSize),
+        most_pages_(ListPages::MostPages(static_cast<std::size_t>(std::max(most_articles, 0)),
+                                         settings.pageSize)) {}
 
-  bool Claims(std::string_view name) const override { return name == name_; }
+  bool Claims(std::string_view name) const override {
+    if (name == name_) return true;
+    const int number = page_size_ > 0 ? names_.NumberOf(name) : 0;
+    return number >= 1 && number <= most_pages_;
+  }
   bool OutranksPages() const override { return true; }
   RunStatus FailedStatus() const override { return RunStatus::kIndexWriteFailed; }
 
@@ -75,18 +90,27 @@ class IndexPageOutput final : public SiteOutput {
     const ProjectSettings& settings = site.settings;
     IndexList index(settings.singleSpaced);
     AddEntries(site, &index);
-    const IndexPage page(site.indexTemplate, index, settings.alphabetize != 0,
-                         settings.homePageUrl, site.style.color, site.feedUrl);
+    const std::vector<std::size_t> order = index.Order(settings.alphabetize != 0);
+    const ListPages pages(order.size(), settings.pageSize, PageNumberingOf(settings), names_);
+    const ListTemplate page_template{site.indexTemplate, settings.homePageUrl, site.style.color,
+                                     site.feedUrl};
     // An index page of another extension is left where it is, and forgotten.
-    FileWrite done;
-    if (!writer.Write(std::string(name_), page.pieces(), StaleRule::kNever, &done)) return false;
-    if (done == FileWrite::kReplacedLink)
+    FrontPageWritten front;
+    if (!WriteListPages(pages, index, order, page_template, StaleRule::kNever, writer, &front,
+                        !site.feedUrl.empty()))
+      return false;
+    if (front.done == FileWrite::kReplacedLink)
       writer.Notice({NoteKind::kIndexLinkReplaced, writer.PathOf(name_)});
-    if (!site.feedUrl.empty()) site.indexHead = PageHead(page.pieces());
+    if (!site.feedUrl.empty()) site.indexHead = std::move(front.head);
     return true;
   }
 
  private:
+  // "index" of "index.html": the name without its extension.
+  static std::string_view BaseOf(std::string_view name, std::string_view extension) {
+    return name.substr(0, name.size() - std::min(name.size(), extension.size() + 1));
+  }
+
   // The pages in the order they were written, or newest first (on the same
   // date, by file name).
   static void AddEntries(const SiteContents& site, IndexList* index) {
@@ -106,6 +130,9 @@ class IndexPageOutput final : public SiteOutput {
   }
 
   const std::string_view name_;
+  const ListPageNames names_;
+  const int page_size_;
+  const int most_pages_;
 };
 
 // Where a page was before it moved: a small page that sends the browser on
@@ -170,9 +197,10 @@ class SitemapOutput final : public SiteOutput {
 
 std::vector<std::unique_ptr<SiteOutput>> SiteOutputs(const ProjectSettings& settings,
                                                      std::string_view index_name,
-                                                     std::string_view feed_url) {
+                                                     std::string_view feed_url,
+                                                     int most_articles) {
   std::vector<std::unique_ptr<SiteOutput>> outputs;
-  outputs.push_back(std::make_unique<IndexPageOutput>(index_name));
+  outputs.push_back(std::make_unique<IndexPageOutput>(settings, index_name, most_articles));
   outputs.push_back(std::make_unique<RedirectOutput>());
   if (settings.feedAndSitemap && !feed_url.empty()) {
     outputs.push_back(std::make_unique<FeedOutput>());
