@@ -94,7 +94,8 @@ class IndexPageOutput final : public SiteOutput {
     const ListPages pages(order.size(), settings.pageSize, PageNumberingOf(settings), names_);
     const ListTemplate page_template{site.indexTemplate, settings.homePageUrl, site.style.color,
                                      site.feedUrl};
-    // An index page of another extension is left where it is, and forgotten.
+    // An index page of another extension is left where it is, and
+    // forgotten; its other pages go as stale pages do.
     FrontPageWritten front;
     if (!WriteListPages(pages, index, order, page_template, StaleRule::kNever, writer, &front,
                         !site.feedUrl.empty()))
