@@ -2,11 +2,14 @@
 // alphabetized, in the order of a stable sort by title (ICU's root
 // collation, compared one pair at a time) and then page name; single spacing
 // puts "<br>" between entries; the index page filled piece by piece equals
-// the template filled whole: the feed's address first, then the rest.
+// the template filled whole: the feed's address and the navigation first,
+// then the rest; and so does every page of the list in pages, which hold
+// every entry once between them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "generator/index_list.h"
+#include "generator/index_pages.h"
 #include "generator/page_naming.h"
 #include "generator/placeholders.h"
 #include "workspace/project_settings.h"
@@ -49,8 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entries.push_back(std::move(entry));
   }
   FUZZ_CHECK(list.size() == entries.size());
-  // Read last, so that the inputs before it keep their meaning.
+  // Read last, so that the inputs before them keep their meaning.
   const std::string feed_url = in.Text();
+  const int page_size = in.Pick(0, 8);
+  const PageNumbering numbering =
+      in.Bool() ? PageNumbering::kFromOldest : PageNumbering::kFromFront;
 
   const auto text_of = [&entries](std::size_t i) {
     std::string text =
@@ -76,25 +83,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return entries[a].pageName < entries[b].pageName;
   });
 
-  for (bool alphabetize : {false, true}) {
-    const std::vector<std::size_t>& order = alphabetize ? sorted : added;
-    FUZZ_CHECK(list.Order(alphabetize) == order);
+  const auto contents_of = [&](std::span<const std::size_t> order) {
     std::string contents;
     for (std::size_t i = 0; i < order.size(); ++i) {
-      FUZZ_CHECK(list.EntryText(order[i]) == text_of(order[i]));
       if (single_spaced && i > 0) contents += "<br>";
       contents += text_of(order[i]);
     }
-    FUZZ_CHECK(list.Contents(alphabetize) == contents);
-
-    const std::string color_text = HtmlColorText(color);
-    const IndexPage page(index_template, list, alphabetize, url, color_text, feed_url);
-    const Placeholder feed[] = {{kFeedUrlPlaceholder, feed_url}};
+    return contents;
+  };
+  const std::string color_text = HtmlColorText(color);
+  // The template filled whole, one step after another.
+  const auto filled = [&](std::string_view navigation, const std::string& contents) {
+    const Placeholder first[] = {{kFeedUrlPlaceholder, feed_url},
+                                 {kPaginationPlaceholder, navigation}};
     const Placeholder pairs[] = {{kIndexContentsPlaceholder, contents},
                                  {kUrlPlaceholder, url},
                                  {kBgColorPlaceholder, color_text}};
-    FUZZ_CHECK(page.Text() ==
-               FillPlaceholders(FillPlaceholders(index_template, feed), pairs) + "\r\n");
+    return FillPlaceholders(FillPlaceholders(index_template, first), pairs) + "\r\n";
+  };
+
+  for (bool alphabetize : {false, true}) {
+    const std::vector<std::size_t>& order = alphabetize ? sorted : added;
+    FUZZ_CHECK(list.Order(alphabetize) == order);
+    for (std::size_t i = 0; i < order.size(); ++i)
+      FUZZ_CHECK(list.EntryText(order[i]) == text_of(order[i]));
+    const std::string contents = contents_of(order);
+    FUZZ_CHECK(list.Contents(alphabetize) == contents);
+
+    const IndexPage page(index_template, list, alphabetize, url, color_text, feed_url);
+    FUZZ_CHECK(page.Text() == filled("", contents));
+
+    const ListPages pages(order.size(), page_size, numbering, ListPageNames("index", "html"));
+    std::vector<int> listed(order.size(), 0);
+    for (const ListPage& one : pages.pages()) {
+      const std::span<const std::size_t> on_page = ListPages::EntriesOf(one, order);
+      for (const std::size_t i : on_page) ++listed[i];
+      const std::string navigation = pages.Navigation(one);
+      const IndexPage part(index_template, list, on_page, navigation, url, color_text, feed_url);
+      FUZZ_CHECK(part.Text() == filled(navigation, contents_of(on_page)));
+    }
+    FUZZ_CHECK(std::all_of(listed.begin(), listed.end(), [](int n) { return n == 1; }));
   }
   return 0;
 }

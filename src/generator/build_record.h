@@ -89,8 +89,9 @@ enum class StaleRule : std::uint8_t {
   kBegun,     // begun by a run that died before it kept its record: removed whatever
               // its stamp (never stored in a record)
   kCopy,      // a copy of a file of the site: removed, stale pages kept or not
-  kListPage,  // a page listing pages (a tag's page, its feed): removed once the site has it no
-              // longer, stale pages kept or not, as it may list what is held back now
+  kListPage,  // a page listing pages (a page of the index or of a tag, a tag's feed): removed
+              // once the site has it no longer, stale pages kept or not, as it may list what
+              // is held back now
 };
 
 /// Another file a run wrote into the output folder (the index page, a

@@ -223,7 +223,7 @@ std::vector<std::size_t> IndexList::Order(bool alphabetize) const {
   return order;
 }
 
-void IndexList::AppendContents(const std::vector<std::size_t>& order,
+void IndexList::AppendContents(std::span<const std::size_t> order,
                                std::vector<std::string_view>* pieces) const {
   static constexpr std::string_view kLinkEnd = "</a><br>\r\n";
   // Room for the entries and for a little that may follow them (the rest
@@ -263,19 +263,27 @@ std::string IndexList::EntryText(std::size_t entry) const {
 // item and ends with the LF of "<br>" CR LF, and the spacing between entries
 // is "<br>"; so no occurrence, before or after the URL goes in, can straddle
 // the template and the contents or two pieces, and filling each piece alone
-// gives the same page as filling the whole. Only an empty list lets template text meet template text.
+// gives the same page as filling the whole. Only a page of no entries lets
+// template text meet template text.
 IndexPage::IndexPage(std::string_view template_text, const IndexList& list, bool alphabetize,
                      std::string_view url, std::string_view color, std::string_view feed_url)
+    : IndexPage(template_text, list, list.Order(alphabetize), {}, url, color, feed_url) {}
+
+IndexPage::IndexPage(std::string_view template_text, const IndexList& list,
+                     std::span<const std::size_t> order, std::string_view navigation,
+                     std::string_view url, std::string_view color, std::string_view feed_url)
     : url_(url), color_(color) {
-  // The feed's address goes in first, before any title can bring in a
-  // placeholder of its own.
+  // The feed's address and the navigation go in first, before any title
+  // can bring in a placeholder of its own.
   std::string_view index_template = template_text;
-  if (template_text.find(kFeedUrlPlaceholder) != std::string_view::npos) {
-    const Placeholder feed[] = {{kFeedUrlPlaceholder, feed_url}};
-    owned_.push_back(FillPlaceholders(template_text, feed));
+  if (template_text.find(kFeedUrlPlaceholder) != std::string_view::npos ||
+      template_text.find(kPaginationPlaceholder) != std::string_view::npos) {
+    const Placeholder first[] = {{kFeedUrlPlaceholder, feed_url},
+                                 {kPaginationPlaceholder, navigation}};
+    owned_.push_back(FillPlaceholders(template_text, first));
     index_template = owned_.back();
   }
-  if (list.empty()) {
+  if (order.empty()) {
     // The feed's address is in already: the other steps, in their order.
     const Placeholder pairs[] = {
         {kIndexContentsPlaceholder, ""}, {kUrlPlaceholder, url}, {kBgColorPlaceholder, color}};
@@ -285,7 +293,6 @@ IndexPage::IndexPage(std::string_view template_text, const IndexList& list, bool
     return;
   }
 
-  const std::vector<std::size_t> order = list.Order(alphabetize);
   std::size_t start = 0;
   for (;;) {
     const std::size_t hit = index_template.find(kIndexContentsPlaceholder, start);

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,7 @@ class IndexList {
   /// *pieces: each entry's link item, "<br>", CR LF, then its snippet
   /// item, "<br>", CR LF; when single spaced, "<br>" before every entry but
   /// the first. The views stay valid until the list changes.
-  void AppendContents(const std::vector<std::size_t>& order,
+  void AppendContents(std::span<const std::size_t> order,
                       std::vector<std::string_view>* pieces) const;
 
   /// The whole index contents, in the order of Order(alphabetize).
@@ -92,10 +93,17 @@ class IndexList {
 /// page itself, so it must outlive them all.
 class IndexPage {
  public:
-  /// Fills "%FEEDURL%" with `feed_url`, then "%INDEXCONTENTS%" with the
-  /// list's contents, then "%URL%" with `url` and "%BGCOLOR%" with `color`.
+  /// Fills "%FEEDURL%" with `feed_url`, then "%PAGINATION%" with nothing,
+  /// then "%INDEXCONTENTS%" with the list's contents, then "%URL%" with
+  /// `url` and "%BGCOLOR%" with `color`.
   IndexPage(std::string_view index_template, const IndexList& list, bool alphabetize,
             std::string_view url, std::string_view color, std::string_view feed_url = {});
+  /// One page of a list in pages: the same steps, "%PAGINATION%" filled
+  /// with `navigation` and "%INDEXCONTENTS%" with the entries at the
+  /// places `order` of the list, in that order.
+  IndexPage(std::string_view index_template, const IndexList& list,
+            std::span<const std::size_t> order, std::string_view navigation, std::string_view url,
+            std::string_view color, std::string_view feed_url);
   IndexPage(const IndexPage&) = delete;
   IndexPage& operator=(const IndexPage&) = delete;
 

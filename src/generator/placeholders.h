@@ -24,13 +24,15 @@ inline constexpr std::string_view kArticleDatePlaceholder = "%ARTICLEDATE%";
 inline constexpr std::string_view kFeedUrlPlaceholder = "%FEEDURL%";
 inline constexpr std::string_view kTagsPlaceholder = "%TAGS%";
 inline constexpr std::string_view kIndexTitlePlaceholder = "%INDEXTITLE%";
+inline constexpr std::string_view kPaginationPlaceholder = "%PAGINATION%";
 
 /// The placeholders each kind of page fills, in the order of their steps.
 /// The run fills these and no others; the template editor marks a template's
 /// placeholders by the same lists. The article's date and the feed's address
 /// come first, before any value is in the page: no title or body can bring
 /// them in, and a template without them gives the page it gave before they
-/// existed.
+/// existed. The index's navigation between its pages goes in with the
+/// feed's address, for the same reasons.
 inline constexpr std::array<std::string_view, 9> kArticlePagePlaceholders = {
     kArticleDatePlaceholder,    kFeedUrlPlaceholder, kTagsPlaceholder,
     kArticleTitlePlaceholder,   kArticleTextPlaceholder, kArticleKeywordPlaceholder,
@@ -38,9 +40,9 @@ inline constexpr std::array<std::string_view, 9> kArticlePagePlaceholders = {
 };
 /// "%INDEXTITLE%" goes in first of all: the tag's name on a tag page, the
 /// site's title on the index page.
-inline constexpr std::array<std::string_view, 5> kIndexPagePlaceholders = {
-    kIndexTitlePlaceholder, kFeedUrlPlaceholder, kIndexContentsPlaceholder, kUrlPlaceholder,
-    kBgColorPlaceholder,
+inline constexpr std::array<std::string_view, 6> kIndexPagePlaceholders = {
+    kIndexTitlePlaceholder, kFeedUrlPlaceholder, kPaginationPlaceholder,
+    kIndexContentsPlaceholder, kUrlPlaceholder,  kBgColorPlaceholder,
 };
 
 /// The placeholders a page made from a template of `kind` has filled.

@@ -71,7 +71,8 @@ enum class NoteKind {
   kDraft,              // a draft: not published
   kHeldUntil,          // dated `page` (YYYY-MM-DD), after now: not published until then
   kWithdrawnPageRemoved,  // `path` was the page of an article held back now; removed
-  kListPageRemoved,    // `path` was a tag's page or feed the site no longer has; removed
+  kListPageRemoved,    // `path` was a page of the index or of a tag, or a tag's feed, the
+                       // site no longer has; removed
 };
 /// The last kind there is, for readers of stored kinds.
 inline constexpr NoteKind kLastNoteKind = NoteKind::kListPageRemoved;

@@ -24,16 +24,19 @@ using testing::TempDir;
 using Files = std::map<std::string, std::string>;
 using Op = MemoryFileSystem::Op;
 
-// Every file of `folder` with its bytes.
+// Every file of `folder` and its subfolders (the tag pages') with its
+// bytes, by its path below `folder`.
 Files FolderFiles(const std::string& folder) {
   Files files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().lexically_relative(folder).string();
     if (std::filesystem::is_symlink(entry.symlink_status())) {
-      files[entry.path().filename().string()] = "<link>";
+      files[name] = "<link>";
       continue;
     }
+    if (entry.is_directory()) continue;
     std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    files[name] = std::string(std::istreambuf_iterator<char>(in), {});
   }
   return files;
 }

@@ -121,12 +121,16 @@ class SiteOutput {
 /// beside it in the output folder.
 std::string RedirectPage(std::string_view page_name);
 
-/// The outputs of a site, in the order they are written: the index page,
-/// the redirects at the old addresses of pages that moved, then the feed
-/// and the sitemap when the site has them (`feed_url` is not empty).
+/// The outputs of a site, in the order they are written: the index page
+/// (with its other pages, see index_pages.h), the redirects at the old
+/// addresses of pages that moved, then the feed and the sitemap when the
+/// site has them (`feed_url` is not empty). `most_articles` is how many
+/// articles the run may list at most (the files it found): the index
+/// claims the names of as many pages as they could fill.
 std::vector<std::unique_ptr<SiteOutput>> SiteOutputs(const ProjectSettings& settings,
                                                      std::string_view index_name,
-                                                     std::string_view feed_url);
+                                                     std::string_view feed_url,
+                                                     int most_articles);
 
 }  // namespace bm
 

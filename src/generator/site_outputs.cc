@@ -5,6 +5,7 @@
 
 #include "generator/feed.h"
 #include "generator/index_list.h"
+#include "generator/index_pages.h"
 #include "generator/page_encoding.h"
 #include "generator/placeholders.h"
 #include "generator/run_support.h"
@@ -97,13 +98,27 @@ std::vector<int> InIndexOrder(const SiteContents& site) {
   return order;
 }
 
-// The index page: every article page listed through the index template.
-// Its name is the site's own, so an article that gives it has no page.
+// The index page: every article page listed through the index template,
+// in pages of PageSize entries when the project has one ("index.html",
+// "index-1.html", ...). Its names are the site's own, so an article that
+// gives one has no page of that name. Of the archive pages' names it
+// claims those of as many pages as the run's articles could fill, no
+// more: an article whose title gives the index page's own name is named
+// by numbers in that same style, and has to find one free.
 class IndexPageOutput final : public SiteOutput {
  public:
-  explicit IndexPageOutput(std::string_view name) : name_(name) {}
+  IndexPageOutput(const ProjectSettings& settings, std::string_view name, int most_articles)
+      : name_(name),
+        names_(BaseOf(name, settings.fileExtension), settings.fileExtension),
+        page_size_(settings.pageSize),
+        most_pages_(ListPages::MostPages(static_cast<std::size_t>(std::max(most_articles, 0)),
+                                         settings.pageSize)) {}
 
-  bool Claims(std::string_view name) const override { return name == name_; }
+  bool Claims(std::string_view name) const override {
+    if (name == name_) return true;
+    const int number = page_size_ > 0 ? names_.NumberOf(name) : 0;
+    return number >= 1 && number <= most_pages_;
+  }
   bool OutranksPages() const override { return true; }
   RunStatus FailedStatus() const override { return RunStatus::kIndexWriteFailed; }
 
@@ -111,19 +126,29 @@ class IndexPageOutput final : public SiteOutput {
     const ProjectSettings& settings = site.settings;
     IndexList index(settings.singleSpaced);
     AddEntries(site, &index);
+    const std::vector<std::size_t> order = index.Order(settings.alphabetize != 0);
+    const ListPages pages(order.size(), settings.pageSize, PageNumberingOf(settings), names_);
     const std::string index_template = WithIndexTitle(site.indexTemplate, SiteTitle(site));
-    const IndexPage page(index_template, index, settings.alphabetize != 0,
-                         settings.homePageUrl, site.style.color, site.feedUrl);
-    // An index page of another extension is left where it is, and forgotten.
-    FileWrite done;
-    if (!writer.Write(std::string(name_), page.pieces(), StaleRule::kNever, &done)) return false;
-    if (done == FileWrite::kReplacedLink)
+    const ListTemplate page_template{index_template, settings.homePageUrl, site.style.color,
+                                     site.feedUrl};
+    // An index page of another extension is left where it is, and
+    // forgotten; its other pages go as stale pages do.
+    FrontPageWritten front;
+    if (!WriteListPages(pages, index, order, page_template, StaleRule::kNever, writer, &front,
+                        !site.feedUrl.empty()))
+      return false;
+    if (front.done == FileWrite::kReplacedLink)
       writer.Notice({NoteKind::kIndexLinkReplaced, writer.PathOf(name_)});
-    if (!site.feedUrl.empty()) site.indexHead = PageHead(page.pieces());
+    if (!site.feedUrl.empty()) site.indexHead = std::move(front.head);
     return true;
   }
 
  private:
+  // "index" of "index.html": the name without its extension.
+  static std::string_view BaseOf(std::string_view name, std::string_view extension) {
+    return name.substr(0, name.size() - std::min(name.size(), extension.size() + 1));
+  }
+
   // The pages in the order they were written, or newest first (on the same
   // date, by file name).
   static void AddEntries(const SiteContents& site, IndexList* index) {
@@ -134,6 +159,9 @@ class IndexPageOutput final : public SiteOutput {
   }
 
   const std::string_view name_;
+  const ListPageNames names_;
+  const int page_size_;
+  const int most_pages_;
 };
 
 // Where a page was before it moved: a small page that sends the browser on
@@ -245,12 +273,16 @@ class TagPagesOutput final : public SiteOutput {
       std::string converted;
       const std::string shown(ForPage(site.style.utf8IndexPage, tag.shown, &converted));
       const std::string name = std::string(kTagFolder) + tag.base + "." + extension;
-      if (!WriteList(site, writer, name, shown, list, site.settings.alphabetize != 0)) return false;
+      if (!WriteList(site, writer, std::string(kTagFolder) + tag.base, extension, shown, list,
+                     site.settings.alphabetize != 0, site.settings.pageSize))
+        return false;
       if (site.address && !WriteFeed(site, writer, tag, name)) return false;
       counted.push_back(shown + " (" + std::to_string(tag.articles.size()) + ")");
       all.Add({name, counted.back(), std::nullopt});
     }
-    return WriteList(site, writer, std::string(kTagFolder) + std::string(index_name_), "Tags", all, false);
+    const std::string_view index_base = index_name_.substr(0, index_name_.rfind('.'));
+    return WriteList(site, writer, std::string(kTagFolder) + std::string(index_base), extension,
+                     "Tags", all, false, 0);
   }
 
  private:
@@ -258,13 +290,20 @@ class TagPagesOutput final : public SiteOutput {
     return name.substr(name.rfind('.') + 1);
   }
 
-  static bool WriteList(SiteContents& site, OutputWriter& writer, const std::string& name,
-                        std::string_view title, const IndexList& list, bool alphabetize) {
+  // Writes the list in pages of `page_size`, as the index page is: the
+  // front page "BASE.EXT", then "BASE-k.EXT".
+  static bool WriteList(SiteContents& site, OutputWriter& writer, const std::string& base,
+                        std::string_view extension, std::string_view title,
+                        const IndexList& list, bool alphabetize, int page_size) {
     const std::string page_template =
         FromOutputFolder(WithIndexTitle(site.indexTemplate, title));
-    const IndexPage page(page_template, list, alphabetize, site.settings.homePageUrl,
-                         site.style.color, site.feedUrl);
-    return writer.Write(name, page.pieces(), StaleRule::kListPage);
+    const std::vector<std::size_t> order = list.Order(alphabetize);
+    const ListPages pages(order.size(), page_size, PageNumberingOf(site.settings),
+                          ListPageNames(base, extension));
+    const ListTemplate list_template{page_template, site.settings.homePageUrl, site.style.color,
+                                     site.feedUrl};
+    FrontPageWritten front;
+    return WriteListPages(pages, list, order, list_template, StaleRule::kListPage, writer, &front);
   }
 
   static bool WriteFeed(SiteContents& site, OutputWriter& writer, const SiteTag& tag,
@@ -293,9 +332,10 @@ class TagPagesOutput final : public SiteOutput {
 
 std::vector<std::unique_ptr<SiteOutput>> SiteOutputs(const ProjectSettings& settings,
                                                      std::string_view index_name,
-                                                     std::string_view feed_url) {
+                                                     std::string_view feed_url,
+                                                     int most_articles) {
   std::vector<std::unique_ptr<SiteOutput>> outputs;
-  outputs.push_back(std::make_unique<IndexPageOutput>(index_name));
+  outputs.push_back(std::make_unique<IndexPageOutput>(settings, index_name, most_articles));
   outputs.push_back(std::make_unique<RedirectOutput>());
   outputs.push_back(std::make_unique<TagPagesOutput>(index_name));
   if (settings.feedAndSitemap && !feed_url.empty()) {

@@ -201,7 +201,7 @@ void SiteRun::TakeOutputFolder() {
   lock_ = fs_.LockFolder(output_folder_, nullptr);
   writer_ = std::make_unique<OutputWriter>(
       fs_, output_folder_, [this](RunNote note) { Note(count_, std::move(note)); });
-  outputs_ = SiteOutputs(settings_, index_name_, feed_url_);
+  outputs_ = SiteOutputs(settings_, index_name_, feed_url_, count_);
   for (std::string& path : ClearTemporaryFiles(fs_, output_folder_, temporary_)) {
     Note(-1, {NoteKind::kTemporaryRemoved, std::move(path)});
     writer_->CountRemoved();

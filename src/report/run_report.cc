@@ -179,7 +179,8 @@ std::string NoteText(const RunNote& note) {
     case NoteKind::kHeldUntil:
       return "is not published until " + note.page + ", its date";
     case NoteKind::kListPageRemoved:
-      return "was a page or feed of a tag the site no longer has; it was removed";
+      return "was a page of the index or of a tag, or a tag's feed, that the site no longer has; "
+             "it was removed";
     case NoteKind::kWithdrawnPageRemoved:
       return "was the page of an article that is not published now; it was removed";
   }

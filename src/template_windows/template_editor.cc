@@ -173,6 +173,7 @@ constexpr InsertItem kInsertItems[] = {
     {"mnuGeneral", "mnuBGColor", "Background &Color", Qt::Key_F3, kBgColorPlaceholder},
     {"mnuGeneral", "mnuFeedUrl", "&Feed URL", Qt::Key_F12, kFeedUrlPlaceholder},
     {"mnuIV", "mnuIndexContents", "&Index Contents", Qt::Key_F5, kIndexContentsPlaceholder},
+    {"mnuIV", "mnuPagination", "&Pagination", Qt::Key_F10, kPaginationPlaceholder},
     {"mnuAV", "mnuArticleTitle", "Article &Title", Qt::Key_F6, kArticleTitlePlaceholder},
     {"mnuAV", "mnuArticleText", "&Article Text", Qt::Key_F7, kArticleTextPlaceholder},
     {"mnuAV", "mnuInsertKeyword", "Article &Keyword", Qt::Key_F8, kArticleKeywordPlaceholder},

@@ -77,7 +77,7 @@ TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
       {"mnuInsert", {"&General Variable", "&Index Variable", "&Article Variable"}},
       {"mnuGeneral",
        {"Home Page &URL", "Background &Color", "&Feed URL", "Front &Matter of an Article"}},
-      {"mnuIV", {"&Index Contents", "Index &Title"}},
+      {"mnuIV", {"&Index Contents", "&Pagination", "Index &Title"}},
       {"mnuAV",
        {"Article &Title", "&Article Text", "Article &Keyword", "&Index File Name", "Article &Date",
         "Article Ta&gs"}},
@@ -118,6 +118,7 @@ TEST_F(TemplateEditorTest, MenusHoldEveryItem) {
       {"mnuBGColor", "mnuGeneral", QKeySequence("F3")},
       {"mnuFeedUrl", "mnuGeneral", QKeySequence("F12")},
       {"mnuIndexContents", "mnuIV", QKeySequence("F5")},
+      {"mnuPagination", "mnuIV", QKeySequence("F10")},
       {"mnuArticleTitle", "mnuAV", QKeySequence("F6")},
       {"mnuArticleText", "mnuAV", QKeySequence("F7")},
       {"mnuInsertKeyword", "mnuAV", QKeySequence("F8")},
@@ -284,7 +285,7 @@ TEST_F(TemplateEditorTest, TheOtherKindsItemsCannotBeReached) {
     const char* shown;
     std::vector<Qt::Key> keys;
   } cases[] = {
-      {TemplateKind::kArticle, "mnuIV", "mnuAV", {Qt::Key_F5}},
+      {TemplateKind::kArticle, "mnuIV", "mnuAV", {Qt::Key_F5, Qt::Key_F10}},
       {TemplateKind::kIndex, "mnuAV", "mnuIV", {Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F11}},
   };
   for (const auto& c : cases) {

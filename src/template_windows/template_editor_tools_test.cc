@@ -69,6 +69,7 @@ TEST_F(EditorToolsTest, EveryMenuShortcutStillDoesWhatItDid) {
       {TemplateKind::kArticle, Qt::Key_F2, "%URL%"},
       {TemplateKind::kArticle, Qt::Key_F3, "%BGCOLOR%"},
       {TemplateKind::kArticle, Qt::Key_F5, ""},  // an index placeholder
+      {TemplateKind::kArticle, Qt::Key_F10, ""},
       {TemplateKind::kArticle, Qt::Key_F6, "%ARTICLETITLE%"},
       {TemplateKind::kArticle, Qt::Key_F7, "%ARTICLETEXT%"},
       {TemplateKind::kArticle, Qt::Key_F8, "%ARTICLEKEYWORD%"},
@@ -78,6 +79,7 @@ TEST_F(EditorToolsTest, EveryMenuShortcutStillDoesWhatItDid) {
       {TemplateKind::kIndex, Qt::Key_F2, "%URL%"},
       {TemplateKind::kIndex, Qt::Key_F3, "%BGCOLOR%"},
       {TemplateKind::kIndex, Qt::Key_F5, "%INDEXCONTENTS%"},
+      {TemplateKind::kIndex, Qt::Key_F10, "%PAGINATION%"},
       {TemplateKind::kIndex, Qt::Key_F6, ""},
       {TemplateKind::kIndex, Qt::Key_F9, ""},
       {TemplateKind::kIndex, Qt::Key_F11, ""},
