@@ -250,6 +250,21 @@ TEST_F(FrontMatterRunTest, EachTagHasAPageAndAFeedListingExactlyItsArticles) {
   EXPECT_EQ(listed("tags/walks.html"),
             (std::vector<std::string>{"../", "a.html", "b.html", "c.html"}));
   EXPECT_EQ(listed("tags/rivers.html"), (std::vector<std::string>{"../", "a.html"}));
+
+  // A tag's page is paged as the index is, its pages linked from the
+  // output folder; pages no longer needed go.
+  fs_.AddFile("/app/IndexTemplates/index.html", "<ul>%INDEXCONTENTS%</ul>%PAGINATION%");
+  settings_.pageSize = 1;
+  ASSERT_TRUE(Run().completed());
+  out = Output();
+  ASSERT_TRUE(out.contains("tags/walks-3.html")) << ::testing::PrintToString(out);
+  EXPECT_FALSE(out.contains("tags/walks-4.html"));
+  std::vector<std::string> on_front = listed("tags/walks.html");
+  EXPECT_NE(std::ranges::find(on_front, "tags/walks-2.html"), on_front.end())
+      << out.at("tags/walks.html");
+  settings_.pageSize = 0;
+  ASSERT_TRUE(Run().completed());
+  EXPECT_FALSE(Output().contains("tags/walks-2.html"));
 }
 
 }  // namespace

@@ -16,7 +16,19 @@ namespace {
 // a thousand links on each.
 constexpr int kNearby = 3;
 
-std::string Address(std::string_view name) { return HtmlEscaped(PageUrl("", name)); }
+// A page's address from the output folder: each name of its path escaped
+// as a URL's, the folders between them kept ("tags/walks-2.html").
+std::string Address(std::string_view name) {
+  std::string address;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = name.find('/', start);
+    address += PageUrl("", name.substr(start, slash - start));
+    if (slash == std::string_view::npos) break;
+    address += '/';
+    start = slash + 1;
+  }
+  return HtmlEscaped(address);
+}
 
 // The pieces of the navigation, one a line.
 void AddLink(std::string* nav, std::string_view name, std::string_view label,
