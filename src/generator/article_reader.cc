@@ -29,13 +29,17 @@ std::string FilledBody(const ArticleStyle& style, std::string_view date, std::st
 struct Unwrapped {
   std::optional<FrontMatter> matter;
   std::optional<FrontMatterError> error;
-  std::string joined;  // the block's title line and the rest, when it gives the title
-  std::string_view text;
+  std::string_view rest;  // the article's bytes after the block (all of them without one)
+  std::string joined;     // the block's title line and the rest, when it gives the title
+
+  // What is split into title and body. (A view into `joined` is made
+  // here, never kept: the struct may move, and `joined` with it.)
+  std::string_view text() const { return matter && matter->title ? joined : rest; }
 };
 
 Unwrapped Unwrap(std::string_view bytes) {
   Unwrapped u;
-  u.text = bytes;
+  u.rest = bytes;
   std::optional<FrontMatterResult> read = ReadFrontMatter(bytes);
   if (!read) return u;
   if (FrontMatterError* error = std::get_if<FrontMatterError>(&*read)) {
@@ -43,17 +47,14 @@ Unwrapped Unwrap(std::string_view bytes) {
     return u;
   }
   u.matter = std::move(std::get<FrontMatter>(*read));
-  const std::string_view rest = bytes.substr(u.matter->restOffset);
-  if (!u.matter->title) {
-    u.text = rest;
-    return u;
+  u.rest = bytes.substr(u.matter->restOffset);
+  if (u.matter->title) {
+    // A title of several lines is one line on the page.
+    u.joined = *u.matter->title;
+    std::ranges::replace_if(u.joined, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    u.joined += kCrLf;
+    u.joined += u.rest;
   }
-  // A title of several lines is one line on the page.
-  u.joined = *u.matter->title;
-  std::ranges::replace_if(u.joined, [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  u.joined += kCrLf;
-  u.joined += rest;
-  u.text = u.joined;
   return u;
 }
 
@@ -94,14 +95,14 @@ class TextArticleReader final : public ArticleReader {
   std::optional<NoteKind> Check(std::string_view bytes) const override {
     const Unwrapped u = Unwrap(bytes);
     if (u.error) return NoteKind::kBadFrontMatter;
-    return SplitArticle(u.text).skipped;
+    return SplitArticle(u.text()).skipped;
   }
 
   std::optional<NoteKind> Head(const ArticleStyle& style, std::string_view bytes,
                                ArticleHead* head) const override {
     const Unwrapped u = Unwrap(bytes);
     if (u.error) return TakeMatter(style, u, head);
-    const ArticleText text = SplitArticle(u.text);
+    const ArticleText text = SplitArticle(u.text());
     if (text.skipped) return text.skipped;
     head->title = TitleOf(style, text.title);
     return TakeMatter(style, u, head);
@@ -112,7 +113,7 @@ class TextArticleReader final : public ArticleReader {
                                std::string_view tags, MadePage* made) const override {
     const Unwrapped u = Unwrap(bytes);
     if (u.error) return NoteKind::kChangedWhileRead;
-    const ArticleText text = SplitArticle(u.text);
+    const ArticleText text = SplitArticle(u.text());
     if (text.skipped || (changed && TitleOf(style, text.title).title != title))
       return NoteKind::kChangedWhileRead;
     *made = MakePage(style, text, date, tags);
@@ -126,10 +127,10 @@ class TextArticleReader final : public ArticleReader {
     // The views of an ArticleText point into it: it stays where it is made.
     const Unwrapped u = Unwrap(bytes);
     if (u.error) return false;
-    const ArticleText text = SplitArticle(u.text);
+    const ArticleText text = SplitArticle(u.text());
     if (text.skipped) return false;
     entry->title = text.title;
-    entry->cp1252 = !IsValidUtf8(text.text.empty() ? u.text : std::string_view(text.text));
+    entry->cp1252 = !IsValidUtf8(text.text.empty() ? u.text() : std::string_view(text.text));
     const std::string body = WithLineBreaks(text.body);
     entry->body = FilledBody(style, date, text.title, body);
     if (style.cutLength > 0) entry->snippet = MakeSnippet(body, style.cutLength);
@@ -146,14 +147,14 @@ class MarkdownArticleReader final : public ArticleReader {
   std::optional<NoteKind> Check(std::string_view bytes) const override {
     const Unwrapped u = Unwrap(bytes);
     if (u.error) return NoteKind::kBadFrontMatter;
-    return SplitMarkdownFile(u.text).skipped;
+    return SplitMarkdownFile(u.text()).skipped;
   }
 
   std::optional<NoteKind> Head(const ArticleStyle& style, std::string_view bytes,
                                ArticleHead* head) const override {
     const Unwrapped u = Unwrap(bytes);
     if (u.error) return TakeMatter(style, u, head);
-    const MarkdownText text = SplitMarkdownFile(u.text);
+    const MarkdownText text = SplitMarkdownFile(u.text());
     if (text.skipped) return text.skipped;
     head->title = TitleOf(style, text.article.title);
     head->windows1252 = text.article.fromCp1252;
@@ -167,7 +168,7 @@ class MarkdownArticleReader final : public ArticleReader {
     // done. The title is UTF-8, as the index shows it in any encoding.
     const Unwrapped u = Unwrap(bytes);
     if (u.error) return NoteKind::kChangedWhileRead;
-    const MarkdownText text = SplitMarkdownFile(u.text);
+    const MarkdownText text = SplitMarkdownFile(u.text());
     if (text.skipped || text.article.title != title) return NoteKind::kChangedWhileRead;
     *made = MakeMarkdownPage(style, text.article, date, tags);
     if (std::optional<std::string> snippet = SummarySnippet(style, u, true))
@@ -179,7 +180,7 @@ class MarkdownArticleReader final : public ArticleReader {
              SiteEntry* entry) const override {
     const Unwrapped u = Unwrap(bytes);
     if (u.error) return false;
-    const MarkdownText text = SplitMarkdownFile(u.text);
+    const MarkdownText text = SplitMarkdownFile(u.text());
     if (text.skipped) return false;
     entry->title = text.article.title;
     const std::string body = RenderMarkdown(text.article.body);
