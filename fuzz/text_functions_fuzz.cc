@@ -318,8 +318,11 @@ void CheckArticlePage(FuzzInput& in, std::string_view bytes, std::string_view pa
   const std::string title(bm::ForPage(style.utf8ArticlePage, article.title, &converted));
   const std::string body = PlainReplaceAll(
       bm::ForPage(style.utf8ArticlePage, article.body, &converted), "\r\n", "<br>\r\n");
-  const std::string values[] = {"2026-12-13", feed, title, body, bm::LowerText(title),
+  // In the order the page fills them: an article without tags fills
+  // "%TAGS%" with nothing.
+  const std::string values[] = {"2026-12-13", feed, "", title, body, bm::LowerText(title),
                                 url, color, "index.html"};
+  static_assert(std::size(values) == bm::kArticlePagePlaceholders.size());
   std::string page(page_template);
   for (std::size_t i = 0; i < std::size(values); ++i)
     page = PlainReplaceAll(page, bm::kArticlePagePlaceholders[i], values[i]);
