@@ -181,11 +181,13 @@ class RedirectOutput final : public SiteOutput {
   }
 };
 
-// The pages as the feed and the sitemap take them.
-std::vector<SitePage> SitePages(const SiteContents& site) {
-  std::vector<SitePage> pages(site.listed.size());
-  for (std::size_t n = 0; n < site.listed.size(); ++n) {
-    const RecordedArticle& a = site.articles[At(site.listed[n])];
+// The pages of the articles `listed` (positions in the run's list; all of
+// the site's when not given) as the feeds and the sitemap take them.
+std::vector<SitePage> SitePages(const SiteContents& site, const std::vector<int>* listed = nullptr) {
+  const std::vector<int>& articles = listed ? *listed : site.listed;
+  std::vector<SitePage> pages(articles.size());
+  for (std::size_t n = 0; n < articles.size(); ++n) {
+    const RecordedArticle& a = site.articles[At(articles[n])];
     pages[n] = {std::string(site.inputPrefix) + a.file, a.file, a.page, a.title,
                 ArticleTime(std::chrono::seconds(a.dateSeconds))};
   }
@@ -311,15 +313,9 @@ class TagPagesOutput final : public SiteOutput {
     SiteAddress address = *site.address;
     address.home = address.folder + page_name;
     address.feed = address.folder + std::string(kTagFolder) + tag.base + ".xml";
-    std::vector<SitePage> pages;
-    pages.reserve(tag.articles.size());
-    for (const int i : tag.articles) {
-      const RecordedArticle& a = site.articles[At(i)];
-      pages.push_back({std::string(site.inputPrefix) + a.file, a.file, a.page, a.title,
-                       ArticleTime(std::chrono::seconds(a.dateSeconds))});
-    }
     const std::string title_page = "<title>" + tag.shown + "</title>";
-    SiteFile feed = SiteFeed(site.fs, site.style, address, title_page, pages);
+    SiteFile feed =
+        SiteFeed(site.fs, site.style, address, title_page, SitePages(site, &tag.articles));
     const std::string_view piece = feed.bytes;
     return writer.Write(std::string(kTagFolder) + tag.base + ".xml", std::span(&piece, 1),
                         StaleRule::kListPage);
